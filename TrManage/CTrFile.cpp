@@ -1,0 +1,76 @@
+#include "TrManage/CTrFile.h"
+
+#include "TrManage/CTrElmt.h"
+#include "TrManage/CTrInfo.h"
+#include "TrManage/CTrLElmt.h"
+#include "host/DebugLog.h"
+
+namespace {
+constexpr const char* kModule = "TrManage/CTrFile";
+constexpr const char* kProlog = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\" ?>\n"
+                                "<!DOCTYPE SESMARK SYSTEM \"kelvamo.dtd\">\n\n"
+                                "<SESMARK>\n\n";
+constexpr const char* kEpilogue = "</SESMARK>";
+} // namespace
+
+CTrFile::CTrFile(const std::string& directory, const std::string& file, int mode)
+    : m_Path(directory), m_FileName(file),
+      m_Window([this](unsigned message, std::uintptr_t, void* lParam) -> long {
+          if (message != kWriteElementsMessage)
+              return 0;
+          return EvWriteElements(static_cast<CTrLElmt*>(lParam));
+      }) {
+    DebugLog(kModule, "CTrFile::CTrFile(Path: '%s', File: '%s', %d)\n", directory.c_str(),
+             file.c_str(), mode);
+    const std::string fullPath = GetFullPath();
+    DebugLog(kModule, "TraceFilePath: '%s'\n", fullPath.c_str());
+    m_Stream.Open(fullPath, mode);
+    m_ReadState = kBeforeRoot;
+}
+
+CTrFile::~CTrFile() { m_Stream.Close(); }
+
+void CTrFile::WriteProlog() { m_Stream.Write(kProlog); }
+
+void CTrFile::WriteEpilogue() { m_Stream.Write(kEpilogue); }
+
+void CTrFile::WriteText(const std::string& text) { m_Stream.Write(text); }
+
+void CTrFile::WriteInfo(CTrInfo* block) {
+    if (block == nullptr)
+        return;
+    const long pos = m_Stream.Tell();
+    m_Stream.Write(block->XMLFormatAt(pos));
+}
+
+int CTrFile::WriteElement(CTrElmt& element) {
+    long pos = CTrElmt::kAtEnd;
+    const std::string text = element.XMLFormat(pos);
+    if (pos == CTrElmt::kNoPosition)
+        return 0; // a block never written has no place to be rewritten at
+    if (pos == CTrElmt::kAtEnd)
+        m_Stream.SeekEnd();
+    else
+        m_Stream.Seek(pos);
+    m_Stream.Write(text);
+    m_Stream.SeekEnd();
+    return 0;
+}
+
+void CTrFile::Close() { m_Stream.Close(); }
+
+int CTrFile::IsGood() const { return m_Stream.IsGood() ? 1 : 0; }
+
+int CTrFile::EvWriteElements(CTrLElmt* list) {
+    if (m_WriteState != 1 || list == nullptr)
+        return 0; // a write is already running further up this thread; it takes these too
+    while (list->Count() > 0) {
+        m_WriteState = 0;
+        std::unique_ptr<CTrElmt> element;
+        list->Detach(0, element);
+        if (element)
+            WriteElement(*element);
+    }
+    m_WriteState = 1;
+    return 0;
+}

@@ -1,0 +1,67 @@
+// The trace file: the stream of one trace document together with the hidden
+// window through which queued elements are written. The same class opens stored
+// traces for reading and holds the trace reader (ReadElement and its helpers).
+#pragma once
+
+#include "platform/HiddenWindow.h"
+#include "platform/TraceStream.h"
+
+#include <memory>
+#include <string>
+
+class CTrElmt;
+class CTrInfo;
+class CTrLElmt;
+
+class CTrFile {
+public:
+    // The message that asks the window to write the pending elements.
+    static constexpr unsigned kWriteElementsMessage = 0x0400 + 1003; // 2027
+
+    // Reader position: before the root start tag, inside the root, or the file
+    // ended while looking for the root. Kept per file, so that opening a second
+    // trace (a memo block for a list) does not disturb a replay.
+    enum ReadState { kBeforeRoot = 0, kInRoot = 1, kNoRoot = 2 };
+
+    // Opens directory + file (nothing inserted between them) in the given
+    // TraceStream mode (1 read, 2 write from empty, 6 write at the end).
+    CTrFile(const std::string& directory, const std::string& file, int mode);
+    ~CTrFile();
+    CTrFile(const CTrFile&) = delete;
+    CTrFile& operator=(const CTrFile&) = delete;
+
+    // Writing. Every write is flushed at once.
+    void WriteProlog();
+    void WriteEpilogue();
+    void WriteText(const std::string& text);
+    void WriteInfo(CTrInfo* block);
+    int WriteElement(CTrElmt& element);
+    void Close();
+    int IsGood() const;
+    const std::string& GetPath() const { return m_Path; }
+    const std::string& GetFileName() const { return m_FileName; }
+    std::string GetFullPath() const { return m_Path + m_FileName; }
+
+    // Handler of the write message: writes and destroys every element of the
+    // list, oldest first, unless a write is already running further up.
+    int EvWriteElements(CTrLElmt* list);
+    HiddenWindow& Window() { return m_Window; }
+
+    // Reading.
+    std::unique_ptr<CTrElmt> ReadElement(int kind);
+    std::string NextTag();
+    int IsReportedTag(const std::string& tag);
+    int SkipToRoot();
+    static int KindOfTag(const std::string& tag);
+    long SkipPastTagEnd();
+    int GetReadState() const { return m_ReadState; }
+    TraceStream& Stream() { return m_Stream; }
+
+private:
+    std::string m_Path;
+    std::string m_FileName;
+    TraceStream m_Stream;
+    int m_WriteState = 1;
+    int m_ReadState = kBeforeRoot;
+    HiddenWindow m_Window;
+};

@@ -1,0 +1,221 @@
+#include "TrManage/CXMLElt.h"
+
+#include "platform/TraceStream.h"
+
+int CXMLElt::s_DeepestLevel = 0;
+int CXMLElt::s_ParseDepth = 0;
+
+namespace {
+constexpr int kEnd = -1;
+// Parse calls nest once per level for children and, on malformed input, once per
+// element for siblings that an element adds to itself; past this depth start tags
+// are read into the current element instead, so hostile input cannot exhaust the
+// stack.
+constexpr int kMaxParseDepth = 2 * CXMLElt::kMaxLevel + 8;
+
+bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+} // namespace
+
+CXMLElt::CXMLElt(TraceStream* source, int level) : m_Source(source), m_Level(level) {
+    if (level > s_DeepestLevel)
+        s_DeepestLevel = level;
+}
+
+CXMLElt::~CXMLElt() {
+    s_DeepestLevel = 0;
+    if (!m_KeepLinks)
+        DeleteTree();
+}
+
+void CXMLElt::DeleteTree() {
+    // Collect everything reachable, level by level, taking each link out of its
+    // element so that no destructor below has anything left to release.
+    std::vector<std::unique_ptr<CXMLElt>> all;
+    if (m_FirstChild)
+        all.push_back(std::move(m_FirstChild));
+    if (m_NextSibling)
+        all.push_back(std::move(m_NextSibling));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        CXMLElt* e = all[i].get();
+        e->m_KeepLinks = true;
+        if (e->m_FirstChild)
+            all.push_back(std::move(e->m_FirstChild));
+        if (e->m_NextSibling)
+            all.push_back(std::move(e->m_NextSibling));
+    }
+    all.clear();
+    s_DeepestLevel = 0;
+    m_KeepLinks = true;
+}
+
+std::string CXMLElt::GetAttrName(int index) const {
+    if (index < 0 || index >= GetAttrCount())
+        return std::string();
+    return m_Attributes[static_cast<std::size_t>(index)].m_Name;
+}
+
+std::string CXMLElt::GetAttrValue(int index) const {
+    if (index < 0 || index >= GetAttrCount())
+        return std::string();
+    return m_Attributes[static_cast<std::size_t>(index)].m_Value;
+}
+
+bool CXMLElt::CanNest() const { return m_Level < kMaxLevel && s_ParseDepth < kMaxParseDepth; }
+
+// After a "<": an end tag reads as "/" and everything up to the ">" (consumed,
+// not kept); a start tag name runs up to a blank, ">" or the end, which is put back.
+std::string CXMLElt::ReadTagName() {
+    std::string name;
+    int c = m_Source->Get();
+    if (c == kEnd)
+        return name;
+    if (c == '/') {
+        name.push_back('/');
+        while ((c = m_Source->Get()) != kEnd && c != '>')
+            name.push_back(static_cast<char>(c));
+        return name;
+    }
+    name.push_back(static_cast<char>(c));
+    while ((c = m_Source->Get()) != kEnd) {
+        if (IsBlank(c) || c == '>') {
+            m_Source->Back(1);
+            break;
+        }
+        name.push_back(static_cast<char>(c));
+    }
+    return name;
+}
+
+// Up to a blank, ">" or the end; the terminator is consumed.
+std::string CXMLElt::ReadWord() {
+    std::string word;
+    int c;
+    while ((c = m_Source->Get()) != kEnd && !IsBlank(c) && c != '>')
+        word.push_back(static_cast<char>(c));
+    return word;
+}
+
+bool CXMLElt::ReadAttributes() {
+    for (;;) {
+        int c = m_Source->Get();
+        if (c == kEnd || c == '>')
+            return false;
+        if (c == '/') {
+            m_Source->Get(); // the ">" of "/>"
+            return true;
+        }
+        if (IsBlank(c))
+            continue;
+        m_Source->Back(1);
+        std::string name;
+        while ((c = m_Source->Get()) != kEnd && c != '=')
+            name.push_back(static_cast<char>(c));
+        if (c == kEnd) {
+            m_Attributes.emplace_back(std::move(name), std::string());
+            return false;
+        }
+        m_Source->Get(); // the opening quote, whatever it is
+        std::string value;
+        while ((c = m_Source->Get()) != kEnd && c != '"')
+            value.push_back(static_cast<char>(c));
+        m_Attributes.emplace_back(std::move(name), std::move(value));
+        if (c == kEnd)
+            return false;
+    }
+}
+
+void CXMLElt::SkipBlanks() {
+    int c;
+    while ((c = m_Source->Get()) != kEnd) {
+        if (!IsBlank(c) && c != '\0') {
+            m_Source->Back(1);
+            return;
+        }
+    }
+}
+
+void CXMLElt::ReadText() {
+    int c;
+    while ((c = m_Source->Get()) != kEnd) {
+        if (c == '<') {
+            m_Source->Back(1);
+            return;
+        }
+        m_Text.push_back(static_cast<char>(c));
+    }
+}
+
+CXMLElt* CXMLElt::ReadOwnContent(const std::string& tag, bool& done) {
+    done = false;
+    m_Name = tag;
+    bool empty = ReadAttributes();
+    SkipBlanks();
+    if (empty) {
+        done = true;
+        return this;
+    }
+    int c = m_Source->Get();
+    if (c == kEnd)
+        return this;
+    if (c == '<') {
+        if (CanNest())
+            return CreateFirstChild(done);
+        m_Source->Back(1); // too deep: the next start tag is read into this element
+        return this;
+    }
+    m_Source->Back(1);
+    ReadText();
+    return this;
+}
+
+CXMLElt* CXMLElt::CreateFirstChild(bool& done) {
+    const long lt = m_Source->Tell() - 1;
+    std::string word = ReadWord();
+    if (word.empty() || word[0] == '/') {
+        done = true; // no content: the end tag has been read
+        return this;
+    }
+    m_Source->Seek(lt);
+    m_FirstChild = std::make_unique<CXMLElt>(m_Source, m_Level + 1);
+    return m_FirstChild->Parse(word);
+}
+
+CXMLElt* CXMLElt::CreateNextSibling(CXMLElt* last) {
+    const long lt = m_Source->Tell();
+    m_Source->Get(); // the "<"
+    std::string word = ReadWord();
+    m_Source->Seek(lt);
+    last->m_NextSibling = std::make_unique<CXMLElt>(m_Source, last->m_Level);
+    return last->m_NextSibling->Parse(word);
+}
+
+CXMLElt* CXMLElt::Parse(const std::string& name) {
+    ++s_ParseDepth;
+    const std::string endName = "/" + name;
+    CXMLElt* last = nullptr;
+    for (;;) {
+        int c = m_Source->Get();
+        if (c == kEnd)
+            break;
+        if (c != '<')
+            continue;
+        const long afterLt = m_Source->Tell();
+        std::string tag = ReadTagName();
+        if (!tag.empty() && tag[0] != '/') {
+            if (m_Level < s_DeepestLevel && !m_Name.empty() && last != nullptr &&
+                s_ParseDepth < kMaxParseDepth) {
+                m_Source->Seek(afterLt - 1);
+                last = CreateNextSibling(last);
+            } else {
+                bool done = false;
+                last = ReadOwnContent(tag, done);
+                if (done)
+                    break;
+            }
+        } else if (m_Level == 0 || m_Level == s_DeepestLevel || tag == endName) {
+            break;
+        }
+    }
+    --s_ParseDepth;
+    return this;
+}

@@ -1,0 +1,74 @@
+// The element reader: a small parser that reads one element of a stored trace
+// straight from the trace stream, character by character, with its attributes,
+// its text and its children. No entity decoding, no validation: it reads what
+// the trace writers produce, by rules that must agree with them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TraceStream;
+
+// One attribute, name and value as read.
+class CXMLAttrValue {
+public:
+    CXMLAttrValue(std::string name, std::string value)
+        : m_Name(std::move(name)), m_Value(std::move(value)) {}
+    std::string m_Name;
+    std::string m_Value;
+};
+
+class CXMLElt {
+public:
+    // Elements nest at most this deep; a start tag met deeper is read as content
+    // of the deepest element (its name and attributes replace that element's).
+    static constexpr int kMaxLevel = 64;
+
+    CXMLElt(TraceStream* source, int level);
+    ~CXMLElt();
+    CXMLElt(const CXMLElt&) = delete;
+    CXMLElt& operator=(const CXMLElt&) = delete;
+
+    // Reads one element from the stream; name only serves to recognise its end
+    // tag. Returns this element.
+    CXMLElt* Parse(const std::string& name);
+
+    std::string GetName() const { return m_Name; }
+    std::string GetText() const { return m_Text; }
+    int GetAttrCount() const { return static_cast<int>(m_Attributes.size()); }
+    std::string GetAttrName(int index) const;
+    std::string GetAttrValue(int index) const;
+    CXMLElt* GetFirstChild() const { return m_FirstChild.get(); }
+    CXMLElt* GetNextSibling() const { return m_NextSibling.get(); }
+    int GetLevel() const { return m_Level; }
+
+    // Releases every element below and beside this one without recursion.
+    void DeleteTree();
+
+private:
+
+    std::string ReadTagName();
+    std::string ReadWord();
+    bool ReadAttributes(); // true when the element is empty ("/>")
+    void SkipBlanks();
+    void ReadText();
+    CXMLElt* ReadOwnContent(const std::string& tag, bool& done);
+    CXMLElt* CreateFirstChild(bool& done);
+    CXMLElt* CreateNextSibling(CXMLElt* last);
+    bool CanNest() const;
+
+    TraceStream* m_Source;
+    std::string m_Name;
+    int m_Level;
+    std::string m_Text;
+    std::vector<CXMLAttrValue> m_Attributes;
+    std::unique_ptr<CXMLElt> m_FirstChild;
+    std::unique_ptr<CXMLElt> m_NextSibling;
+    bool m_KeepLinks = false;
+
+    // The deepest level of any element constructed since the last destruction
+    // (one tree is alive at a time), and how deep Parse calls are nested now.
+    static int s_DeepestLevel;
+    static int s_ParseDepth;
+};

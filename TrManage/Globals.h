@@ -1,0 +1,39 @@
+// State kept beside the trace manager, one copy per process, from library load
+// to library unload. Everything runs in the host's thread; nothing is locked.
+#pragma once
+
+#include "TrManage/CTrInfo.h"
+#include "TrManage/CTrLElmt.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CTrMngr;
+
+// The single trace manager; null outside attach and detach.
+extern std::unique_ptr<CTrMngr> g_pTraceManager;
+
+// -1 while the last recorded command is open ("DEBUT"), 0 after it closed ("FIN").
+extern int g_CommandPhase;
+
+// The five information blocks, indexed 1 to 5 (index 0 unused).
+enum InfoBlockIndex {
+    kCustomerBlock = 1,
+    kMemoBlock = 2,
+    kWorkplaceBlock = 3,
+    kVersionBlock = 4,
+    kVehicleBlock = 5,
+};
+extern std::unique_ptr<CTrInfo> g_InfoBlocks[6];
+
+// What EndPrint must restore, and the remembered positions of the recording's
+// blocks in the order memo, version, workplace, customer, vehicle.
+extern int g_PrintState;
+extern long g_SavedInfoPos[5];
+
+// Elements created by the recorder and not written yet.
+extern CTrLElmt g_PendingElements;
+
+// Communication frames waiting for the next card to open, oldest first.
+extern std::vector<std::string> g_ComTrames;

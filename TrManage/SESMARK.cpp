@@ -1,0 +1,105 @@
+// Library entry: the state kept beside the trace manager, the attach and detach
+// steps run when the library is loaded into and unloaded from a process, and the
+// host controls of sesmark/host.h.
+#include "TrManage/CTrMngr.h"
+#include "TrManage/Globals.h"
+#include "host/DebugLog.h"
+#include "host/Phrase.h"
+#include "host/ToolDir.h"
+
+#include <sesmark/host.h>
+
+#include <cstdlib>
+
+// Defined in this order, before the loader below, so that they exist when the
+// manager is created at load time and are destroyed only after it.
+std::unique_ptr<CTrMngr> g_pTraceManager;
+int g_CommandPhase = -1;
+std::unique_ptr<CTrInfo> g_InfoBlocks[6];
+int g_PrintState = 0;
+long g_SavedInfoPos[5] = {0, 0, 0, 0, 0};
+CTrLElmt g_PendingElements;
+std::vector<std::string> g_ComTrames;
+
+namespace {
+
+// A failed assertion is reported on the system debug output; the library goes
+// on, as a release build of the host expects.
+void Check(bool condition, const char* text) {
+    if (!condition)
+        SystemDebugOutput(std::string("Assertion failed: ") + text + "\n");
+}
+
+// What unloading the library releases besides the manager: the pending
+// elements, the buffered frames and any information block still held.
+void ReleaseStaticState() {
+    g_PendingElements.Clear();
+    g_ComTrames.clear();
+    g_ComTrames.shrink_to_fit();
+    for (auto& block : g_InfoBlocks)
+        block.reset();
+    g_CommandPhase = -1;
+    g_PrintState = 0;
+    for (long& pos : g_SavedInfoPos)
+        pos = 0;
+}
+
+bool ProcessAttach() {
+    SystemDebugOutput("Sesmark.DLL DLL_PROCESS_ATTACH (start)\n");
+    Check(g_pTraceManager == nullptr, "g_pTraceManager == NULL");
+    g_ComTrames.reserve(2);
+    g_pTraceManager = std::make_unique<CTrMngr>();
+    SystemDebugOutput("Sesmark.DLL DLL_PROCESS_ATTACH (end)\n");
+    return true;
+}
+
+bool ProcessDetach() {
+    SystemDebugOutput("Sesmark.DLL DLL_PROCESS_DETACH\n");
+    Check(g_pTraceManager != nullptr, "g_pTraceManager != NULL");
+    g_pTraceManager.reset();
+    return true;
+}
+
+// Runs the attach step when the library is loaded and the detach step when it is
+// unloaded, as the loader does for a Windows DLL.
+struct LibraryLoader {
+    LibraryLoader() {
+        if (const char* target = std::getenv("SESMARK_DEBUG"))
+            SetDebugTarget(target);
+        ProcessAttach();
+    }
+    ~LibraryLoader() { ProcessDetach(); }
+};
+LibraryLoader g_Loader;
+
+} // namespace
+
+namespace sesmark {
+
+std::string ToolDirectory() { return ::ToolDirectory(); }
+
+void SetToolDirectory(const std::string& directory) {
+    SetToolDirectoryOverride(directory);
+    ResetPhraseDictionary();
+}
+
+void Detach() {
+    ProcessDetach();
+    ReleaseStaticState();
+}
+
+void Attach() {
+    ResetPhraseDictionary();
+    ProcessAttach();
+}
+
+void Reattach(const std::string& toolDirectory) {
+    Detach();
+    if (!toolDirectory.empty())
+        SetToolDirectoryOverride(toolDirectory);
+    Attach();
+}
+
+void SetDebugOutput(const std::string& target) { SetDebugTarget(target); }
+
+} // namespace sesmark

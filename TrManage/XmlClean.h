@@ -1,0 +1,19 @@
+// Making values safe for the trace document. Traces are built by plain text
+// concatenation and read back without entity decoding, so the two characters
+// that would break the document are replaced by words: each "&" by "AND" and
+// each "<" by the dictionary phrase 21323 in the tool's language.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// True when the text holds neither "<" nor "&" (an empty text is clean).
+bool IsXMLClean(const char* text);
+bool IsXMLClean(std::string text);
+
+// Replaces, in place; an empty string is left alone.
+void CleanXMLValue(std::string& value);
+
+// Cleans a NUL-terminated text in a buffer of capacity bytes (terminator
+// included). Returns false when the cleaned text had to be cut.
+bool CleanXMLBuffer(char* buffer, std::size_t capacity);

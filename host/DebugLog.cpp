@@ -1,0 +1,69 @@
+#include "host/DebugLog.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace {
+// Function-local so that it exists whenever the library's load step runs.
+struct Sink {
+    std::string target;
+    FILE* file = nullptr;
+    ~Sink() { Close(); }
+    void Close() {
+        if (file != nullptr && file != stderr)
+            std::fclose(file);
+        file = nullptr;
+    }
+};
+Sink& TheSink() {
+    static Sink sink;
+    return sink;
+}
+
+void Emit(const std::string& line) {
+    Sink& sink = TheSink();
+    if (sink.file == nullptr)
+        return;
+    std::fwrite(line.data(), 1, line.size(), sink.file);
+    std::fflush(sink.file);
+}
+} // namespace
+
+void SetDebugTarget(const std::string& target) {
+    Sink& sink = TheSink();
+    sink.Close();
+    sink.target = target;
+    if (target.empty())
+        return;
+    if (target == "stderr")
+        sink.file = stderr;
+    else
+        sink.file = std::fopen(target.c_str(), "a");
+}
+
+bool DebugEnabled() { return TheSink().file != nullptr; }
+
+void DebugLog(const char* module, const char* format, ...) {
+    if (!DebugEnabled())
+        return;
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text;
+    if (n > 0) {
+        std::vector<char> buf(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(buf.data(), buf.size(), format, args);
+        text.assign(buf.data(), static_cast<std::size_t>(n));
+    }
+    va_end(args);
+    Emit(std::string("[") + (module ? module : "") + "] " + text);
+}
+
+void SystemDebugOutput(const std::string& text) {
+    if (DebugEnabled())
+        Emit(text);
+}

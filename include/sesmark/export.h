@@ -1,0 +1,5 @@
+// Marks the symbols that make up the library's public interface. Everything else
+// is built with hidden visibility and stays inside libsesmark.so.
+#pragma once
+
+#define SESMARK_API __attribute__((visibility("default")))

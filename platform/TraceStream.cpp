@@ -1,0 +1,112 @@
+#include "platform/TraceStream.h"
+
+#include "platform/FileOps.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+constexpr std::size_t kBufferSize = 64 * 1024;
+// How much of what precedes the position a refill keeps, so that the short
+// steps back of the readers stay inside the buffer.
+constexpr long kKeepBehind = 256;
+} // namespace
+
+TraceStream::~TraceStream() { Close(); }
+
+bool TraceStream::Open(const std::string& path, int mode) {
+    Close();
+    int flags;
+    switch (mode) {
+    case kRead:
+        flags = O_RDONLY;
+        break;
+    case kWriteNew:
+        flags = O_RDWR | O_CREAT | O_TRUNC;
+        break;
+    case kWriteAppend:
+        flags = O_RDWR | O_CREAT;
+        break;
+    default:
+        return false;
+    }
+    m_Fd = FileOps::Open(path, flags, 0644);
+    m_Failed = m_Fd < 0;
+    m_Pos = 0;
+    m_BufStart = 0;
+    m_BufLen = 0;
+    if (m_Fd >= 0 && mode == kWriteAppend)
+        SeekEnd();
+    return m_Fd >= 0;
+}
+
+void TraceStream::Close() {
+    if (m_Fd >= 0)
+        ::close(m_Fd);
+    m_Fd = -1;
+    m_BufLen = 0;
+}
+
+void TraceStream::SeekEnd() {
+    if (m_Fd < 0)
+        return;
+    off_t end = ::lseek(m_Fd, 0, SEEK_END);
+    if (end >= 0)
+        m_Pos = static_cast<long>(end);
+}
+
+int TraceStream::Refill() {
+    if (m_Fd < 0)
+        return -1;
+    if (!m_Buf)
+        m_Buf = std::make_unique<char[]>(kBufferSize);
+    long start = m_Pos > kKeepBehind ? m_Pos - kKeepBehind : 0;
+    // Reading forward past the buffer: keep only the tail behind the position.
+    ssize_t n;
+    do {
+        n = ::pread(m_Fd, m_Buf.get(), kBufferSize, start);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        m_BufLen = 0;
+        return -1;
+    }
+    m_BufStart = start;
+    m_BufLen = static_cast<std::size_t>(n);
+    if (m_Pos >= m_BufStart + static_cast<long>(m_BufLen))
+        return -1;
+    return static_cast<unsigned char>(m_Buf[m_Pos++ - m_BufStart]);
+}
+
+std::size_t TraceStream::Read(char* buffer, std::size_t size) {
+    if (m_Fd < 0)
+        return 0;
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pread(m_Fd, buffer + done, size - done, m_Pos);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+        m_Pos += n;
+    }
+    return done;
+}
+
+bool TraceStream::Write(std::string_view text) {
+    if (m_Fd < 0 || m_Failed)
+        return false;
+    if (text.empty())
+        return true;
+    if (!FileOps::WriteAllAt(m_Fd, text.data(), text.size(), m_Pos)) {
+        m_Failed = true;
+        return false;
+    }
+    // What the buffer held of the rewritten range is stale now.
+    long end = m_Pos + static_cast<long>(text.size());
+    if (m_BufLen != 0 && m_Pos < m_BufStart + static_cast<long>(m_BufLen) && end > m_BufStart)
+        m_BufLen = 0;
+    m_Pos = end;
+    return true;
+}

@@ -1,0 +1,59 @@
+// The stream under a trace file: one file, one position for reading and
+// writing, like a bidirectional file stream. Reading goes through a buffer in
+// which a short step back costs nothing; every write goes straight to the file,
+// so nothing written is ever held back in the process.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class TraceStream {
+public:
+    // Open modes, as the trace callers number them.
+    enum Mode {
+        kRead = 1,        // read an existing file
+        kWriteNew = 2,    // create or truncate, then write
+        kWriteAppend = 6, // keep the content (create when missing), position at its end
+    };
+
+    TraceStream() = default;
+    ~TraceStream();
+    TraceStream(const TraceStream&) = delete;
+    TraceStream& operator=(const TraceStream&) = delete;
+
+    bool Open(const std::string& path, int mode);
+    void Close();
+    bool IsOpen() const { return m_Fd >= 0; }
+    // Usable: open, and no write has failed.
+    bool IsGood() const { return m_Fd >= 0 && !m_Failed; }
+
+    // The next byte (0 to 255) or -1 at the end of the file.
+    int Get() {
+        if (m_Pos >= m_BufStart && m_Pos < m_BufStart + static_cast<long>(m_BufLen))
+            return static_cast<unsigned char>(m_Buf[m_Pos++ - m_BufStart]);
+        return Refill();
+    }
+    // Steps back n bytes; a step past the start of the file stops at the start.
+    void Back(long n) { m_Pos = n >= m_Pos ? 0 : m_Pos - n; }
+    long Tell() const { return m_Pos; }
+    void Seek(long pos) { m_Pos = pos < 0 ? 0 : pos; }
+    void SeekEnd();
+
+    // Reads up to size bytes at the position; returns how many were read.
+    std::size_t Read(char* buffer, std::size_t size);
+    // Writes at the position and moves past the text. False (and the stream no
+    // longer good) when the write fails.
+    bool Write(std::string_view text);
+
+private:
+    int Refill();
+
+    int m_Fd = -1;
+    bool m_Failed = false;
+    long m_Pos = 0;
+    std::unique_ptr<char[]> m_Buf;
+    long m_BufStart = 0;
+    std::size_t m_BufLen = 0;
+};

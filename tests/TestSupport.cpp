@@ -1,0 +1,49 @@
+#include "TestSupport.h"
+
+#include <sesmark/host.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+
+TempToolDir::TempToolDir(bool withSetup) {
+    char pattern[] = "/tmp/sesmark-test-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    m_Dir = std::string(pattern) + "/";
+    std::filesystem::create_directories(Histo());
+    std::filesystem::create_directories(Memo());
+    if (withSetup)
+        Write("SETUP.CAD", "PathTraceHistorise=" + Histo() + "\nPathTraceMemorise=" + Memo() +
+                               "\nPathPreservedFiles=" + m_Dir + "\n");
+    Reattach();
+}
+
+TempToolDir::~TempToolDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(m_Dir, ec);
+    sesmark::Reattach("/nonexistent-sesmark-tool-dir/");
+}
+
+void TempToolDir::Write(const std::string& name, const std::string& content) const {
+    WriteFile(m_Dir + name, content);
+}
+
+void TempToolDir::Reattach() const { sesmark::Reattach(m_Dir); }

@@ -1,0 +1,33 @@
+// Shared test helpers: a temporary tool directory the library is attached to,
+// and small file helpers.
+#pragma once
+
+#include <string>
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+bool FileExists(const std::string& path);
+
+// A fresh tool directory under /tmp with "hist/" and "memo/" inside, a SETUP.CAD
+// naming them, and the library reattached to it (a fresh trace manager). The
+// destructor removes the directory and reattaches the library to an empty one.
+class TempToolDir {
+public:
+    // withSetup false: no SETUP.CAD at all.
+    explicit TempToolDir(bool withSetup = true);
+    ~TempToolDir();
+    TempToolDir(const TempToolDir&) = delete;
+    TempToolDir& operator=(const TempToolDir&) = delete;
+
+    const std::string& Dir() const { return m_Dir; }     // ends with "/"
+    std::string Path(const std::string& name) const { return m_Dir + name; }
+    std::string Histo() const { return m_Dir + "hist/"; }
+    std::string Memo() const { return m_Dir + "memo/"; }
+    // Writes a file into the directory (creating it, not reattaching).
+    void Write(const std::string& name, const std::string& content) const;
+    // Reattaches the library (after files that the manager reads changed).
+    void Reattach() const;
+
+private:
+    std::string m_Dir;
+};
