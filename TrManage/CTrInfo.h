@@ -6,6 +6,35 @@
 
 #include "TrManage/CTrElmt.h"
 
+#include <memory>
+#include <string>
+
+// One value of a block: a blank-padded field whose width is fixed when it is
+// created and never changes, whatever is stored in it.
+class FixedValue {
+public:
+    explicit FixedValue(int width);
+    FixedValue(const FixedValue& other);
+    FixedValue& operator=(const FixedValue& other);
+
+    int Width() const { return m_Width; }
+    // Exactly Width() characters, NUL-terminated.
+    const char* Text() const { return m_Buffer.get(); }
+    // The first Width() characters of text, padded with blanks.
+    void Set(const std::string& text);
+    // The text without its trailing blanks.
+    std::string Trimmed() const;
+    // True when every character is a blank.
+    bool IsBlank() const;
+    // Sanitises the stored value in its own buffer (only when it holds "<" or
+    // "&"), cut to the width and padded back to it.
+    void Clean();
+
+private:
+    int m_Width;
+    std::unique_ptr<char[]> m_Buffer;
+};
+
 class CTrInfo : public CTrElmt {
 public:
     // First-writing form, written once when the trace is opened at offset pos,
@@ -23,5 +52,9 @@ public:
     void SetPosition(long position) { m_Position = position; }
 
 protected:
+    // The common value operations of every block.
+    static void SetFixedValue(FixedValue& value, const std::string& text) { value.Set(text); }
+    static std::string GetTrimmedValue(const FixedValue& value) { return value.Trimmed(); }
+
     long m_Position = kNoPosition;
 };

@@ -1,0 +1,46 @@
+// A card: one screen or operation of the diagnosis, written as one CARD element
+// with its parameter (PARAM) and two STATUS children.
+#pragma once
+
+#include "TrManage/CTrElmt.h"
+#include "TrManage/CTrParam.h"
+
+#include <memory>
+#include <optional>
+
+class CTrCard : public CTrElmt {
+public:
+    // An empty card of kind 0 without parameter (the reader loads it).
+    CTrCard();
+    // A card of that kind (validated) with the parameter of its class, as the
+    // recorder creates it.
+    explicit CTrCard(int kind);
+    ~CTrCard() override;
+
+    // n when it is 1 to 20 or 100 to 141, else 0.
+    static int ValidateCardKind(int n);
+    // A new parameter of the class of the card's kind, or null.
+    std::unique_ptr<CTrParam> CreateParam() const;
+    int GetKind() const { return m_Kind; }
+    // The 19-character date field.
+    std::string GetDateHour() const;
+
+    std::string XMLFormat(long& pos) override;
+    void SetAttribut(int n, const std::string& value) override;
+    int GetAttribut(int n, std::string& value) override;
+    void XMLLoad(TraceStream& stream) override;
+    void SetAttributByName(std::string name, std::string value) override;
+    int GetType() const override { return 2; }
+    CTrParam* GetParam() override { return m_Param.get(); }
+    // Stamps DATE_HOUR with the current local time.
+    void Close() override;
+
+private:
+    std::optional<std::string> m_Caller;
+    std::optional<std::string> m_Recipient;
+    std::optional<std::string> m_Status1;
+    std::optional<std::string> m_Status2;
+    std::unique_ptr<CTrParam> m_Param;
+    int m_Kind = 0;
+    char m_DateHour[20];
+};

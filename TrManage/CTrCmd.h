@@ -1,0 +1,25 @@
+// A command bracket: the host brackets each diagnostic command with a start and
+// an end event, and each event becomes one command element that renders one
+// bracket, chosen by the recorder's command phase when it is written.
+#pragma once
+
+#include "TrManage/CTrElmt.h"
+
+class CTrCmd : public CTrElmt {
+public:
+    // Stores the kind: 1 to 53 unchanged, any other number as 0.
+    void SetCommand(int kind);
+    int GetCommand() const { return m_Kind; }
+
+    std::string XMLFormat(long& pos) override;
+    void SetAttribut(int n, const std::string& value) override;
+    int GetAttribut(int n, std::string& value) override;
+    void XMLLoad(TraceStream& stream) override;
+    void SetAttributByName(std::string name, std::string value) override;
+    int GetType() const override { return 1; }
+    CTrParam* GetParam() override { return nullptr; }
+    void Close() override {}
+
+private:
+    int m_Kind = 0;
+};
