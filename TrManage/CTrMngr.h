@@ -9,6 +9,9 @@
 #include <memory>
 #include <string>
 
+class CTrInfo;
+class CTrIVhc;
+
 class CTrMngr {
 public:
     enum Mode { kIdle = 0, kRecording = 1, kReading = 2 };
@@ -33,11 +36,69 @@ public:
     // returns. Without a trace file nothing is posted and the elements stay.
     void PostWrite();
 
+    // Recording a session.
+    void NewTrace();
+    void Store(unsigned type, unsigned kind, const std::string& text);
+    int StoreContexte(const std::string& first, const std::string& second);
+    void EndTrace(int ask);
+    void SetVIN(const std::string& value);
+    void SetKM(const std::string& value);
+    void SetDAM(const std::string& value);
+
+    // Storing traces: the rotating history, memo slots and data-set files.
+    std::unique_ptr<CTrFile> NewHistoTrace();
+    // kind 2: memo slot file name, any other: history slot file name; with the
+    // directory in front when withDirectory is 1.
+    std::string TraceFileName(int kind, const std::string& number, int withDirectory) const;
+    int CopyTrToMemo(int slot, std::string& vin, std::string& km, std::string& dam, int ask);
+    int DeleteTrace(int slot);
+    std::string GetTracePath() const;
+
+    // Replay.
+    int Simulate(const std::string& file, const std::string& directory);
+    // The one operation behind the four exported forms. value, when given,
+    // receives a parameter's value (element 3).
+    int Play(int element, int& kind, const std::string& text, std::string* value);
+    int EndSimulate();
+
+    // Print extraction.
+    int Print(int slot, int force);
+    void EndPrint();
+    int GetInfoMemo(int slot, std::string& date, std::string& companion, std::string& model,
+                    std::string& registration);
+    int GetInfoDiag();
+    int GiveCardType() const;
+    // The full path of the trace being recorded, also while a print has set it
+    // aside; "" when nothing is recorded.
+    std::string RecordingTracePath() const;
+
 private:
+    // Hands an element to the writer: appends it to the pending list and writes.
+    void HandOver(std::unique_ptr<CTrElmt> element);
+    // Hands over a copy of the information block at that index, which the
+    // writer puts in place of the block's text; nothing without a block.
+    void RefreshBlock(int index);
+    void CloseCardActions(unsigned kind, CTrElmt& card);
+    void AdmitFrame(const std::string& text);
+    // The vehicle block, created empty when missing.
+    CTrIVhc& VehicleBlock();
+
+    // Print: the recording's blocks, open card and file set aside until EndPrint.
+    void SetRecordingAside(bool copyBlocks);
+    void RestoreRecording();
+    void RewriteBlocksInPlace();
+
     std::string m_PathHisto;
     std::string m_PathMemo;
     std::unique_ptr<CTrFile> m_pTrFile;
     std::unique_ptr<CTrElmt> m_pCurElmt;
     int m_ComTrameFull = 0;
     int m_Mode = kIdle;
+
+    bool m_Printing = false;
+    bool m_RecordingAside = false;
+    std::unique_ptr<CTrInfo> m_AsideBlocks[6];
+    std::unique_ptr<CTrElmt> m_AsideCard;
+    std::string m_AsideDirectory;
+    std::string m_AsideFile;
 };

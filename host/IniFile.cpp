@@ -84,6 +84,23 @@ std::string IniFile::Read(const std::string& path, const std::string& section,
     return def;
 }
 
+std::vector<std::pair<std::string, std::string>> IniFile::Entries(const std::string& path,
+                                                                 const std::string& section) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::string content;
+    if (!FileOps::ReadAll(path, content))
+        return entries;
+    bool inSection = false;
+    for (const std::string& raw : SplitLines(content)) {
+        const Line line = Classify(raw);
+        if (line.kind == Line::kSection)
+            inSection = SameText(line.name, section);
+        else if (inSection && line.kind == Line::kEntry)
+            entries.emplace_back(line.name, line.value);
+    }
+    return entries;
+}
+
 bool IniFile::Write(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& value) {
     std::string content;

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 class IniFile {
 public:
@@ -18,6 +20,10 @@ public:
     // Returns false when the file could not be replaced.
     static bool Write(const std::string& path, const std::string& section,
                       const std::string& key, const std::string& value);
+
+    // Every entry of a section, key and value, in file order.
+    static std::vector<std::pair<std::string, std::string>>
+    Entries(const std::string& path, const std::string& section);
 };
 
 // The settings component: "\Kelvamo.ini" and the like, resolved against the tool

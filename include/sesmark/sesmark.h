@@ -60,3 +60,104 @@ enum eTypeSaisieVINKM : int {
     SAISIE_VIN_KM_DAM = 0,
     SAISIE_VIN_KM = 1,
 };
+
+// ---- Recording a session -------------------------------------------------
+
+// Opens the next history trace and writes its document prolog and header.
+SESMARK_API void NewTrace();
+
+// Records one event: type is the element kind (1 command, 2 card, 3 parameter
+// of the open card, 6 to 10 refresh an information block), kind the command
+// number, card type or attribute number, text the value ("DEBUT"/"FIN" for
+// commands and cards). The fourth argument is ignored. A null text reads as "".
+extern "C" SESMARK_API void Store(unsigned int type, unsigned int kind, const char* text,
+                                  std::int32_t unused);
+
+// Records a context note. The result has no meaning.
+SESMARK_API int StoreContexte(const char* first, const char* second);
+
+// Ends the trace: epilogue, final header blocks, file closed. ask 0 lets the
+// library ask the technician for a VIN and mileage not captured yet.
+SESMARK_API void EndTrace(int ask);
+
+// Set the vehicle block's VIN, mileage or first-registration date; the values
+// reach the file at the block's next refresh.
+SESMARK_API void SetVIN(const std::string& value);
+SESMARK_API void SetKM(const std::string& value);
+SESMARK_API void SetDAM(const std::string& value);
+
+// ---- Storing traces ------------------------------------------------------
+
+// Copies the trace being recorded into memo slot `slot` ("traceS<slot>.xml", or
+// "traceta.xml" for slot 0, which is overwritten every time). 1 copied, 0
+// refused (nothing recorded, slot occupied, or the copy could not be made).
+SESMARK_API int CopyTrToMemo(int slot, std::string& vin, std::string& km, std::string& dam,
+                             int ask);
+
+// Deletes memo slot `slot` and its data-set file: 0 deleted, non-zero failure.
+SESMARK_API int DeleteTrace(int slot);
+
+// The directory of the current trace file, or "" when none is open.
+SESMARK_API std::string GetTracePath();
+
+// ---- Replay --------------------------------------------------------------
+
+// Opens directory + file for replay: 1 the trace was written by this version of
+// the tool, -1 by another, 0 no such file or no version block.
+SESMARK_API int Simulate(const char* file, const char* directory);
+
+// Walks the trace being replayed or printed. element 1 with "DEBUT": the next
+// command (kind receives its number); element 2 with "DEBUT": the next card
+// becomes current (1 when its type is kind); element 2 with another text: 1 when
+// the current card has attribute kind; "FIN" ends the current element.
+SESMARK_API int Play(const E_TrElement element, int& kind, const char* text);
+SESMARK_API int Play(const E_TrElement element, E_TrCmd kind, const char* text);
+SESMARK_API int Play(const E_TrElement element, E_TrCardType kind, const char* text);
+// element 3: value points to the caller's `char*` variable, which receives the
+// parameter's value as a new character array (release it with delete[]); 1 when
+// the current card's parameter has attribute kind, else 0 and the variable is
+// left as it was.
+SESMARK_API int Play(const E_TrElement element, E_Parametrer kind, char* value);
+SESMARK_API int EndSimulate();
+
+// ---- Printing ------------------------------------------------------------
+
+// Prepares a trace for printing: memo slot `slot` ("traceS<slot>.xml"), or with
+// slot 0 and force 0 the trace being recorded. 1 ready, 0 nothing to print.
+SESMARK_API int Print(int slot, int force);
+// Ends the print and puts back what it interrupted (a recording goes on).
+SESMARK_API void EndPrint();
+// The memo block of memo slot `slot`, read on its own: 1 read, 0 none.
+SESMARK_API int GetInfoMemo(int slot, std::string& date, std::string& companion,
+                            std::string& model, std::string& registration);
+// The header blocks of the trace being printed.
+SESMARK_API void GetInfoMemo(std::string& place, std::string& date, std::string& companion,
+                             std::string& model, std::string& registration);
+SESMARK_API void GetInfoTrace(std::string& versionCD, std::string& versionTrace);
+SESMARK_API void GetInfoClient(std::string& name, std::string& firstName, std::string& contact,
+                               std::string& security, std::string& breakdown,
+                               std::string& observation, std::string& cause,
+                               std::string& remedy, std::string& result, std::string& remark,
+                               std::string& warrantyStart);
+SESMARK_API void GetInfoVehicle(std::string& type, std::string& dam, std::string& vin,
+                                std::string& km);
+SESMARK_API void GetInfoPdV(std::string& tradeName, std::string& address, std::string& postCode,
+                            std::string& postBox, std::string& city, std::string& contact,
+                            std::string& international, std::string& tel, std::string& fax,
+                            std::string& country, std::string& language,
+                            std::string& versionPPI, std::string& serialPPI);
+// The kind of the next element of the trace being printed, 0 at the end.
+SESMARK_API int GetInfoDiag();
+// The card type of the current element, 0 when it is no card.
+SESMARK_API int GiveCardType();
+
+// ---- Vehicle data in stored traces -----------------------------------------
+
+// 1 read, -1 the file cannot be opened.
+SESMARK_API int GetTraceInfoVehicule(const std::string& path, std::string& type,
+                                     std::string& date, std::string& vin, std::string& km);
+SESMARK_API int GetTraceInfoTypeVehicule(const std::string& path, std::string& type);
+// Rewrites the VIN, first-registration date and mileage of a stored trace's
+// vehicle block: 1 rewritten, -1 not possible (the trace is then unchanged).
+SESMARK_API int SetTraceInfoVehicule(const std::string& path, const std::string& vin,
+                                     const std::string& dam, const std::string& km);

@@ -1,0 +1,276 @@
+// Recording a session: the trace manager's side of NewTrace, Store,
+// StoreContexte, EndTrace and SetVIN/SetKM/SetDAM.
+#include "TrManage/CTrCard.h"
+#include "TrManage/CTrCmd.h"
+#include "TrManage/CTrCtxt.h"
+#include "TrManage/CTrICstm.h"
+#include "TrManage/CTrIMemo.h"
+#include "TrManage/CTrIPdV.h"
+#include "TrManage/CTrITr.h"
+#include "TrManage/CTrIVhc.h"
+#include "TrManage/CTrMngr.h"
+#include "TrManage/Globals.h"
+
+namespace {
+
+// Frame buffer limits: a frame is refused while more than 50 are held, or when
+// the held total (each frame counted as its length plus 39) would pass 30000.
+constexpr std::size_t kMaxHeldFrames = 50;
+constexpr std::size_t kFrameOverhead = 39;
+constexpr std::size_t kMaxFrameTotal = 30000;
+
+// Blocks in the order in which a new trace writes them.
+constexpr int kWritingOrder[] = {kMemoBlock, kVersionBlock, kWorkplaceBlock, kCustomerBlock,
+                                 kVehicleBlock};
+
+std::unique_ptr<CTrInfo> NewBlock(int index) {
+    switch (index) {
+    case kCustomerBlock:
+        return std::make_unique<CTrICstm>();
+    case kMemoBlock:
+        return std::make_unique<CTrIMemo>();
+    case kWorkplaceBlock:
+        return std::make_unique<CTrIPdV>();
+    case kVersionBlock:
+        return std::make_unique<CTrITr>();
+    case kVehicleBlock:
+        return std::make_unique<CTrIVhc>();
+    }
+    return nullptr;
+}
+
+// A copy of a block through its own copy constructor, which keeps the
+// remembered position (and the flags) of the block.
+template <class Block> std::unique_ptr<CTrInfo> CopyAs(CTrInfo& block) {
+    if (auto* b = dynamic_cast<Block*>(&block))
+        return std::make_unique<Block>(*b);
+    return nullptr;
+}
+
+std::unique_ptr<CTrInfo> CopyBlock(int index, CTrInfo& block) {
+    switch (index) {
+    case kCustomerBlock:
+        return CopyAs<CTrICstm>(block);
+    case kMemoBlock:
+        return CopyAs<CTrIMemo>(block);
+    case kWorkplaceBlock:
+        return CopyAs<CTrIPdV>(block);
+    case kVersionBlock:
+        return CopyAs<CTrITr>(block);
+    case kVehicleBlock:
+        return CopyAs<CTrIVhc>(block);
+    }
+    return nullptr;
+}
+
+CTrIVhc* Vehicle() { return dynamic_cast<CTrIVhc*>(g_InfoBlocks[kVehicleBlock].get()); }
+CTrICstm* Customer() { return dynamic_cast<CTrICstm*>(g_InfoBlocks[kCustomerBlock].get()); }
+
+} // namespace
+
+void CTrMngr::HandOver(std::unique_ptr<CTrElmt> element) {
+    if (element && g_PendingElements.Add(std::move(element)))
+        PostWrite();
+}
+
+void CTrMngr::RefreshBlock(int index) {
+    if (!g_InfoBlocks[index])
+        return;
+    HandOver(CopyBlock(index, *g_InfoBlocks[index]));
+}
+
+CTrIVhc& CTrMngr::VehicleBlock() {
+    if (Vehicle() == nullptr)
+        g_InfoBlocks[kVehicleBlock] = std::make_unique<CTrIVhc>();
+    return *Vehicle();
+}
+
+void CTrMngr::NewTrace() {
+    // A trace file still open (a session never ended, or a replay) is released
+    // first, and a frame overflow of the last session no longer counts.
+    m_pTrFile.reset();
+    m_ComTrameFull = 0;
+
+    m_pTrFile = NewHistoTrace();
+    m_Mode = kRecording;
+    m_pTrFile->WriteProlog();
+    m_pTrFile->WriteText("<INFO>\n");
+    for (int index : kWritingOrder) {
+        g_InfoBlocks[index] = NewBlock(index);
+        if (index == kWorkplaceBlock)
+            static_cast<CTrIPdV&>(*g_InfoBlocks[index]).UpdateAttr();
+        m_pTrFile->WriteInfo(g_InfoBlocks[index].get());
+    }
+    m_pTrFile->WriteText("</INFO>\n\n");
+}
+
+void CTrMngr::Store(unsigned type, unsigned kind, const std::string& text) {
+    switch (type) {
+    case 1: { // command bracket
+        auto command = std::make_unique<CTrCmd>();
+        command->SetCommand(static_cast<int>(kind));
+        g_PendingElements.Add(std::move(command));
+        if (text == "DEBUT") {
+            g_CommandPhase = -1;
+            PostWrite();
+        } else if (text == "FIN") {
+            g_CommandPhase = 0;
+            PostWrite();
+        }
+        break;
+    }
+    case 2: // card
+        if (text == "DEBUT") {
+            // A card still open is dropped unwritten.
+            m_pCurElmt = std::make_unique<CTrCard>(static_cast<int>(kind));
+            if (CTrParam* param = m_pCurElmt->GetParam())
+                for (const std::string& frame : g_ComTrames)
+                    param->SetAttribut(100, frame);
+            g_ComTrames.clear();
+            m_ComTrameFull = 0;
+        } else if (text == "FIN") {
+            if (!m_pCurElmt || m_pCurElmt->GetType() != 2)
+                break;
+            CloseCardActions(kind, *m_pCurElmt);
+            m_pCurElmt->Close();
+            HandOver(std::move(m_pCurElmt));
+        } else if (m_pCurElmt && m_pCurElmt->GetType() == 2) {
+            m_pCurElmt->SetAttribut(static_cast<int>(kind), text);
+        }
+        break;
+    case 3: // a value of the open card's parameter, or a frame
+        if (m_Mode != kRecording)
+            break;
+        if (kind == 100) {
+            AdmitFrame(text);
+        } else if (m_pCurElmt && m_pCurElmt->GetType() == 2) {
+            if (CTrParam* param = m_pCurElmt->GetParam())
+                param->SetAttribut(static_cast<int>(kind), text);
+        }
+        break;
+    case 6:
+        RefreshBlock(kMemoBlock);
+        break;
+    case 7:
+        RefreshBlock(kWorkplaceBlock);
+        break;
+    case 8:
+        RefreshBlock(kCustomerBlock);
+        break;
+    case 9:
+        RefreshBlock(kVehicleBlock);
+        break;
+    case 10:
+        RefreshBlock(kVersionBlock);
+        break;
+    default:
+        break;
+    }
+}
+
+void CTrMngr::CloseCardActions(unsigned kind, CTrElmt& card) {
+    switch (kind) {
+    case 3:
+    case 4:
+        RefreshBlock(kVehicleBlock);
+        break;
+    case 9:
+        RefreshBlock(kWorkplaceBlock);
+        break;
+    case 10:
+        RefreshBlock(kCustomerBlock);
+        if (CTrICstm* customer = Customer())
+            customer->SetSaved(1);
+        break;
+    case 11:
+        RefreshBlock(kVehicleBlock);
+        if (CTrIVhc* vehicle = Vehicle())
+            vehicle->SetVINCaptured(1);
+        break;
+    case 12:
+        RefreshBlock(kVehicleBlock);
+        if (CTrIVhc* vehicle = Vehicle())
+            vehicle->SetKMCaptured(1);
+        break;
+    case 13: {
+        // The memo card's place, date, operator, vehicle and registration become
+        // the memo block's values.
+        static constexpr int kFromParam[] = {39, 40, 41, 6, 42};
+        CTrParam* param = card.GetParam();
+        CTrInfo* memo = g_InfoBlocks[kMemoBlock].get();
+        if (param != nullptr && memo != nullptr) {
+            for (int i = 0; i < 5; ++i) {
+                std::string value;
+                if (param->GetAttribut(kFromParam[i], value) == 1)
+                    memo->SetAttribut(i, value);
+            }
+        }
+        RefreshBlock(kMemoBlock);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CTrMngr::AdmitFrame(const std::string& text) {
+    if (text.empty() || m_ComTrameFull)
+        return;
+    if (g_ComTrames.size() > kMaxHeldFrames) {
+        m_ComTrameFull = 1;
+        return;
+    }
+    std::size_t total = 0;
+    for (const std::string& frame : g_ComTrames)
+        total += frame.size() + kFrameOverhead;
+    if (total + text.size() + kFrameOverhead > kMaxFrameTotal) {
+        m_ComTrameFull = 1;
+        return;
+    }
+    g_ComTrames.push_back(text);
+}
+
+int CTrMngr::StoreContexte(const std::string& first, const std::string& second) {
+    auto context = std::make_unique<CTrCtxt>();
+    context->SetAttribut(1, first);
+    context->SetAttribut(2, second);
+    HandOver(std::move(context));
+    return 1;
+}
+
+void CTrMngr::EndTrace(int ask) {
+    m_Mode = kIdle;
+    const bool haveFile = m_pTrFile != nullptr;
+    if (haveFile) {
+        PostWrite(); // nothing may land after the epilogue
+        m_pTrFile->WriteEpilogue();
+    }
+    g_ComTrames.clear();
+    if (haveFile) {
+        // Without a file the refreshed copies would have nowhere to go and
+        // would wait for the next trace, so they are only made with one.
+        RefreshBlock(kMemoBlock);
+        RefreshBlock(kVersionBlock);
+        if (auto* workplace = dynamic_cast<CTrIPdV*>(g_InfoBlocks[kWorkplaceBlock].get())) {
+            workplace->UpdateAttr();
+            RefreshBlock(kWorkplaceBlock);
+        }
+        if (CTrICstm* customer = Customer(); customer != nullptr && customer->IsSaved() == 0)
+            RefreshBlock(kCustomerBlock);
+        if (CTrIVhc* vehicle = Vehicle(); vehicle != nullptr && ask == 0 &&
+                                          !(vehicle->IsVINCaptured() == 1 &&
+                                            vehicle->IsKMCaptured() == 1))
+            vehicle->AskVehicleData(0, 0);
+        RefreshBlock(kVehicleBlock);
+    }
+    m_pCurElmt.reset();
+    for (int index : kWritingOrder)
+        g_InfoBlocks[index].reset();
+    if (m_pTrFile)
+        m_pTrFile->Close();
+    m_pTrFile.reset();
+}
+
+void CTrMngr::SetVIN(const std::string& value) { VehicleBlock().SetVIN(value); }
+void CTrMngr::SetKM(const std::string& value) { VehicleBlock().SetKM(value); }
+void CTrMngr::SetDAM(const std::string& value) { VehicleBlock().SetDAM(value); }

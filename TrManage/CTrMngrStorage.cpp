@@ -1,0 +1,240 @@
+// Storing traces: the rotating history, memo slots and the data-set files that
+// go with them, with their bookkeeping in "\Kelvamo.ini".
+#include "TrManage/CTrICstm.h"
+#include "TrManage/CTrIMemo.h"
+#include "TrManage/CTrIPdV.h"
+#include "TrManage/CTrITr.h"
+#include "TrManage/CTrIVhc.h"
+#include "TrManage/CTrMngr.h"
+#include "TrManage/Globals.h"
+#include "TrManage/LocalTime.h"
+#include "host/DebugLog.h"
+#include "host/IniFile.h"
+#include "host/ToolDir.h"
+#include "platform/FileOps.h"
+
+#include <climits>
+#include <strings.h>
+#include <filesystem>
+
+namespace {
+
+constexpr const char* kModule = "TrManage/CTrMngr";
+constexpr const char* kSettings = "\\Kelvamo.ini";
+constexpr long kMaxDataSetNumber = 99;
+
+// A number read from the settings: the whole text, blanks around it aside, as
+// an optional sign and decimal digits. Anything else (a path, "abc", "Not
+// found") is no number, so that no file name is ever built from such a text.
+bool ParseNumber(const std::string& text, long& value) {
+    const std::size_t b = text.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return false;
+    const std::size_t e = text.find_last_not_of(" \t\r\n");
+    std::size_t i = b;
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-')
+        negative = text[i++] == '-';
+    if (i > e)
+        return false;
+    long v = 0;
+    for (; i <= e; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        if (v > (LONG_MAX - 9) / 10)
+            return false;
+        v = v * 10 + (text[i] - '0');
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+long NumberOr(const std::string& text, long fallback) {
+    long v;
+    return ParseNumber(text, v) ? v : fallback;
+}
+
+std::string ReadSetting(const char* section, const std::string& key) {
+    std::string value;
+    ReadIniValue(kSettings, section, key, value);
+    return value;
+}
+
+std::string DataSetFile(long number) { return "trjdd" + std::to_string(number) + ".jdd"; }
+
+// The data-set number a settings value names, when it names one.
+bool DataSetNumber(const std::string& text, long& number) {
+    return ParseNumber(text, number) && number > 0;
+}
+
+bool SameDirectory(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec))
+        return true;
+    return a == b;
+}
+
+} // namespace
+
+std::string CTrMngr::TraceFileName(int kind, const std::string& number, int withDirectory) const {
+    std::string name;
+    if (kind == 2)
+        name = number == "0" ? "traceta.xml" : "traceS" + number + ".xml";
+    else
+        name = "trace" + number + ".xml";
+    if (withDirectory == 1)
+        return (kind == 2 ? m_PathMemo : m_PathHisto) + name;
+    return name;
+}
+
+std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
+    DebugLog(kModule, "CTrMngr::NewHistoTrace()\n");
+    long dataSet = NumberOr(ReadSetting("JDD", "LastSaved"), 0);
+    long length = NumberOr(ReadSetting("FichierFIFO", "FifoLength"), 5);
+    const long last = NumberOr(ReadSetting("FichierFIFO", "LastSaved"), 0);
+    if (length <= 0)
+        length = 5;
+    if (dataSet < 0)
+        dataSet = 0;
+
+    long slot;
+    if (length == last) { // the history is full: the oldest trace goes
+        FileOps::Remove(TraceFileName(1, "1", 1));
+        long oldDataSet;
+        if (DataSetNumber(ReadSetting("JDD", "Histo1"), oldDataSet))
+            FileOps::Remove(m_PathHisto + DataSetFile(oldDataSet));
+        slot = length;
+        for (long i = 2; i <= length; ++i) {
+            FileOps::Rename(TraceFileName(1, std::to_string(i), 1),
+                            TraceFileName(1, std::to_string(i - 1), 1));
+            std::string histo = ReadSetting("JDD", "Histo" + std::to_string(i));
+            if (histo == kNotFound)
+                histo = " ";
+            WriteIniValue("JDD", "Histo" + std::to_string(i - 1), histo);
+        }
+    } else {
+        slot = last + 1;
+        WriteIniValue("FichierFIFO", "LastSaved", std::to_string(slot));
+    }
+    if (dataSet + 1 > kMaxDataSetNumber)
+        dataSet = 0;
+    const std::string newDataSet = std::to_string(dataSet + 1);
+    WriteIniValue("JDD", "LastSaved", newDataSet);
+    WriteIniValue("JDD", "Histo" + std::to_string(slot), newDataSet);
+    return std::make_unique<CTrFile>(m_PathHisto, TraceFileName(1, std::to_string(slot), 0),
+                                     TraceStream::kWriteNew);
+}
+
+int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::string& dam,
+                          int ask) {
+    // Only the trace being recorded is copied (a replay's open file is not).
+    if (m_Mode != kRecording || !m_pTrFile || m_pTrFile->GetFileName().empty())
+        return 0;
+    const std::string slotText = std::to_string(slot);
+    const std::string target = TraceFileName(2, slotText, 0);
+    if (slot != 0 && FileOps::Exists(m_PathMemo + target))
+        return 0;
+
+    if (!g_InfoBlocks[kWorkplaceBlock])
+        g_InfoBlocks[kWorkplaceBlock] = std::make_unique<CTrIPdV>();
+    static_cast<CTrIPdV&>(*g_InfoBlocks[kWorkplaceBlock]).UpdateAttr();
+    CTrIVhc& vehicle = VehicleBlock();
+    if (ask == 0 && !(vehicle.IsVINCaptured() == 1 && vehicle.IsKMCaptured() == 1)) {
+        vehicle.SetVIN(vin);
+        vehicle.SetDAM(dam);
+        vehicle.SetKM(km);
+        vehicle.AskVehicleData(0, 0);
+        vehicle.GetAttribut(1, vin);
+        vehicle.GetAttribut(3, km);
+        vehicle.GetAttribut(2, dam);
+    }
+
+    if (!g_InfoBlocks[kMemoBlock])
+        g_InfoBlocks[kMemoBlock] = std::make_unique<CTrIMemo>();
+    CTrInfo& memo = *g_InfoBlocks[kMemoBlock];
+    std::string contact, type;
+    g_InfoBlocks[kWorkplaceBlock]->GetAttribut(5, contact);
+    vehicle.GetAttribut(0, type);
+    memo.SetAttribut(0, slotText);
+    memo.SetAttribut(1, LocalTimeText19());
+    memo.SetAttribut(2, contact);
+    memo.SetAttribut(3, type);
+    memo.SetAttribut(4, std::string());
+
+    if (!g_InfoBlocks[kVersionBlock])
+        g_InfoBlocks[kVersionBlock] = std::make_unique<CTrITr>();
+    if (!g_InfoBlocks[kCustomerBlock])
+        g_InfoBlocks[kCustomerBlock] = std::make_unique<CTrICstm>();
+    for (int index : {kVersionBlock, kMemoBlock, kWorkplaceBlock, kCustomerBlock, kVehicleBlock})
+        m_pTrFile->WriteElement(*g_InfoBlocks[index]);
+
+    // The copy, then its epilogue. A copy that cannot be made whole is removed
+    // and reported as refused, with no bookkeeping written for it.
+    const std::string targetPath = m_PathMemo + target;
+    bool whole;
+    {
+        CTrFile copy(m_PathMemo, target, TraceStream::kWriteNew);
+        TraceStream source;
+        whole = copy.IsGood() && source.Open(m_pTrFile->GetFullPath(), TraceStream::kRead);
+        std::string chunk(64 * 1024, '\0');
+        while (whole) {
+            const std::size_t n = source.Read(chunk.data(), chunk.size());
+            if (n == 0)
+                break;
+            copy.WriteText(chunk.substr(0, n));
+            whole = copy.IsGood() == 1;
+        }
+        if (whole) {
+            copy.WriteEpilogue();
+            whole = copy.IsGood() == 1;
+        }
+        copy.Close();
+    }
+    if (!whole) {
+        FileOps::Remove(targetPath);
+        return 0;
+    }
+
+    // The memo slot keeps the data-set number of the history slot it came from.
+    const std::string& name = m_pTrFile->GetFileName();
+    std::string number;
+    if (name.size() > 9 && name.compare(0, 5, "trace") == 0 &&
+        name.compare(name.size() - 4, 4, ".xml") == 0)
+        number = name.substr(5, name.size() - 9);
+    const std::string dataSet = ReadSetting("JDD", "Histo" + number);
+    WriteIniValue("JDD", "Memo" + slotText, dataSet);
+    long dataSetNumber;
+    if (DataSetNumber(dataSet, dataSetNumber) && !SameDirectory(m_pTrFile->GetPath(), m_PathMemo))
+        FileOps::Copy(m_pTrFile->GetPath() + DataSetFile(dataSetNumber),
+                      m_PathMemo + DataSetFile(dataSetNumber));
+    return 1;
+}
+
+int CTrMngr::DeleteTrace(int slot) {
+    const std::string slotText = std::to_string(slot);
+    if (!FileOps::Remove(m_PathMemo + "traceS" + slotText + ".xml"))
+        return 1;
+    const std::string key = "Memo" + slotText;
+    long number;
+    if (DataSetNumber(ReadSetting("JDD", key), number)) {
+        // Two slots copied from one recording share its data-set file: it goes
+        // only with the last slot that names it.
+        bool shared = false;
+        for (const auto& [otherKey, value] :
+             IniFile::Entries(ResolveToolFile(kSettings), "JDD")) {
+            long other;
+            if (otherKey.size() > 4 && strncasecmp(otherKey.c_str(), "Memo", 4) == 0 &&
+                strcasecmp(otherKey.c_str(), key.c_str()) != 0 && DataSetNumber(value, other) &&
+                other == number)
+                shared = true;
+        }
+        if (!shared)
+            FileOps::Remove(m_PathMemo + DataSetFile(number));
+    }
+    WriteIniValue("JDD", key, std::string());
+    return 0;
+}
+
+std::string CTrMngr::GetTracePath() const {
+    return m_pTrFile ? m_pTrFile->GetPath() : std::string();
+}
