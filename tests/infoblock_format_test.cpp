@@ -102,6 +102,11 @@ TEST_F(InfoBlockFormat, VehicleBlockIsWrittenFirstWithBlanksThenWithItsValues) {
     std::string value = "untouched";
     EXPECT_EQ(block.GetAttribut(4, value), 0);
     EXPECT_EQ(value, "untouched");
+
+    block.SetVIN("VF3LCYHZPHS1234567890123456789XYZ"); // 33 characters
+    pos = CTrElmt::kAtEnd;
+    EXPECT_NE(block.XMLFormat(pos).find("\n          VIN=\"VF3LCYHZPHS1234567890123456789\"\n"),
+              std::string::npos);
 }
 
 // ----- workplace block ---------------------------------------------------------------------
