@@ -24,6 +24,10 @@ public:
     void SetSaved(int value) { m_Saved = value; }
 
 private:
+    // The block's text with the current values (sanitised first) or, for the
+    // first writing, with blanks of the same widths.
+    std::string Render(bool withValues);
+
     std::vector<FixedValue> m_Values; // widths 30 x5, 120 x3, 30, 120, 10
     int m_Saved = 0;
 };

@@ -21,5 +21,9 @@ public:
     int GetType() const override { return 6; }
 
 private:
+    // The block's text with the current values (sanitised first) or, for the
+    // first writing, with blanks of the same widths.
+    std::string Render(bool withValues);
+
     std::vector<FixedValue> m_Values; // five of width 30
 };

@@ -26,6 +26,11 @@ public:
     int GetType() const override { return 7; }
 
 private:
+    // Both forms carry the current values, each sanitised first.
+    std::string Render();
+    // The serial number of the block's own user information record.
+    std::string Serial() const;
+
     std::vector<FixedValue> m_Values; // thirteen of width 30
     ToolUserInfo m_UserInfo;
 };

@@ -21,6 +21,9 @@ public:
     int GetType() const override { return 10; }
 
 private:
+    // Both forms carry the current values, each sanitised first.
+    std::string Render();
+
     FixedValue m_VersionCD{30};
     FixedValue m_VersionTrace{30};
 };

@@ -38,6 +38,11 @@ public:
     const FixedValue& KM() const { return m_KM; }
 
 private:
+    // The block's text with the current values (sanitised first) or, for the
+    // first writing, with blanks of the same width.
+    std::string Render(bool withValues);
+    FixedValue* Field(int n);
+
     FixedValue m_Type{30};
     FixedValue m_VIN{30};
     FixedValue m_DAM{30};

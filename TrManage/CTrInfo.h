@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 // One value of a block: a blank-padded field whose width is fixed when it is
 // created and never changes, whatever is stored in it.
@@ -55,6 +56,15 @@ protected:
     // The common value operations of every block.
     static void SetFixedValue(FixedValue& value, const std::string& text) { value.Set(text); }
     static std::string GetTrimmedValue(const FixedValue& value) { return value.Trimmed(); }
+
+    // One attribute line of a block's text: lead, name, "=", the value between
+    // double quotes, a line feed.
+    static void AppendAttribute(std::string& xml, std::string_view lead, std::string_view name,
+                                std::string_view value);
+    // Reads the block's element back: steps the stream back by stepBack
+    // characters (to or just before the "<" of the tag the reader has just
+    // passed), parses the element and applies its attributes in document order.
+    void LoadElement(TraceStream& stream, long stepBack, const std::string& name);
 
     long m_Position = kNoPosition;
 };
