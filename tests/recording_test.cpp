@@ -4,6 +4,7 @@
 
 #include "TrManage/CTrFile.h"
 #include "TrManage/CTrMngr.h"
+#include "TrManage/CTrParam.h"
 #include "TrManage/Globals.h"
 #include "TrManage/LocalTime.h"
 
