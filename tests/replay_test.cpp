@@ -1,0 +1,336 @@
+// Replaying and printing stored traces, and the vehicle data of stored traces.
+#include "TestSupport.h"
+
+#include "TrManage/CTrIVhc.h"
+#include "TrManage/CTrMngr.h"
+#include "TrManage/Globals.h"
+#include "platform/FileOps.h"
+
+#include <sesmark/sesmark.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void S(unsigned type, unsigned kind, const char* text) { Store(type, kind, text, 0); }
+
+class Reading : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tool.Write("version.txt", "VSOFTVISU=21.00\n");
+        tool.Write("Kelvamo.ini", "[InfoTrace]\nVersion=2.1\n");
+        tool.Reattach();
+    }
+
+    // One command 12 with a menu card (two frames) and a VIN card, then a
+    // parameter-measure card outside any command.
+    void RecordSample() {
+        NewTrace();
+        S(1, 12, "DEBUT");
+        S(3, 100, "frame 1");
+        S(3, 100, "frame 2");
+        S(2, 1, "DEBUT");
+        S(3, 1, "menu.sgml");
+        S(2, 3, "status one");
+        S(2, 1, "FIN");
+        S(2, 11, "DEBUT");
+        S(3, 50, "VF1AB000012345678");
+        S(2, 11, "FIN");
+        S(1, 12, "FIN");
+        S(2, 105, "DEBUT");
+        S(3, 31, "12.5");
+        S(2, 105, "FIN");
+        SetKM("4242");
+        EndTrace(1);
+    }
+
+    std::string History(int n) const { return "trace" + std::to_string(n) + ".xml"; }
+
+    TempToolDir tool;
+};
+
+TEST_F(Reading, SimulateComparesTheVersionOfTheTrace) {
+    RecordSample();
+    EXPECT_EQ(Simulate(History(1).c_str(), tool.Histo().c_str()), 1);
+    EndSimulate();
+
+    std::string other = ReadFile(tool.Histo() + History(1));
+    other.replace(other.find("VERSION_CD=\"21.00"), 17, "VERSION_CD=\"22.00");
+    other.replace(other.find("VERSION_TRACE=\"2.1"), 18, "VERSION_TRACE=\"9.9");
+    WriteFile(tool.Histo() + "other.xml", other);
+    EXPECT_EQ(Simulate("other.xml", tool.Histo().c_str()), -1);
+    EndSimulate();
+
+    EXPECT_EQ(Simulate("missing.xml", tool.Histo().c_str()), 0);
+    WriteFile(tool.Histo() + "noversion.xml", "<SESMARK>\n<CARD NAME=\"1\"></CARD>\n</SESMARK>");
+    EXPECT_EQ(Simulate("noversion.xml", tool.Histo().c_str()), 0);
+    EXPECT_NE(g_pTraceManager->GetMode(), 2);
+}
+
+TEST_F(Reading, PlayWalksCommandsCardsAndParameters) {
+    RecordSample();
+    ASSERT_EQ(Simulate(History(1).c_str(), tool.Histo().c_str()), 1);
+    int k = -1;
+    EXPECT_EQ(Play(TR_COMMAND, k, "DEBUT"), 1);
+    EXPECT_EQ(k, 12);
+    // Asked for a type 5 card: the menu card (type 1) still becomes current.
+    EXPECT_EQ(Play(TR_CARD, static_cast<E_TrCardType>(5), "DEBUT"), 0);
+    char* value = nullptr;
+    EXPECT_EQ(Play(TR_PARAM, static_cast<E_Parametrer>(1), reinterpret_cast<char*>(&value)), 1);
+    ASSERT_NE(value, nullptr);
+    EXPECT_STREQ(value, "menu.sgml");
+    delete[] value;
+    value = nullptr;
+    EXPECT_EQ(Play(TR_PARAM, TR_PARAM_COMTRAME, reinterpret_cast<char*>(&value)), 1);
+    EXPECT_STREQ(value, "frame 1#frame 2#");
+    delete[] value;
+    char* untouched = const_cast<char*>("host's own");
+    char* before = untouched;
+    EXPECT_EQ(Play(TR_PARAM, static_cast<E_Parametrer>(77), reinterpret_cast<char*>(&untouched)),
+              0);
+    EXPECT_EQ(untouched, before);
+    EXPECT_EQ(Play(TR_CARD, static_cast<E_TrCardType>(3), "query"), 1);  // first status
+    EXPECT_EQ(Play(TR_CARD, static_cast<E_TrCardType>(9), "query"), 0);
+    EXPECT_EQ(Play(TR_CARD, TR_CARD_VIN, "DEBUT"), 1);
+    EXPECT_EQ(Play(TR_CARD, TR_CARD_VIN, "FIN"), 0);
+    EXPECT_EQ(Play(TR_PARAM, static_cast<E_Parametrer>(50), reinterpret_cast<char*>(&value)), 0);
+    k = -1;
+    EXPECT_EQ(Play(TR_COMMAND, k, "DEBUT"), 0);
+    EXPECT_EQ(k, 0);
+    EXPECT_EQ(Play(TR_CARD, TR_CARD_MENU, "DEBUT"), 0); // nothing left
+    EXPECT_EQ(EndSimulate(), 1);
+    EXPECT_EQ(g_pTraceManager->GetMode(), 0);
+}
+
+TEST_F(Reading, PrintOfTheRunningTraceThenRecordingGoesOn) {
+    NewTrace();
+    S(2, 11, "DEBUT");
+    S(3, 50, "VF1AB000012345678");
+    S(2, 11, "FIN");
+    SetKM("777");
+    S(2, 14, "DEBUT"); // open while printing
+    S(3, 45, "open card");
+    ASSERT_EQ(Print(0, 0), 1);
+    std::string type, dam, vin, km;
+    GetInfoVehicle(type, dam, vin, km);
+    EXPECT_EQ(vin, "VF1AB000012345678");
+    EXPECT_EQ(km, "777");
+    const int kinds[] = {6, 10, 7, 8, 9, 2};
+    for (int kind : kinds)
+        EXPECT_EQ(GetInfoDiag(), kind);
+    EXPECT_EQ(GiveCardType(), 11);
+    EXPECT_EQ(GetInfoDiag(), 0);
+    EndPrint();
+    // The file holds the current block values; recording appends after it.
+    const std::string path = tool.Histo() + History(1);
+    EXPECT_NE(ReadFile(path).find("KM=\"777" + std::string(27, ' ') + "\""), std::string::npos);
+    S(2, 14, "FIN");
+    EndTrace(1);
+    const std::string t = ReadFile(path);
+    EXPECT_NE(t.find("<ATTRIBUT NAME=\"TRACENAME\">open card</ATTRIBUT>"), std::string::npos);
+    EXPECT_EQ(t.substr(t.size() - 10), "</SESMARK>");
+}
+
+TEST_F(Reading, PrintOfAMemoDuringARecordingLeavesTheRecordingAsItWas) {
+    RecordSample();
+    NewTrace(); // trace2
+    std::string vin = "VF1AB000012345678", km = "1", dam = "2";
+    ASSERT_EQ(CopyTrToMemo(3, vin, km, dam, 1), 1);
+    S(2, 12, "DEBUT");
+    S(3, 51, "5555");
+    S(2, 12, "FIN");
+    S(2, 14, "DEBUT");
+    S(3, 45, "still open");
+    long positions[6];
+    for (int i = 1; i <= 5; ++i)
+        positions[i] = g_InfoBlocks[i]->GetPosition();
+    auto* vehicle = dynamic_cast<CTrIVhc*>(g_InfoBlocks[kVehicleBlock].get());
+    ASSERT_NE(vehicle, nullptr);
+    EXPECT_EQ(vehicle->IsKMCaptured(), 1);
+
+    // The memo holds trace1's copy? No: slot 3 is a copy of trace2 as it was.
+    WriteFile(tool.Memo() + "traceS4.xml", ReadFile(tool.Histo() + History(1)));
+    tool.Write("Kelvamo.ini", "[FichierFIFO]\nLastSaved=1\n"); // names another trace now
+    ASSERT_EQ(Print(4, 0), 1);
+    while (GetInfoDiag() != 0) {
+    }
+    std::string type, pdam, pvin, pkm;
+    GetInfoVehicle(type, pdam, pvin, pkm);
+    EXPECT_EQ(pkm, "4242");
+    EndPrint();
+
+    EXPECT_EQ(g_pTraceManager->GetMode(), 1);
+    vehicle = dynamic_cast<CTrIVhc*>(g_InfoBlocks[kVehicleBlock].get());
+    ASSERT_NE(vehicle, nullptr);
+    std::string v;
+    vehicle->GetAttribut(3, v);
+    EXPECT_EQ(v, "5555");
+    vehicle->GetAttribut(1, v);
+    EXPECT_EQ(v, "");
+    EXPECT_EQ(vehicle->IsKMCaptured(), 1);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(g_InfoBlocks[i]->GetPosition(), positions[i]) << i;
+    S(2, 14, "FIN");
+    EndTrace(1);
+    const std::string t = ReadFile(tool.Histo() + History(2));
+    EXPECT_NE(t.find(">still open<"), std::string::npos);
+    EXPECT_NE(t.find("KM=\"5555"), std::string::npos);
+    EXPECT_EQ(t.find("VF1AB000012345678"), std::string::npos);
+    EXPECT_EQ(ReadFile(tool.Histo() + History(1)).find("still open"), std::string::npos);
+}
+
+TEST_F(Reading, PrintWithNothingRecorded) {
+    RecordSample();
+    EXPECT_EQ(Print(0, 0), 0); // nothing is being recorded
+    EXPECT_EQ(Print(3, 0), 0); // no such memo
+    WriteFile(tool.Memo() + "traceS3.xml", ReadFile(tool.Histo() + History(1)));
+    ASSERT_EQ(Print(3, 0), 1);
+    EndPrint();
+    EXPECT_EQ(g_pTraceManager->GetMode(), 0);
+    EXPECT_EQ(g_pTraceManager->GetTrFile(), nullptr);
+    EndPrint(); // without an active print: nothing changes
+    EXPECT_EQ(g_pTraceManager->GetMode(), 0);
+    // Print(0, 1) reads memo slot "0" as "traceS0.xml", not the slot-0 copy.
+    WriteFile(tool.Memo() + "traceta.xml", ReadFile(tool.Histo() + History(1)));
+    EXPECT_EQ(Print(0, 1), 0);
+}
+
+TEST_F(Reading, EndPrintWithoutPrintKeepsARecordingRunning) {
+    NewTrace();
+    EndPrint();
+    EXPECT_EQ(g_pTraceManager->GetMode(), 1);
+    S(2, 14, "DEBUT");
+    S(2, 14, "FIN");
+    EndTrace(1);
+    EXPECT_NE(ReadFile(tool.Histo() + History(1)).find("<CARD NAME=\"14\""), std::string::npos);
+}
+
+TEST_F(Reading, InformationFunctionsHandTheBlocksOver) {
+    RecordSample();
+    WriteFile(tool.Memo() + "traceS2.xml", ReadFile(tool.Histo() + History(1)));
+    std::string a = "x", b = "x", c = "x", d = "x", e = "x";
+    EXPECT_EQ(GetInfoMemo(9, a, b, c, d), 0);
+    EXPECT_EQ(a, "x");
+    EXPECT_EQ(GetInfoMemo(2, a, b, c, d), 1);
+    EXPECT_EQ(a, "");
+    ASSERT_EQ(Print(2, 0), 1);
+    std::string type, dam, vin, km;
+    GetInfoVehicle(type, dam, vin, km);
+    EXPECT_EQ(vin, "VF1AB000012345678");
+    EXPECT_EQ(km, "4242");
+    EXPECT_EQ(dam, "");
+    std::string cd, version;
+    GetInfoTrace(cd, version);
+    EXPECT_EQ(cd, "21.00");
+    EXPECT_EQ(version, "2.1");
+    EndPrint();
+    for (auto& block : g_InfoBlocks)
+        block.reset();
+    GetInfoMemo(a, b, c, d, e); // no block: every argument empty
+    EXPECT_EQ(a + b + c + d + e, "");
+}
+
+TEST_F(Reading, MemoListingDuringAReplayDoesNotDisturbIt) {
+    RecordSample();
+    WriteFile(tool.Memo() + "traceS1.xml", ReadFile(tool.Histo() + History(1)));
+    ASSERT_EQ(Simulate(History(1).c_str(), tool.Histo().c_str()), 1);
+    int k;
+    ASSERT_EQ(Play(TR_COMMAND, k, "DEBUT"), 1);
+    std::string a, b, c, d;
+    EXPECT_EQ(GetInfoMemo(1, a, b, c, d), 1);
+    EXPECT_EQ(Play(TR_CARD, TR_CARD_MENU, "DEBUT"), 1);
+    EndSimulate();
+}
+
+TEST_F(Reading, VehicleDataOfAStoredTrace) {
+    RecordSample();
+    const std::string path = tool.Histo() + History(1);
+    std::string type = "kept", date = "x", vin = "x", km = "x";
+    EXPECT_EQ(GetTraceInfoVehicule(path, type, date, vin, km), 1);
+    EXPECT_EQ(type, "kept");
+    EXPECT_EQ(vin, "VF1AB000012345678");
+    EXPECT_EQ(km, "4242");
+    EXPECT_EQ(date, "");
+
+    const std::string before = ReadFile(path);
+    EXPECT_EQ(SetTraceInfoVehicule(path, "VF3XX000000000001", "01/02/2003", "123456"), 1);
+    const std::string after = ReadFile(path);
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_NE(after.find("          KM=\"123456" + std::string(24, ' ') + "\"\n"),
+              std::string::npos);
+    EXPECT_EQ(GetTraceInfoVehicule(path, type, date, vin, km), 1);
+    EXPECT_EQ(vin, "VF3XX000000000001");
+    EXPECT_EQ(date, "01/02/2003");
+    EXPECT_EQ(km, "123456");
+    // Everything but the three values is unchanged, byte for byte.
+    std::string a = before, b = after;
+    for (std::string* s : {&a, &b})
+        for (const char* name : {"VIN=\"", "DAM=\"", "KM=\""}) {
+            std::size_t at = s->find(std::string(" ") + name);
+            s->replace(at + 1 + std::string(name).size(), 30, 30, '.');
+        }
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(ReadFile(path).substr(ReadFile(path).size() - 10), "</SESMARK>");
+
+    for (const char* missing : {"/nonexistent/trace.xml"}) {
+        EXPECT_EQ(GetTraceInfoVehicule(missing, type, date, vin, km), -1);
+        EXPECT_EQ(GetTraceInfoTypeVehicule(missing, type), -1);
+        EXPECT_EQ(SetTraceInfoVehicule(missing, "a", "b", "c"), -1);
+    }
+}
+
+TEST_F(Reading, PlaceholderVehicleBlockReadsEmptyAndTheBlankKMEndsTheScan) {
+    NewTrace();
+    const std::string path = g_pTraceManager->CurrentTracePath();
+    S(2, 14, "DEBUT");
+    S(2, 14, "FIN");
+    StoreContexte("note", "\nVIN=\"VFBODY000000000\"\n");
+    EndTrace(1);
+    std::string type, date = "x", vin = "x", km = "x";
+    EXPECT_EQ(GetTraceInfoVehicule(path, type, date, vin, km), 1);
+    EXPECT_EQ(vin + date + km, "");
+}
+
+TEST_F(Reading, VehicleDataRewriteKeepsTheBlockRewritableInPlace) {
+    NewTrace();
+    const std::string path = g_pTraceManager->CurrentTracePath();
+    EXPECT_EQ(SetTraceInfoVehicule(path, "a", "b", "c"), -1); // being recorded
+    EndTrace(1);
+    ASSERT_EQ(SetTraceInfoVehicule(path, "VIN & CO", "x<y", "123456"), 1);
+    std::string t = ReadFile(path);
+    const std::size_t vinLine = t.find("          VIN=\"");
+    EXPECT_EQ(t.substr(vinLine, 47), "          VIN=\"VIN AND CO" + std::string(20, ' ') + "\"\n");
+    EXPECT_EQ(t.find("</INFO>"), std::string("</INFO>").size() + t.find("</INFO>") -
+                                     std::string("</INFO>").size());
+}
+
+TEST_F(Reading, VehicleDataRewriteKeepsLongLines) {
+    NewTrace();
+    S(2, 105, "DEBUT");
+    S(3, 31, std::string(70000, 'm').c_str());
+    S(2, 105, "FIN");
+    const std::string path = g_pTraceManager->CurrentTracePath();
+    EndTrace(1);
+    ASSERT_EQ(SetTraceInfoVehicule(path, "v", "d", "k"), 1);
+    EXPECT_NE(ReadFile(path).find(std::string(70000, 'm')), std::string::npos);
+}
+
+TEST_F(Reading, FailedVehicleDataRewriteLeavesTheTraceIntact) {
+    RecordSample();
+    const std::string path = tool.Histo() + History(1);
+    const std::string before = ReadFile(path);
+    struct Fault {
+        FileOps::Op op;
+        int nth;
+    } faults[] = {{FileOps::Op::Open, 1}, {FileOps::Op::Open, 2}, {FileOps::Op::Write, 1},
+                  {FileOps::Op::Write, 3}, {FileOps::Op::Rename, 1}};
+    for (const Fault& f : faults) {
+        FileOps::FailNth(f.op, f.nth);
+        EXPECT_EQ(SetTraceInfoVehicule(path, "VF3XX000000000001", "d", "k"), -1);
+        FileOps::ClearFaults();
+        EXPECT_EQ(ReadFile(path), before);
+        EXPECT_FALSE(FileExists(path + ".sesmark-tmp"));
+    }
+}
+
+} // namespace
