@@ -16,8 +16,8 @@ public:
 
     // Sets key in section to value (creating file, section and key as needed).
     // Returns false when the file could not be replaced.
-    static bool Write(const std::string& path, const std::string& section,
-                      const std::string& key, const std::string& value);
+    static bool Write(const std::string& path, const std::string& section, const std::string& key,
+                      const std::string& value);
 };
 
 // The settings component: "\Kelvamo.ini" and the like, resolved against the tool
