@@ -2,12 +2,24 @@
 
 #include <new>
 
-CTrLElmt::CTrLElmt() {
-    m_Items.reset(new (std::nothrow) std::unique_ptr<CTrElmt>[2]);
+namespace {
+// A new array of empty slots, or null when the memory is not there.
+std::unique_ptr<std::unique_ptr<CTrElmt>[]> NewSlots(int capacity) {
+    try {
+        return std::make_unique<std::unique_ptr<CTrElmt>[]>(static_cast<std::size_t>(capacity));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+} // namespace
+
+CTrLElmt::CTrLElmt() : m_Items(NewSlots(2)) {
     m_Capacity = m_Items ? 2 : 0;
 }
 
-CTrLElmt::~CTrLElmt() { Clear(); }
+CTrLElmt::~CTrLElmt() {
+    Clear();
+}
 
 void CTrLElmt::Clear() {
     for (int i = 0; i < m_Capacity; ++i)
@@ -19,8 +31,7 @@ bool CTrLElmt::Grow(int required) {
     int shortfall = required - m_Capacity;
     shortfall = (shortfall + m_Step - 1) / m_Step * m_Step;
     const int capacity = m_Capacity + shortfall;
-    std::unique_ptr<std::unique_ptr<CTrElmt>[]> items(new (std::nothrow)
-                                                          std::unique_ptr<CTrElmt>[capacity]);
+    std::unique_ptr<std::unique_ptr<CTrElmt>[]> items = NewSlots(capacity);
     if (!items)
         return false;
     for (int i = 0; i < m_Capacity; ++i)

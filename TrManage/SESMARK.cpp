@@ -47,8 +47,14 @@ void ReleaseStaticState() {
 bool ProcessAttach() {
     SystemDebugOutput("Sesmark.DLL DLL_PROCESS_ATTACH (start)\n");
     Check(g_pTraceManager == nullptr, "g_pTraceManager == NULL");
-    g_ComTrames.reserve(2);
-    g_pTraceManager = std::make_unique<CTrMngr>();
+    // A manager that cannot be created leaves the pointer null; the attach
+    // still succeeds, and nothing may escape the library's load step.
+    try {
+        g_ComTrames.reserve(2);
+        g_pTraceManager = std::make_unique<CTrMngr>();
+    } catch (...) {
+        g_pTraceManager.reset();
+    }
     SystemDebugOutput("Sesmark.DLL DLL_PROCESS_ATTACH (end)\n");
     return true;
 }
@@ -76,7 +82,9 @@ LibraryLoader g_Loader;
 
 namespace sesmark {
 
-std::string ToolDirectory() { return ::ToolDirectory(); }
+std::string ToolDirectory() {
+    return ::ToolDirectory();
+}
 
 void SetToolDirectory(const std::string& directory) {
     SetToolDirectoryOverride(directory);
@@ -100,6 +108,8 @@ void Reattach(const std::string& toolDirectory) {
     Attach();
 }
 
-void SetDebugOutput(const std::string& target) { SetDebugTarget(target); }
+void SetDebugOutput(const std::string& target) {
+    SetDebugTarget(target);
+}
 
 } // namespace sesmark

@@ -42,7 +42,9 @@ void SetDebugTarget(const std::string& target) {
         sink.file = std::fopen(target.c_str(), "a");
 }
 
-bool DebugEnabled() { return TheSink().file != nullptr; }
+bool DebugEnabled() {
+    return TheSink().file != nullptr;
+}
 
 void DebugLog(const char* module, const char* format, ...) {
     if (!DebugEnabled())

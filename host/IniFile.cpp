@@ -3,6 +3,7 @@
 #include "host/ToolDir.h"
 #include "platform/FileOps.h"
 
+#include <climits>
 #include <cstdlib>
 #include <strings.h>
 #include <vector>
@@ -104,14 +105,17 @@ std::vector<std::pair<std::string, std::string>> IniFile::Entries(const std::str
 bool IniFile::Write(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& value) {
     std::string content;
-    FileOps::ReadAll(path, content); // a missing file is created
+    // A missing file is created; a file that exists but cannot be read is left
+    // alone, since writing it from empty would lose every other entry.
+    if (!FileOps::ReadAll(path, content) && FileOps::Exists(path))
+        return false;
     std::vector<std::string> lines = SplitLines(content);
     // Keep the file's own line ends: a file written on Windows stays CRLF.
-    const bool crlf = !lines.empty() && !lines[0].empty() && lines[0].back() == '\r';
+    const bool crlf = content.find("\r\n") != std::string::npos;
     const std::string cr = crlf ? "\r" : "";
     const std::string entry = key + "=" + value + cr;
 
-    int sectionAt = -1;   // the section's header line
+    int sectionAt = -1;     // the section's header line
     int lastInSection = -1; // its last entry or header
     bool done = false;
     for (int i = 0; i < static_cast<int>(lines.size()) && !done; ++i) {
@@ -123,7 +127,9 @@ bool IniFile::Write(const std::string& path, const std::string& section, const s
                 sectionAt = lastInSection = i;
         } else if (sectionAt >= 0 && line.kind == Line::kEntry) {
             if (SameText(line.name, key)) {
-                lines[static_cast<std::size_t>(i)] = entry;
+                // The key keeps its spelling in the file; only the value changes.
+                std::string& raw = lines[static_cast<std::size_t>(i)];
+                raw = raw.substr(0, raw.find('=') + 1) + value + cr;
                 done = true;
             } else {
                 lastInSection = i;
@@ -173,5 +179,11 @@ int GetProfileInt(const std::string& path, const std::string& section, const std
     const std::string value = IniFile::Read(path, section, key, kMissing);
     if (value == kMissing)
         return def;
-    return static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
+    // Numbers beyond the range of int are clamped to its limits.
+    const long long n = std::strtoll(value.c_str(), nullptr, 10);
+    if (n > INT_MAX)
+        return INT_MAX;
+    if (n < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(n);
 }

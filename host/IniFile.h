@@ -17,9 +17,11 @@ public:
                             const std::string& key, const std::string& def);
 
     // Sets key in section to value (creating file, section and key as needed).
-    // Returns false when the file could not be replaced.
-    static bool Write(const std::string& path, const std::string& section,
-                      const std::string& key, const std::string& value);
+    // An existing key keeps its spelling; a file with CRLF line ends keeps them.
+    // Returns false, leaving the file as it was, when an existing file cannot be
+    // read or the file could not be replaced.
+    static bool Write(const std::string& path, const std::string& section, const std::string& key,
+                      const std::string& value);
 
     // Every entry of a section, key and value, in file order.
     static std::vector<std::pair<std::string, std::string>>

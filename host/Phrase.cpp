@@ -57,9 +57,9 @@ struct Dictionaries {
         loaded = true;
         current.clear();
         builtin.clear();
-        ParseDictionary(std::string(reinterpret_cast<const char*>(kBuiltinPhrases),
-                                    kBuiltinPhrasesSize),
-                        builtin);
+        ParseDictionary(
+            std::string(reinterpret_cast<const char*>(kBuiltinPhrases), kBuiltinPhrasesSize),
+            builtin);
         const std::string lang = Language();
         std::vector<std::string> dirs{ToolDirectory() + "phrases/"};
         if (const char* env = std::getenv("SESMARK_DATA_DIR"); env != nullptr && *env != '\0')
@@ -156,7 +156,9 @@ std::string PhraseCapitalized(long code) {
     return text;
 }
 
-void ResetPhraseDictionary() { TheDictionaries().loaded = false; }
+void ResetPhraseDictionary() {
+    TheDictionaries().loaded = false;
+}
 
 void PhraseBuilder::Reset() {
     m_Text.clear();
@@ -182,7 +184,9 @@ void PhraseBuilder::Append(const std::string& expanded) {
     m_Text.insert(end, expanded);
 }
 
-void PhraseBuilder::Add(const std::string& text) { Append(Expand(text)); }
+void PhraseBuilder::Add(const std::string& text) {
+    Append(Expand(text));
+}
 
 void PhraseBuilder::FillWildcard(const std::string& text) {
     const std::size_t star = m_Text.find('*');
@@ -190,13 +194,21 @@ void PhraseBuilder::FillWildcard(const std::string& text) {
         m_Text.replace(star, 1, text);
 }
 
-void PhraseBuilder::TakeText(std::string& out) const { out = Visible(m_Text); }
+void PhraseBuilder::TakeText(std::string& out) const {
+    out = Visible(m_Text);
+}
 
-std::string PhraseBuilder::Text() const { return Visible(m_Text); }
+std::string PhraseBuilder::Text() const {
+    return Visible(m_Text);
+}
 
-void PhraseBuilder::SelectLine(int line) { m_Line = line < 0 ? 0 : line; }
+void PhraseBuilder::SelectLine(int line) {
+    m_Line = line < 0 ? 0 : line;
+}
 
-void PhraseBuilder::SetFormat(const std::string& format) { m_Format = format; }
+void PhraseBuilder::SetFormat(const std::string& format) {
+    m_Format = format;
+}
 
 void PhraseBuilder::AddCodeWithSymbol(long code, char symbol, const std::string& text) {
     AddCodeWithStarAndSymbol(code, "*", symbol, text);

@@ -53,4 +53,6 @@ std::string FindStringInFile(const std::string& path, const std::string& key) {
     return FindKey(path, key, value) ? value : std::string();
 }
 
-void StripStars(std::string& text) { text.erase(std::remove(text.begin(), text.end(), '*'), text.end()); }
+void StripStars(std::string& text) {
+    text.erase(std::remove(text.begin(), text.end(), '*'), text.end());
+}

@@ -16,7 +16,9 @@ std::string WithSlash(std::string dir) {
 }
 } // namespace
 
-void SetToolDirectoryOverride(const std::string& directory) { Override() = directory; }
+void SetToolDirectoryOverride(const std::string& directory) {
+    Override() = directory;
+}
 
 std::string ToolDirectory() {
     if (!Override().empty())

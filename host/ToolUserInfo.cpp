@@ -6,10 +6,26 @@
 namespace {
 // Key of each field in "[ToolUser]" of "\ToolUser.ini", by index.
 constexpr const char* kKeys[ToolUserInfo::FieldCount] = {
-    "",             "UserName", "CustomerCode", "CustomerType",    "Country",
-    "TradeName",    "Address",  "PostCode",     "City",            "Contact",
-    "Telephone",    "Fax",      "Email",        "Language",        "SoftwareVersion",
-    "SerialPart1",  "SerialPart2", "PostBox",   "DialPrefix",      "SerialNumber",
+    "",
+    "UserName",
+    "CustomerCode",
+    "CustomerType",
+    "Country",
+    "TradeName",
+    "Address",
+    "PostCode",
+    "City",
+    "Contact",
+    "Telephone",
+    "Fax",
+    "Email",
+    "Language",
+    "SoftwareVersion",
+    "SerialPart1",
+    "SerialPart2",
+    "PostBox",
+    "DialPrefix",
+    "SerialNumber",
 };
 constexpr const char* kSection = "ToolUser";
 } // namespace
@@ -21,8 +37,7 @@ const char* ToolUserInfo::KeyOf(int field) {
 }
 
 void ToolUserInfo::Load() {
-    const std::string path =
-        m_Source.empty() ? ResolveToolFile("\\ToolUser.ini") : m_Source;
+    const std::string path = m_Source.empty() ? ResolveToolFile("\\ToolUser.ini") : m_Source;
     for (int i = 1; i < FieldCount; ++i)
         m_Fields[i] = IniFile::Read(path, kSection, kKeys[i], std::string());
 }

@@ -1,6 +1,6 @@
 // The tool user's identity: who owns the tool and the workshop it works in.
 // Stored in the tool directory as "\ToolUser.ini", section "[ToolUser]", one key
-// per field (see docs/ARCHITECTURE.md for the list). Fields are addressed by index.
+// per field (the keys are listed in host/ToolUserInfo.cpp). Fields are addressed by index.
 #pragma once
 
 #include <string>

@@ -1,0 +1,108 @@
+# Installs the build into a fresh prefix and builds the example host against
+# it twice, through the CMake package and through pkg-config, then runs both.
+#
+# Variables: BUILD_DIR (the library's build tree), SOURCE_DIR (its sources),
+# WORK_DIR (scratch, emptied first), CXX (the compiler), LIBDIR (the library
+# folder below the prefix), SANITIZE (ON when the build uses the sanitizers).
+foreach(var BUILD_DIR SOURCE_DIR WORK_DIR CXX LIBDIR)
+    if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
+        message(FATAL_ERROR "${var} is not set")
+    endif()
+endforeach()
+
+set(prefix "${WORK_DIR}/prefix")
+set(tool "${WORK_DIR}/tool")
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}" "${tool}")
+
+# The example host must be built as the library was.
+set(flags "")
+if(SANITIZE)
+    set(flags -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+endif()
+string(REPLACE ";" " " flags_text "${flags}")
+
+function(run what)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "${what} failed (${rc}):\n${out}\n${err}")
+    endif()
+    set(run_out "${out}" PARENT_SCOPE)
+    set(run_err "${err}" PARENT_SCOPE)
+endfunction()
+
+# 1. Install.
+run("install" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
+foreach(f include/sesmark/sesmark.h include/sesmark/host.h include/sesmark/export.h
+          ${LIBDIR}/libsesmark.so ${LIBDIR}/libsesmark.so.1
+          ${LIBDIR}/cmake/sesmark/sesmarkConfig.cmake
+          ${LIBDIR}/cmake/sesmark/sesmarkConfigVersion.cmake
+          ${LIBDIR}/cmake/sesmark/sesmarkTargets.cmake
+          ${LIBDIR}/pkgconfig/sesmark.pc)
+    if(NOT EXISTS "${prefix}/${f}")
+        message(FATAL_ERROR "not installed: ${f}")
+    endif()
+endforeach()
+
+# 2. The shared library's SONAME.
+find_program(READELF readelf REQUIRED)
+run("readelf" "${READELF}" -d "${prefix}/${LIBDIR}/libsesmark.so")
+if(NOT run_out MATCHES "Library soname: \\[libsesmark\\.so\\.1\\]")
+    message(FATAL_ERROR "SONAME is not libsesmark.so.1:\n${run_out}")
+endif()
+
+# Runs one consumer and checks what it prints, with and without debug output.
+function(check_consumer what exe)
+    run("${what}: run" "${CMAKE_COMMAND}" -E env --unset=SESMARK_DEBUG "${exe}" "${tool}")
+    if(NOT run_out STREQUAL "${tool}/\n")
+        message(FATAL_ERROR "${what}: printed '${run_out}', expected '${tool}/'")
+    endif()
+    if(NOT run_err STREQUAL "")
+        message(FATAL_ERROR "${what}: debug output while it is off:\n${run_err}")
+    endif()
+    # Loaded (attach), restarted on the tool directory, unloaded at exit.
+    set(attach "Sesmark.DLL DLL_PROCESS_ATTACH (start)\nSesmark.DLL DLL_PROCESS_ATTACH (end)\n")
+    set(detach "Sesmark.DLL DLL_PROCESS_DETACH\n")
+    run("${what}: run with debug output" "${CMAKE_COMMAND}" -E env SESMARK_DEBUG=stderr
+        "${exe}" "${tool}")
+    if(NOT run_err STREQUAL "${attach}${detach}${attach}${detach}")
+        message(FATAL_ERROR "${what}: unexpected debug output:\n${run_err}")
+    endif()
+endfunction()
+
+# 3. Consumer through find_package(sesmark).
+set(cbuild "${WORK_DIR}/consumer-cmake")
+run("consumer configure" "${CMAKE_COMMAND}" -S "${SOURCE_DIR}/examples" -B "${cbuild}"
+    "-DCMAKE_PREFIX_PATH=${prefix}" "-DCMAKE_CXX_COMPILER=${CXX}" -DCMAKE_BUILD_TYPE=Debug
+    "-DCMAKE_CXX_FLAGS=${flags_text}" "-DCMAKE_EXE_LINKER_FLAGS=${flags_text}"
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+file(STRINGS "${cbuild}/CMakeCache.txt" found REGEX "^sesmark_DIR:")
+if(NOT found STREQUAL "sesmark_DIR:PATH=${prefix}/${LIBDIR}/cmake/sesmark")
+    message(FATAL_ERROR "the package was not taken from the install prefix: ${found}")
+endif()
+run("consumer build" "${CMAKE_COMMAND}" --build "${cbuild}")
+check_consumer("find_package consumer" "${cbuild}/minimal_host")
+
+# 4. Consumer through pkg-config; only the installed package is visible to it.
+find_program(PKG_CONFIG pkg-config REQUIRED)
+set(ENV{PKG_CONFIG_LIBDIR} "${prefix}/${LIBDIR}/pkgconfig")
+unset(ENV{PKG_CONFIG_PATH})
+run("pkg-config" "${PKG_CONFIG}" --cflags --libs sesmark)
+string(STRIP "${run_out}" pc_flags)
+separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
+run("pkg-config libdir" "${PKG_CONFIG}" --variable=libdir sesmark)
+string(STRIP "${run_out}" pc_libdir)
+file(REAL_PATH "${pc_libdir}" pc_libdir_real)
+file(REAL_PATH "${prefix}/${LIBDIR}" libdir_real)
+if(NOT pc_libdir_real STREQUAL libdir_real)
+    message(FATAL_ERROR "sesmark.pc names '${pc_libdir}', not the install prefix")
+endif()
+set(pbuild "${WORK_DIR}/consumer-pkgconfig")
+file(MAKE_DIRECTORY "${pbuild}")
+run("pkg-config consumer build" "${CXX}" -std=c++17 -Wall -Wextra ${flags}
+    "${SOURCE_DIR}/examples/minimal_host.cpp" -o "${pbuild}/minimal_host" ${pc_flags}
+    "-Wl,-rpath,${pc_libdir}")
+check_consumer("pkg-config consumer" "${pbuild}/minimal_host")
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+message(STATUS "installed package builds and runs through find_package and pkg-config")
