@@ -110,4 +110,7 @@ SESMARK_API void SetFormFrontEnd(std::unique_ptr<FormFrontEnd> frontEnd);
 // cannot be read.
 SESMARK_API bool SetFormFrontEnd(const std::string& choice);
 
+// SetFormFrontEnd(nullptr): drops any choice.
+inline void SetFormFrontEnd(std::nullptr_t) { SetFormFrontEnd(std::unique_ptr<FormFrontEnd>()); }
+
 } // namespace sesmark
