@@ -212,9 +212,13 @@ int TSaisieVINKMWindow::Execute() {
     return last;
 }
 
-std::string TSaisieVINKMWindow::GetCodeVINChoisi() const { return m_Valeur[0]; }
+std::string TSaisieVINKMWindow::GetCodeVINChoisi() const {
+    return m_Valeur[0];
+}
 
-std::string TSaisieVINKMWindow::GetCodeKMChoisi() const { return m_Valeur[1]; }
+std::string TSaisieVINKMWindow::GetCodeKMChoisi() const {
+    return m_Valeur[1];
+}
 
 std::string TSaisieVINKMWindow::GetCodeDAMChoisi() const {
     return m_Type == SAISIE_VIN_KM ? m_DAMConservee : m_Valeur[2];
@@ -222,4 +226,6 @@ std::string TSaisieVINKMWindow::GetCodeDAMChoisi() const {
 
 void TSaisieVINKMWindow::PrintFormulaire() {}
 
-int TSaisieVINKMWindow::SauvegarderChamps() { return 1; }
+int TSaisieVINKMWindow::SauvegarderChamps() {
+    return 1;
+}

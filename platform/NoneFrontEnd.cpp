@@ -1,6 +1,8 @@
 #include "platform/NoneFrontEnd.h"
 
-void NoneFrontEnd::Paint(const sesmark::FormView& view) { (void)view; }
+void NoneFrontEnd::Paint(const sesmark::FormView& view) {
+    (void)view;
+}
 
 bool NoneFrontEnd::NextEvent(sesmark::FormEvent& event) {
     (void)event;

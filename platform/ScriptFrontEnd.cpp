@@ -11,10 +11,10 @@ int KeyNamed(const std::string& name) {
         int key;
     };
     static constexpr Named kKeys[] = {
-        {"ENTER", sesmark::kFormKeyEnter},   {"ESC", sesmark::kFormKeyEscape},
-        {"TAB", sesmark::kFormKeyTab},       {"UP", sesmark::kFormKeyUp},
-        {"DOWN", sesmark::kFormKeyDown},     {"LEFT", sesmark::kFormKeyLeft},
-        {"RIGHT", sesmark::kFormKeyRight},   {"BACKSPACE", sesmark::kFormKeyBackspace},
+        {"ENTER", sesmark::kFormKeyEnter}, {"ESC", sesmark::kFormKeyEscape},
+        {"TAB", sesmark::kFormKeyTab},     {"UP", sesmark::kFormKeyUp},
+        {"DOWN", sesmark::kFormKeyDown},   {"LEFT", sesmark::kFormKeyLeft},
+        {"RIGHT", sesmark::kFormKeyRight}, {"BACKSPACE", sesmark::kFormKeyBackspace},
         {"DEL", sesmark::kFormKeyDelete},
     };
     for (const Named& k : kKeys)
@@ -78,7 +78,9 @@ std::unique_ptr<ScriptFrontEnd> ScriptFrontEnd::FromText(const std::string& scri
     return std::make_unique<ScriptFrontEnd>(std::move(events));
 }
 
-void ScriptFrontEnd::Paint(const sesmark::FormView& view) { (void)view; }
+void ScriptFrontEnd::Paint(const sesmark::FormView& view) {
+    (void)view;
+}
 
 bool ScriptFrontEnd::NextEvent(sesmark::FormEvent& event) {
     if (m_Next >= m_Events.size())

@@ -17,9 +17,13 @@ void Put(int y, int x, const std::string& text) {
 
 } // namespace
 
-TerminalFrontEnd::~TerminalFrontEnd() { Close(); }
+TerminalFrontEnd::~TerminalFrontEnd() {
+    Close();
+}
 
-bool TerminalFrontEnd::Usable() { return isatty(STDIN_FILENO) == 1; }
+bool TerminalFrontEnd::Usable() {
+    return isatty(STDIN_FILENO) == 1;
+}
 
 void TerminalFrontEnd::Open(const sesmark::FormView& view) {
     Close();

@@ -5,10 +5,13 @@ namespace {
 bool IsLetter(unsigned char c) {
     // ASCII letters and the letters of ISO-8859-1 (0xC0 to 0xFF but the
     // multiplication and division signs).
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           (c >= 0xC0 && c != 0xD7 && c != 0xF7);
 }
 
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
@@ -66,4 +69,6 @@ void ToolEdit::Backspace() {
         m_Text.pop_back();
 }
 
-void ToolEdit::Clear() { m_Text.clear(); }
+void ToolEdit::Clear() {
+    m_Text.clear();
+}

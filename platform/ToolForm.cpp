@@ -1,7 +1,6 @@
 #include "platform/ToolForm.h"
 
-ToolForm::ToolForm(const std::string& title, const std::string& subTitle,
-                   const std::string& header)
+ToolForm::ToolForm(const std::string& title, const std::string& subTitle, const std::string& header)
     : m_Title(title), m_SubTitle(subTitle), m_Header(header) {}
 
 sesmark::FormView ToolForm::View() const {

@@ -24,4 +24,6 @@ const std::string& ToolFormList::Label(int index) const {
     return index >= 0 && index < Count() ? m_Rows[static_cast<std::size_t>(index)].m_Label : empty;
 }
 
-void ToolFormList::Select(int index) { m_Selected = index >= 0 && index < Count() ? index : -1; }
+void ToolFormList::Select(int index) {
+    m_Selected = index >= 0 && index < Count() ? index : -1;
+}

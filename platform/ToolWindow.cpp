@@ -6,7 +6,9 @@ ToolWindow::ToolWindow(const std::string& title, const std::string& subTitle,
                        const std::string& header)
     : m_Form(title, subTitle, header) {}
 
-ToolWindow::~ToolWindow() { Destroy(); }
+ToolWindow::~ToolWindow() {
+    Destroy();
+}
 
 void ToolWindow::Create() {
     Destroy();

@@ -5,8 +5,8 @@
 //
 // A derived window runs the loop itself:
 //     Create(); Show(); Paint();
-//     while (GetMessage(event)) { TranslateMessage(event); DispatchMessage(event); ... GetLastKey() }
-//     Destroy();
+//     while (GetMessage(event)) { TranslateMessage(event); DispatchMessage(event); ... GetLastKey()
+//     } Destroy();
 #pragma once
 
 #include "platform/ToolForm.h"

@@ -2,13 +2,13 @@
 // script syntax and the choice of front end.
 #include "FormsTestSupport.h"
 
+#include "TestSupport.h"
 #include "host/Phrase.h"
 #include "platform/FormFrontEnd.h"
 #include "platform/NoneFrontEnd.h"
 #include "platform/ToolEdit.h"
 #include "platform/ToolFormList.h"
 #include "platform/ToolWindow.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -51,10 +51,18 @@ TEST_F(FormsLayer, EditKeepsOnlyWhatMaskAcceptedSetAndLengthAllow) {
         {"digits only", "", 0, "0123456789", "nnnnnn", "12a3-4", "1234"},
         {"mask letters and digits", "", 0, "", "aannnnNNNN", "1AB12x34567", "AB1234567"},
         {"no limit without mask", "", 0, "", "", std::string(40, 'x'), std::string(40, 'x')},
-        {"control characters refused", "", 0, "", "", "a\tb\x7f" "c", "abc"},
+        {"control characters refused", "", 0, "", "",
+         "a\tb\x7f"
+         "c",
+         "abc"},
         {"accepted set and mask together", "", 0, "0123456789abc", "aa**", "9ab9z", "ab9"},
         {"start text counts toward the limit", "1234", 0, "", "nnnnnn", "5678", "123456"},
-        {"Latin-1 letter is a letter", "", 0, "", "aa", "\xe9" "1\xd7" "b", "\xe9" "b"},
+        {"Latin-1 letter is a letter", "", 0, "", "aa",
+         "\xe9"
+         "1\xd7"
+         "b",
+         "\xe9"
+         "b"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TypeInto(c.start, c.maxLength, c.accepted, c.mask, c.typed), c.expected)
@@ -104,8 +112,8 @@ TEST_F(FormsLayer, ListColumnOrderFollowsDictionaryFlagAtCreation) {
 
 TEST_F(FormsLayer, TranslateTurnsControlCharactersIntoKeys) {
     const std::pair<char, int> keys[] = {
-        {'\r', sesmark::kFormKeyEnter}, {'\n', sesmark::kFormKeyEnter},
-        {27, sesmark::kFormKeyEscape},  {'\t', sesmark::kFormKeyTab},
+        {'\r', sesmark::kFormKeyEnter},  {'\n', sesmark::kFormKeyEnter},
+        {27, sesmark::kFormKeyEscape},   {'\t', sesmark::kFormKeyTab},
         {8, sesmark::kFormKeyBackspace}, {127, sesmark::kFormKeyBackspace},
     };
     for (const auto& [c, key] : keys) {
@@ -147,8 +155,9 @@ void RunLoop(ToolWindow& window) {
 }
 
 TEST_F(FormsLayer, DispatchRoutesKeysAndCharactersAndEscapeEndsTheLoop) {
-    auto record = UseRecordingFrontEnd("ab{ENTER}{F1}{F7}{F8}{F12}{UP}{DOWN}{LEFT}{RIGHT}\tc{BACKSPACE}x"
-                                       "{ESC}{ENTER}zz");
+    auto record =
+        UseRecordingFrontEnd("ab{ENTER}{F1}{F7}{F8}{F12}{UP}{DOWN}{LEFT}{RIGHT}\tc{BACKSPACE}x"
+                             "{ESC}{ENTER}zz");
     LoggingWindow window;
     window.Form().Edit().Reset("", 4, "abcx", "");
     RunLoop(window);
@@ -193,12 +202,13 @@ TEST_F(FormsLayer, ScriptSyntax) {
     const Case cases[] = {
         {"", true, {}},
         {"V1", true, {K::MakeChar('V'), K::MakeChar('1')}},
-        {"{ENTER}{esc}{Tab}", true,
-         {K::MakeKey(13), K::MakeKey(27), K::MakeKey(9)}},
-        {"{UP}{DOWN}{LEFT}{RIGHT}{BACKSPACE}{DEL}", true,
+        {"{ENTER}{esc}{Tab}", true, {K::MakeKey(13), K::MakeKey(27), K::MakeKey(9)}},
+        {"{UP}{DOWN}{LEFT}{RIGHT}{BACKSPACE}{DEL}",
+         true,
          {K::MakeKey(38), K::MakeKey(40), K::MakeKey(37), K::MakeKey(39), K::MakeKey(8),
           K::MakeKey(46)}},
-        {"{F1}{F7}{F8}{F10}{F12}", true,
+        {"{F1}{F7}{F8}{F10}{F12}",
+         true,
          {K::MakeKey(112), K::MakeKey(118), K::MakeKey(119), K::MakeKey(121), K::MakeKey(123)}},
         {"a\r\nb\n", true, {K::MakeChar('a'), K::MakeChar('b')}},
         {"{{}", true, {K::MakeChar('{'), K::MakeChar('}')}},

@@ -1,8 +1,8 @@
 // The vehicle identification entry window, driven through scripted front ends.
 #include "FormsTestSupport.h"
 
-#include "host/Phrase.h"
 #include "TestSupport.h"
+#include "host/Phrase.h"
 
 #include <sesmark/TSaisieVINKMWindow.h>
 #include <sesmark/forms.h>
@@ -62,8 +62,8 @@ TEST_F(VinWindow, ScriptedEntries) {
          "0000000"},
         {"F1 on a fresh window", kBlanks30, kBlanks30, kBlanks30, A, 0, "{F1}", 112,
          "VF000000000000000", "000000", "0000000"},
-        {"F1 keeps typed-and-validated values", "", "", "", A, 1,
-         v17 + "{ENTER}42{ENTER}{F1}", 112, v17, "42", "0000000"},
+        {"F1 keeps typed-and-validated values", "", "", "", A, 1, v17 + "{ENTER}42{ENTER}{F1}", 112,
+         v17, "42", "0000000"},
         {"full entry with Enter", "", "", "", A, 1, v17 + "{ENTER}123456{ENTER}AB12CD3{ENTER}", 13,
          v17, "123456", "AB12CD3"},
         {"mandatory: Enter with empty mileage does not end", "", "", "", A, 1,
@@ -86,25 +86,23 @@ TEST_F(VinWindow, ScriptedEntries) {
         {"pre-filled VIN cleared and retyped", v17, "", "", A, 0,
          "{DEL}WVWZZZ1JZXW000001{ENTER}{F1}", 112, "WVWZZZ1JZXW000001", "000000", "0000000"},
         {"edit refuses what a field does not accept", "", "", "", A, 1,
-         "VF12-34567890ABCDEFG{ENTER}12a3{ENTER}d4{ENTER}", 13, "VF1234567890ABCDE", "123",
-         "d4"},
-        {"arrows stay within the fields", "", "", "", A, 0, "{UP}{DOWN}{DOWN}{DOWN}{RIGHT}99{ENTER}",
-         13, "VF000000000000000", "000000", "99"},
+         "VF12-34567890ABCDEFG{ENTER}12a3{ENTER}d4{ENTER}", 13, "VF1234567890ABCDE", "123", "d4"},
+        {"arrows stay within the fields", "", "", "", A, 0,
+         "{UP}{DOWN}{DOWN}{DOWN}{RIGHT}99{ENTER}", 13, "VF000000000000000", "000000", "99"},
         {"mandatory: given values accepted as they stand", v17, "1", "D", A, 1,
          "{ENTER}{ENTER}{ENTER}", 13, v17, "1", "D"},
         // Kind 1 asks for VIN and mileage only and keeps the date passed in.
         {"kind 1: Enter on the mileage ends, date kept", "", "", "1234567", B, 1,
          v17 + "{ENTER}5000{ENTER}", 13, v17, "5000", "1234567"},
-        {"kind 1: no way down to the date", "", "", "1234567", B, 0,
-         "{DOWN}{DOWN}{DOWN}9{ENTER}", 13, "VF000000000000000", "9", "1234567"},
-        {"kind 1: F1 keeps the date", "", "", "AB12345  ", B, 0, "{F1}", 112,
-         "VF000000000000000", "000000", "AB12345"},
+        {"kind 1: no way down to the date", "", "", "1234567", B, 0, "{DOWN}{DOWN}{DOWN}9{ENTER}",
+         13, "VF000000000000000", "9", "1234567"},
+        {"kind 1: F1 keeps the date", "", "", "AB12345  ", B, 0, "{F1}", 112, "VF000000000000000",
+         "000000", "AB12345"},
         {"kind 1: default date kept as given", v17, "10", "0000000", B, 1, "{ENTER}{ENTER}", 13,
          v17, "10", "0000000"},
         {"kind 1: blank date stays empty", v17, "10", kBlanks30, B, 0, "{ENTER}{ENTER}", 13, v17,
          "10", ""},
-        {"kind 1: Escape keeps the date", "", "", "1234567", B, 0, "{ESC}", 27, "", "",
-         "1234567"},
+        {"kind 1: Escape keeps the date", "", "", "1234567", B, 0, "{ESC}", 27, "", "", "1234567"},
     };
     for (const Entry& e : entries)
         CheckEntry(e);
@@ -156,8 +154,8 @@ TEST_F(VinWindow, NoneFrontEndReturnsEscapeAtOnce) {
 
 TEST_F(VinWindow, WhatTheFormShows) {
     auto record = UseRecordingFrontEnd(std::string(kVin17) + "{ENTER}");
-    TSaisieVINKMWindow window(nullptr, "Tool title", "Enter data", "VF000000000000000",
-                              "12345 ", "0000000", SAISIE_VIN_KM_DAM, 0);
+    TSaisieVINKMWindow window(nullptr, "Tool title", "Enter data", "VF000000000000000", "12345 ",
+                              "0000000", SAISIE_VIN_KM_DAM, 0);
     EXPECT_EQ(window.Execute(), -1);
     ASSERT_EQ(record->opened, 1);
     EXPECT_EQ(record->closed, 1);

@@ -26,8 +26,8 @@ public:
     // fields asked for are valid.
     TSaisieVINKMWindow(TWindow* p_Parent, const std::string& p_Titre,
                        const std::string& p_SousTitre, const std::string& p_VIN,
-                       const std::string& p_KM, const std::string& p_DAM,
-                       eTypeSaisieVINKM p_Type, int p_Obligatoire);
+                       const std::string& p_KM, const std::string& p_DAM, eTypeSaisieVINKM p_Type,
+                       int p_Obligatoire);
     ~TSaisieVINKMWindow();
     TSaisieVINKMWindow(const TSaisieVINKMWindow&) = delete;
     TSaisieVINKMWindow& operator=(const TSaisieVINKMWindow&) = delete;
@@ -64,10 +64,10 @@ private:
     friend class TSaisieVINKMForm;
 
     std::unique_ptr<TSaisieVINKMForm> m_Form;
-    std::string m_Valeur[3];  // current values, by field index
-    int m_Valide[3];          // 1 once the field was validated
-    std::string m_Libelle[3]; // row labels
-    std::string m_Aide[3];    // help lines of each field
+    std::string m_Valeur[3];    // current values, by field index
+    int m_Valide[3];            // 1 once the field was validated
+    std::string m_Libelle[3];   // row labels
+    std::string m_Aide[3];      // help lines of each field
     std::string m_DAMConservee; // kind SAISIE_VIN_KM: the date passed in, kept
     eTypeSaisieVINKM m_Type;
     int m_Obligatoire;

@@ -68,11 +68,11 @@ struct FormRow {
 
 // Everything a front end draws of a form.
 struct FormView {
-    std::string m_Title;       // the window's title
-    std::string m_SubTitle;    // the second title text
-    std::string m_Header;      // the form's header line
-    std::string m_Prompt;      // prompt of the current field
-    std::string m_Help;        // help lines of the current field, separated by "\n"
+    std::string m_Title;    // the window's title
+    std::string m_SubTitle; // the second title text
+    std::string m_Header;   // the form's header line
+    std::string m_Prompt;   // prompt of the current field
+    std::string m_Help;     // help lines of the current field, separated by "\n"
     std::vector<FormRow> m_Rows;
     bool m_ValueColumnFirst = false; // column order: value before label when true
     int m_CurrentRow = -1;           // the row being edited, -1 for none
@@ -111,6 +111,8 @@ SESMARK_API void SetFormFrontEnd(std::unique_ptr<FormFrontEnd> frontEnd);
 SESMARK_API bool SetFormFrontEnd(const std::string& choice);
 
 // SetFormFrontEnd(nullptr): drops any choice.
-inline void SetFormFrontEnd(std::nullptr_t) { SetFormFrontEnd(std::unique_ptr<FormFrontEnd>()); }
+inline void SetFormFrontEnd(std::nullptr_t) {
+    SetFormFrontEnd(std::unique_ptr<FormFrontEnd>());
+}
 
 } // namespace sesmark
