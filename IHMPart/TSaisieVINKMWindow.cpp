@@ -1,0 +1,231 @@
+// The vehicle identification entry window.
+#include <sesmark/TSaisieVINKMWindow.h>
+
+#include "host/Phrase.h"
+#include "platform/ToolWindow.h"
+
+namespace {
+
+const char kAlphaNum[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+const char kDigits[] = "0123456789";
+
+const char kDefaultVIN[] = "VF000000000000000";
+const char kDefaultKM[] = "000000";
+const char kDefaultDAM[] = "0000000";
+
+struct Field {
+    long label;       // phrase of the row label
+    long help;        // phrase of the field's own help line
+    std::size_t size; // mask length
+    char maskChar;
+    const char* accepted;
+};
+
+constexpr Field kFields[3] = {
+    {82524, 114644, 17, '*', kAlphaNum},
+    {54122, 124268, 6, 'n', kDigits},
+    {122265, 124356, 7, '*', kAlphaNum},
+};
+
+// A value of 30 blanks is empty; any other loses its trailing blanks.
+std::string Trimmed(const std::string& value) {
+    if (value == std::string(30, ' '))
+        return std::string();
+    const std::size_t last = value.find_last_not_of(' ');
+    return last == std::string::npos ? std::string() : value.substr(0, last + 1);
+}
+
+} // namespace
+
+// The form window of the entry: routes its keys to the entry window.
+class TSaisieVINKMForm : public ToolWindow {
+public:
+    TSaisieVINKMForm(TSaisieVINKMWindow& owner, const std::string& title,
+                     const std::string& subTitle)
+        : ToolWindow(title, subTitle, "VIN  KM"), m_Owner(owner) {}
+
+protected:
+    // Enter validates the current field and moves on; on the last field asked
+    // for it validates the whole entry.
+    void EnterEvent() override {
+        const int field = m_Owner.m_Champ;
+        const int ok = m_Owner.ValidationChamp(field);
+        if (field >= LastField())
+            m_Owner.ValidEvent();
+        else if (ok == 1)
+            MoveTo(field + 1);
+    }
+
+    void ToucheFonctionEvent(int key) override {
+        if (key == sesmark::kFormKeyF8)
+            m_Owner.PrintFormulaire();
+    }
+
+    // Up and Left go to the previous field, Down, Right and Tab to the next,
+    // without validating the one left.
+    void ArrowEvent(int key) override {
+        const bool back = key == sesmark::kFormKeyUp || key == sesmark::kFormKeyLeft;
+        MoveTo(m_Owner.m_Champ + (back ? -1 : 1));
+    }
+
+private:
+    int LastField() const { return m_Owner.m_Type == SAISIE_VIN_KM ? 1 : 2; }
+
+    void MoveTo(int field) {
+        if (field < 0 || field > LastField() || field == m_Owner.m_Champ)
+            return;
+        m_Owner.m_Champ = field;
+        m_Owner.CreerSaisie();
+    }
+
+    TSaisieVINKMWindow& m_Owner;
+};
+
+TSaisieVINKMWindow::TSaisieVINKMWindow(TWindow* p_Parent, const std::string& p_Titre,
+                                       const std::string& p_SousTitre, const std::string& p_VIN,
+                                       const std::string& p_KM, const std::string& p_DAM,
+                                       eTypeSaisieVINKM p_Type, int p_Obligatoire)
+    : m_Form(std::make_unique<TSaisieVINKMForm>(*this, p_Titre, p_SousTitre)), m_Valide{0, 0, 0},
+      m_Type(p_Type), m_Obligatoire(p_Obligatoire) {
+    (void)p_Parent; // the form is modal over whatever window the host shows
+    m_Valeur[0] = Trimmed(p_VIN);
+    m_Valeur[1] = Trimmed(p_KM);
+    m_Valeur[2] = Trimmed(p_DAM);
+    if (m_Valeur[0] == kDefaultVIN)
+        m_Valeur[0].clear();
+    if (m_Valeur[1] == kDefaultKM || m_Valeur[1] == "0")
+        m_Valeur[1].clear();
+    if (m_Type == SAISIE_VIN_KM) {
+        // The date is not asked for: it is shown empty and the one passed in
+        // is the result, so that a real date is neither refused nor replaced.
+        m_DAMConservee = m_Valeur[2];
+        m_Valeur[2].clear();
+    } else if (m_Valeur[2] == kDefaultDAM || m_Valeur[2] == "0") {
+        m_Valeur[2].clear();
+    }
+
+    // The six prompt texts: a label per row, and per field its help lines: the
+    // instruction for the whole entry, the field's rule, then the keys.
+    const long instruction = m_Type == SAISIE_VIN_KM ? 126832 : 125019;
+    for (int i = 0; i < 3; ++i) {
+        m_Libelle[i] = PhraseByCode(kFields[i].label);
+        PhraseBuilder help;
+        help.SelectLine(0);
+        help.Add(PhraseByCode(instruction));
+        help.SelectLine(1);
+        help.Add(PhraseByCode(kFields[i].help));
+        help.SelectLine(2);
+        help.Add(PhraseByCode(108979));
+        help.SelectLine(3);
+        help.Add(PhraseByCode(109996));
+        help.TakeText(m_Aide[i]);
+    }
+
+    ToolFormList& list = m_Form->Form().List();
+    for (int i = 0; i < 3; ++i)
+        list.AddRow(m_Libelle[i], m_Valeur[i]);
+    InitChamps();
+}
+
+TSaisieVINKMWindow::~TSaisieVINKMWindow() = default;
+
+int TSaisieVINKMWindow::InitChamps() {
+    for (int& valide : m_Valide)
+        valide = 0;
+    m_Champ = 0;
+    return 1;
+}
+
+void TSaisieVINKMWindow::CreerSaisie() {
+    const Field& field = kFields[m_Champ];
+    ToolForm& form = m_Form->Form();
+    form.Edit().Reset(m_Valeur[m_Champ], field.size, field.accepted,
+                      std::string(field.size, field.maskChar));
+    form.List().Select(m_Champ);
+    form.SetPrompt(m_Libelle[m_Champ]);
+    form.SetHelp(m_Aide[m_Champ]);
+}
+
+int TSaisieVINKMWindow::ValidationChamp(int p_Index) {
+    if (p_Index < 0 || p_Index > 2)
+        return 0;
+    std::string text = m_Form->Form().Edit().Text();
+    if (text.size() > 1000)
+        text.resize(1000);
+    const bool valid = p_Index == 0 ? text.size() == 17 : !text.empty();
+    if (!valid)
+        return 0;
+    m_Valeur[p_Index] = text;
+    m_Valide[p_Index] = 1;
+    m_Form->Form().List().SetValue(p_Index, text);
+    return 1;
+}
+
+int TSaisieVINKMWindow::ValidEvent() {
+    if (m_Champ == 2)
+        ValidationChamp(2);
+    const bool askDate = m_Type != SAISIE_VIN_KM;
+    const bool incomplete =
+        m_Valeur[0].size() != 17 || m_Valeur[1].empty() || (askDate && m_Valeur[2].empty());
+    if (incomplete) {
+        if (m_Obligatoire != 0)
+            return 0;
+        if (m_Valeur[0].size() < 17)
+            m_Valeur[0] = kDefaultVIN;
+        if (m_Valeur[1].empty())
+            m_Valeur[1] = kDefaultKM;
+        if (askDate && m_Valeur[2].empty())
+            m_Valeur[2] = kDefaultDAM;
+    }
+    m_Accepte = 1;
+    return 1;
+}
+
+int TSaisieVINKMWindow::Execute() {
+    m_Form->Create();
+    CreerSaisie();
+    m_Form->Show();
+    m_Form->Paint();
+    int last = sesmark::kFormKeyEscape;
+    m_Form->SetLastKey(last);
+    sesmark::FormEvent event;
+    while (m_Form->GetMessage(event)) {
+        ToolWindow::TranslateMessage(event);
+        m_Form->DispatchMessage(event);
+        last = m_Form->GetLastKey();
+        if (last == sesmark::kFormKeyEnter) {
+            if (m_Accepte == 1)
+                break;
+            last = -1;
+            m_Form->SetLastKey(last);
+        } else if (last == sesmark::kFormKeyF1) {
+            if (m_Valeur[0].size() < 17)
+                m_Valeur[0] = kDefaultVIN;
+            if (m_Valeur[1].empty())
+                m_Valeur[1] = kDefaultKM;
+            if (m_Type != SAISIE_VIN_KM && m_Valeur[2].empty())
+                m_Valeur[2] = kDefaultDAM;
+            break;
+        }
+    }
+    m_Form->Destroy();
+    return last;
+}
+
+std::string TSaisieVINKMWindow::GetCodeVINChoisi() const {
+    return m_Valeur[0];
+}
+
+std::string TSaisieVINKMWindow::GetCodeKMChoisi() const {
+    return m_Valeur[1];
+}
+
+std::string TSaisieVINKMWindow::GetCodeDAMChoisi() const {
+    return m_Type == SAISIE_VIN_KM ? m_DAMConservee : m_Valeur[2];
+}
+
+void TSaisieVINKMWindow::PrintFormulaire() {}
+
+int TSaisieVINKMWindow::SauvegarderChamps() {
+    return 1;
+}

@@ -1,0 +1,181 @@
+#include "platform/TerminalFrontEnd.h"
+
+#include <curses.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// Draws text from column x of line y, cut at the right edge.
+void Put(int y, int x, const std::string& text) {
+    if (y < 0 || y >= LINES || x >= COLS)
+        return;
+    mvaddnstr(y, x, text.c_str(), std::max(0, COLS - x));
+}
+
+} // namespace
+
+TerminalFrontEnd::~TerminalFrontEnd() {
+    Close();
+}
+
+bool TerminalFrontEnd::Usable() {
+    return isatty(STDIN_FILENO) == 1;
+}
+
+void TerminalFrontEnd::Open(const sesmark::FormView& view) {
+    Close();
+    // Draw on standard output when it is the terminal, else on standard error.
+    if (isatty(STDOUT_FILENO) == 1)
+        m_Out = stdout;
+    else if (isatty(STDERR_FILENO) == 1)
+        m_Out = stderr;
+    else
+        return;
+    std::fflush(m_Out);
+    m_Screen = newterm(nullptr, m_Out, stdin);
+    if (m_Screen == nullptr)
+        return;
+    set_term(m_Screen);
+    cbreak();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    set_escdelay(50);
+    m_Last = view;
+}
+
+void TerminalFrontEnd::Paint(const sesmark::FormView& view) {
+    m_Last = view;
+    if (m_Screen == nullptr)
+        return;
+    erase();
+    int y = 0;
+    attron(A_BOLD);
+    Put(y++, 0, view.m_Title);
+    attroff(A_BOLD);
+    Put(y++, 0, view.m_SubTitle);
+    Put(y++, 0, view.m_Header);
+    ++y;
+    std::size_t labelWidth = 0;
+    for (const sesmark::FormRow& row : view.m_Rows)
+        labelWidth = std::max(labelWidth, row.m_Label.size());
+    int cursorY = -1;
+    int cursorX = 0;
+    for (std::size_t i = 0; i < view.m_Rows.size(); ++i) {
+        const sesmark::FormRow& row = view.m_Rows[i];
+        const bool current = static_cast<int>(i) == view.m_CurrentRow;
+        std::string value = row.m_Value;
+        if (current && view.m_HasEdit)
+            value = view.m_EditText.empty() ? view.m_EditMask : view.m_EditText;
+        const std::string label = row.m_Label + std::string(labelWidth - row.m_Label.size(), ' ');
+        const std::size_t valueWidth =
+            std::max({value.size(), view.m_EditMaxLength, view.m_EditMask.size()});
+        Put(y, 0, current ? ">" : " ");
+        if (current)
+            attron(A_REVERSE);
+        if (view.m_ValueColumnFirst)
+            Put(y, 2, value + std::string(valueWidth - value.size(), ' ') + "  " + label);
+        else
+            Put(y, 2, label + "  " + value);
+        if (current)
+            cursorX = 2 + static_cast<int>(view.m_EditText.size()) +
+                      (view.m_ValueColumnFirst ? 0 : static_cast<int>(labelWidth + 2));
+        if (current) {
+            attroff(A_REVERSE);
+            cursorY = y;
+        }
+        ++y;
+    }
+    ++y;
+    Put(y++, 0, view.m_Prompt);
+    std::size_t start = 0;
+    while (start <= view.m_Help.size() && !view.m_Help.empty()) {
+        std::size_t nl = view.m_Help.find('\n', start);
+        if (nl == std::string::npos)
+            nl = view.m_Help.size();
+        Put(y++, 0, view.m_Help.substr(start, nl - start));
+        start = nl + 1;
+    }
+    if (cursorY >= 0 && view.m_HasEdit) {
+        curs_set(1);
+        move(cursorY, std::min(cursorX, COLS - 1));
+    } else {
+        curs_set(0);
+    }
+    refresh();
+}
+
+bool TerminalFrontEnd::NextEvent(sesmark::FormEvent& event) {
+    if (m_Screen == nullptr)
+        return false;
+    for (;;) {
+        const int c = getch();
+        if (c == ERR)
+            return false; // the input was closed
+        if (c == KEY_RESIZE) {
+            Paint(m_Last);
+            continue;
+        }
+        if (c >= KEY_F(1) && c <= KEY_F(12)) {
+            event = sesmark::FormEvent::MakeKey(sesmark::kFormKeyF1 + (c - KEY_F(1)));
+            return true;
+        }
+        int key = 0;
+        switch (c) {
+        case KEY_ENTER:
+            key = sesmark::kFormKeyEnter;
+            break;
+        case KEY_UP:
+        case KEY_BTAB:
+            key = sesmark::kFormKeyUp;
+            break;
+        case KEY_DOWN:
+            key = sesmark::kFormKeyDown;
+            break;
+        case KEY_LEFT:
+            key = sesmark::kFormKeyLeft;
+            break;
+        case KEY_RIGHT:
+            key = sesmark::kFormKeyRight;
+            break;
+        case KEY_BACKSPACE:
+            key = sesmark::kFormKeyBackspace;
+            break;
+        case KEY_DC:
+            key = sesmark::kFormKeyDelete;
+            break;
+        default:
+            break;
+        }
+        if (key != 0) {
+            event = sesmark::FormEvent::MakeKey(key);
+            return true;
+        }
+        if (c >= 0 && c <= 255) {
+            // Control characters (return, escape, tab, backspace) are
+            // translated into their keys by the form.
+            event = sesmark::FormEvent::MakeChar(static_cast<char>(c));
+            return true;
+        }
+        // Any other curses key means nothing to a form.
+    }
+}
+
+void TerminalFrontEnd::Refused() {
+    if (m_Screen != nullptr)
+        beep();
+}
+
+void TerminalFrontEnd::Close() {
+    if (m_Screen != nullptr) {
+        endwin();
+        delscreen(m_Screen);
+        m_Screen = nullptr;
+        if (m_Out != nullptr)
+            std::fflush(m_Out);
+    }
+    m_Out = nullptr;
+}

@@ -1,0 +1,32 @@
+// A front end that draws forms with curses in the terminal and reads the
+// keyboard, function keys included. The terminal is taken over when a form is
+// shown and given back (endwin) when it ends.
+#pragma once
+
+#include <sesmark/forms.h>
+
+#include <cstdio>
+
+struct screen; // the curses screen
+
+class TerminalFrontEnd : public sesmark::FormFrontEnd {
+public:
+    TerminalFrontEnd() = default;
+    ~TerminalFrontEnd() override;
+    TerminalFrontEnd(const TerminalFrontEnd&) = delete;
+    TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
+
+    // Whether standard input is a terminal.
+    static bool Usable();
+
+    void Open(const sesmark::FormView& view) override;
+    void Paint(const sesmark::FormView& view) override;
+    bool NextEvent(sesmark::FormEvent& event) override;
+    void Refused() override;
+    void Close() override;
+
+private:
+    screen* m_Screen = nullptr;
+    std::FILE* m_Out = nullptr; // standard output or error, where the screen is drawn
+    sesmark::FormView m_Last;
+};

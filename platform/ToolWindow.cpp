@@ -1,0 +1,103 @@
+#include "platform/ToolWindow.h"
+
+#include "platform/FormFrontEnd.h"
+
+ToolWindow::ToolWindow(const std::string& title, const std::string& subTitle,
+                       const std::string& header)
+    : m_Form(title, subTitle, header) {}
+
+ToolWindow::~ToolWindow() {
+    Destroy();
+}
+
+void ToolWindow::Create() {
+    Destroy();
+    m_FrontEnd = CurrentFormFrontEnd();
+    m_Closed = false;
+    m_LastKey = sesmark::kFormKeyEscape;
+}
+
+void ToolWindow::Show() {
+    if (m_FrontEnd && !m_Shown) {
+        m_Shown = true;
+        m_FrontEnd->Open(m_Form.View());
+    }
+}
+
+void ToolWindow::Paint() {
+    if (m_FrontEnd && m_Shown)
+        m_FrontEnd->Paint(m_Form.View());
+}
+
+void ToolWindow::Destroy() {
+    if (m_FrontEnd && m_Shown)
+        m_FrontEnd->Close();
+    m_Shown = false;
+    m_FrontEnd.reset();
+}
+
+bool ToolWindow::GetMessage(sesmark::FormEvent& event) {
+    if (m_Closed || !m_FrontEnd || !m_Shown)
+        return false;
+    return m_FrontEnd->NextEvent(event);
+}
+
+void ToolWindow::TranslateMessage(sesmark::FormEvent& event) {
+    if (event.m_Kind != sesmark::FormEvent::Char)
+        return;
+    switch (event.m_Code) {
+    case '\r':
+    case '\n':
+        event = sesmark::FormEvent::MakeKey(sesmark::kFormKeyEnter);
+        break;
+    case 27:
+        event = sesmark::FormEvent::MakeKey(sesmark::kFormKeyEscape);
+        break;
+    case '\t':
+        event = sesmark::FormEvent::MakeKey(sesmark::kFormKeyTab);
+        break;
+    case 8:
+    case 127:
+        event = sesmark::FormEvent::MakeKey(sesmark::kFormKeyBackspace);
+        break;
+    default:
+        break;
+    }
+}
+
+void ToolWindow::DispatchMessage(const sesmark::FormEvent& event) {
+    if (event.m_Kind == sesmark::FormEvent::Char) {
+        if (!m_Form.Edit().InsertChar(static_cast<char>(event.m_Code)) && m_FrontEnd)
+            m_FrontEnd->Refused();
+        Paint();
+        return;
+    }
+    const int key = event.m_Code;
+    m_LastKey = key;
+    switch (key) {
+    case sesmark::kFormKeyEnter:
+        EnterEvent();
+        break;
+    case sesmark::kFormKeyEscape:
+        EscapeEvent();
+        break;
+    case sesmark::kFormKeyBackspace:
+        m_Form.Edit().Backspace();
+        break;
+    case sesmark::kFormKeyDelete:
+        m_Form.Edit().Clear();
+        break;
+    case sesmark::kFormKeyUp:
+    case sesmark::kFormKeyDown:
+    case sesmark::kFormKeyLeft:
+    case sesmark::kFormKeyRight:
+    case sesmark::kFormKeyTab:
+        ArrowEvent(key);
+        break;
+    default:
+        if (key >= sesmark::kFormKeyF1 && key <= sesmark::kFormKeyF12)
+            ToucheFonctionEvent(key);
+        break;
+    }
+    Paint();
+}

@@ -1,0 +1,71 @@
+// The keypad-driven window base of the entry windows: a modal form shown
+// through the current front end, with the pieces of a local message loop (get,
+// translate, dispatch) and the last key pressed. Keys reach the derived window
+// through its event handlers; typed characters go to the edit field.
+//
+// A derived window runs the loop itself:
+//     Create(); Show(); Paint();
+//     while (GetMessage(event)) { TranslateMessage(event); DispatchMessage(event); ... GetLastKey()
+//     } Destroy();
+#pragma once
+
+#include "platform/ToolForm.h"
+
+#include <sesmark/forms.h>
+
+#include <memory>
+#include <string>
+
+class ToolWindow {
+public:
+    ToolWindow(const std::string& title, const std::string& subTitle, const std::string& header);
+    virtual ~ToolWindow();
+    ToolWindow(const ToolWindow&) = delete;
+    ToolWindow& operator=(const ToolWindow&) = delete;
+
+    ToolForm& Form() { return m_Form; }
+    const ToolForm& Form() const { return m_Form; }
+
+    // Takes the front end chosen now; the window keeps it until Destroy.
+    void Create();
+    // Opens the form in the front end (after Create).
+    void Show();
+    // Has the front end draw the form as it is.
+    void Paint();
+    // Ends the form in the front end; also run by the destructor.
+    void Destroy();
+
+    // The next event from the front end; false when the window was closed or
+    // the front end has no more events.
+    bool GetMessage(sesmark::FormEvent& event);
+    // Turns control characters into their keys: carriage return and line feed
+    // into Enter, escape into Escape, tab into Tab, backspace and delete into
+    // Backspace.
+    static void TranslateMessage(sesmark::FormEvent& event);
+    // Hands a key to the window's handlers (and holds it as the last key) or a
+    // character to the edit field, then repaints.
+    void DispatchMessage(const sesmark::FormEvent& event);
+
+    int GetLastKey() const { return m_LastKey; }
+    void SetLastKey(int key) { m_LastKey = key; }
+
+    // Ends the message loop: the next GetMessage returns false.
+    void CloseWindow() { m_Closed = true; }
+
+protected:
+    // Enter.
+    virtual void EnterEvent() {}
+    // F1 to F12.
+    virtual void ToucheFonctionEvent(int key) { (void)key; }
+    // Up, Down, Left, Right and Tab.
+    virtual void ArrowEvent(int key) { (void)key; }
+    // Escape: closes the window, as the tool's windows do.
+    virtual void EscapeEvent() { CloseWindow(); }
+
+private:
+    ToolForm m_Form;
+    std::shared_ptr<sesmark::FormFrontEnd> m_FrontEnd;
+    bool m_Shown = false;
+    bool m_Closed = false;
+    int m_LastKey = sesmark::kFormKeyEscape;
+};
