@@ -57,8 +57,8 @@ TEST(XmlEltTest, TreesGivenByTheReadingRules) {
     const Case cases[] = {
         {"empty element with attributes", "<VERSION A=\"1\" B=\"two\"/>", "VERSION",
          "VERSION[A=1][B=two]||"},
-        {"attributes on separate lines, CRLF", "<VERSION\r\nA=\"1\"\r\nB=\"2\"\r\n/>\r\n", "VERSION",
-         "VERSION[A=1][B=2]||"},
+        {"attributes on separate lines, CRLF", "<VERSION\r\nA=\"1\"\r\nB=\"2\"\r\n/>\r\n",
+         "VERSION", "VERSION[A=1][B=2]||"},
         {"values holding > / and an entity", "<E V=\"a>b/c\" W=\"x&amp;y\"/>", "E",
          "E[V=a>b/c][W=x&amp;y]||"},
         {"single quotes: the value runs to a double quote", "<E V='a b\"/>", "E", "E[V=a b]||"},
