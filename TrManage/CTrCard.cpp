@@ -1,5 +1,7 @@
 #include "TrManage/CTrCard.h"
 
+#include "TrManage/LocalTime.h"
+
 #include "TrManage/CTrParamCatalogue.h"
 #include "TrManage/CXMLElt.h"
 
@@ -17,7 +19,7 @@ CTrCard::Clock& CardClock() {
 }
 
 std::tm SystemLocalTime() {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = Now();
     std::tm local{};
     localtime_r(&now, &local);
     return local;

@@ -1,7 +1,13 @@
 #include "TrManage/TraceTags.h"
 
+#include "TrManage/CTrCard.h"
 #include "TrManage/CTrCmd.h"
 #include "TrManage/CTrCtxt.h"
+#include "TrManage/CTrICstm.h"
+#include "TrManage/CTrIMemo.h"
+#include "TrManage/CTrIPdV.h"
+#include "TrManage/CTrITr.h"
+#include "TrManage/CTrIVhc.h"
 
 #include <iterator>
 
@@ -10,19 +16,18 @@ template <class T> std::unique_ptr<CTrElmt> Create() {
     return std::make_unique<T>();
 }
 
-// One row per tag. Cards and the information blocks have no factory yet: their
-// classes are not built, so the reader parses such an element whole and goes on
-// with the next one, returning nothing for it. Giving a row its factory
-// (Create<CTrCard>, Create<CTrIMemo>, ...) is all that is needed to read them.
+// One row per tag: the kind, where the stream stands when the element loads
+// itself, and the class created. A row without factory would be parsed whole
+// and passed over.
 constexpr TraceTag kTraceTags[] = {
     {"<COMMAND", 1, TagPlacement::kAtTagThenPastStartTag, &Create<CTrCmd>},
-    {"<CARD", 2, TagPlacement::kAtTag, nullptr},
+    {"<CARD", 2, TagPlacement::kAtTag, &Create<CTrCard>},
     {"<CONTEXT", 5, TagPlacement::kAfterTagBlank, &Create<CTrCtxt>},
-    {"<INFO_MEMO", 6, TagPlacement::kAfterTagBlank, nullptr},
-    {"<WORKPLACE", 7, TagPlacement::kAfterTagBlank, nullptr},
-    {"<CLIENT", 8, TagPlacement::kAfterTagBlank, nullptr},
-    {"<VEHICLE", 9, TagPlacement::kAfterTagBlank, nullptr},
-    {"<VERSION", 10, TagPlacement::kAfterTagBlank, nullptr},
+    {"<INFO_MEMO", 6, TagPlacement::kAfterTagBlank, &Create<CTrIMemo>},
+    {"<WORKPLACE", 7, TagPlacement::kAfterTagBlank, &Create<CTrIPdV>},
+    {"<CLIENT", 8, TagPlacement::kAfterTagBlank, &Create<CTrICstm>},
+    {"<VEHICLE", 9, TagPlacement::kAfterTagBlank, &Create<CTrIVhc>},
+    {"<VERSION", 10, TagPlacement::kAfterTagBlank, &Create<CTrITr>},
 };
 } // namespace
 

@@ -108,6 +108,8 @@ TEST_F(TraceReaderTest, OneKindPassesOverEveryOtherElementWhole) {
         std::vector<std::string> expected = FixtureElements(kind);
         if (kind == 5)
             expected = {"ctx:town:Ha\xff-les-Roses", "ctx::"};
+        if (kind == 2)
+            expected = {}; // both cards lie inside commands
         EXPECT_EQ(ReadAll(*file, kind), expected);
     }
 }
@@ -200,6 +202,8 @@ TEST_F(TraceReaderTest, CrlfFileReadsLikeTheOriginal) {
         std::vector<std::string> expected = FixtureElements(kind);
         if (kind == 5)
             expected = {"ctx:town:Ha\xff-les-Roses", "ctx::"};
+        if (kind == 2)
+            expected = {}; // both cards lie inside commands
         EXPECT_EQ(ReadAll(*again, kind), expected);
     }
 }

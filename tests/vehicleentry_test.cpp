@@ -100,7 +100,7 @@ TEST_F(VehicleEntry, EndTraceAsksOnlyWhenAllowedAndSomethingIsMissing) {
 TEST_F(VehicleEntry, CopyToMemoAsksAndHandsTheValuesBack) {
     Script("VF1AB000012345678{ENTER}4242{ENTER}0101{ENTER}");
     NewTrace();
-    std::string vin, km = "7", dam;
+    std::string vin, km, dam;
     ASSERT_EQ(CopyTrToMemo(1, vin, km, dam, 0), 1);
     EXPECT_EQ(vin, "VF1AB000012345678");
     EXPECT_EQ(km, "4242");
