@@ -1,4 +1,5 @@
 // The exported trace functions: each forwards to the single trace manager.
+#include "TrManage/CTrIVhc.h"
 #include "TrManage/CTrMngr.h"
 #include "TrManage/Globals.h"
 #include "TrManage/TraceVehicleData.h"
@@ -188,4 +189,21 @@ int SetTraceInfoVehicule(const std::string& path, const std::string& vin, const 
     const std::string recording =
         g_pTraceManager ? g_pTraceManager->RecordingTracePath() : std::string();
     return WriteTraceVehicle(path, vin, dam, km, recording);
+}
+
+int SaisieVINKM(std::string& vin, std::string& km, std::string& dam, eTypeSaisieVINKM kind,
+                int mandatory) {
+    if (!g_InfoBlocks[kVehicleBlock])
+        g_InfoBlocks[kVehicleBlock] = std::make_unique<CTrIVhc>();
+    auto* vehicle = dynamic_cast<CTrIVhc*>(g_InfoBlocks[kVehicleBlock].get());
+    if (vehicle == nullptr)
+        return 0;
+    vehicle->SetAttribut(1, vin);
+    vehicle->SetAttribut(3, km);
+    vehicle->SetAttribut(2, dam);
+    const int result = vehicle->AskVehicleData(kind, mandatory);
+    vehicle->GetAttribut(1, vin);
+    vehicle->GetAttribut(3, km);
+    vehicle->GetAttribut(2, dam);
+    return result;
 }

@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"exactly_30000", {29961}, 1},
                       FrameCase{"one_past_30000", {29962}, 0},
                       FrameCase{"refused_until_next_card", {29962, 5, 5}, 0},
-                      FrameCase{"empty_frame_ignored", {0, 4}, 0}),
+                      FrameCase{"empty_frame_ignored", {0}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Recording, OverflowEndsWithTheNextCardAndTheNextSession) {

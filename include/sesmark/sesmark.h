@@ -161,3 +161,12 @@ SESMARK_API int GetTraceInfoTypeVehicule(const std::string& path, std::string& t
 // vehicle block: 1 rewritten, -1 not possible (the trace is then unchanged).
 SESMARK_API int SetTraceInfoVehicule(const std::string& path, const std::string& vin,
                                      const std::string& dam, const std::string& km);
+
+// ---- Vehicle identification entry ----------------------------------------
+
+// Shows the vehicle identification entry window with vin, km and dam (kind
+// SAISIE_VIN_KM asks for VIN and mileage only; mandatory not 0 accepts Enter
+// only for a complete entry) and copies what the technician validated back into
+// the three strings. 1 after Enter, 0 otherwise.
+SESMARK_API int SaisieVINKM(std::string& vin, std::string& km, std::string& dam,
+                            eTypeSaisieVINKM kind, int mandatory);
