@@ -22,30 +22,37 @@ InfoOutilXML::InfoOutilXML() : m_Document(m_sPatron) {
 
 InfoOutilXML::~InfoOutilXML() = default;
 
-void InfoOutilXML::ReadVersions() {
+namespace {
+
+// The major and minor versions and the CD version from the tool's version file
+// ("FichierVersionHD=" of the setup file). Without a point in "VSOFT" the
+// major and minor versions stay as they were.
+void ReadVersions(std::string& p_Majeure, std::string& p_Mineure, std::string& p_CD) {
     std::string versionFile;
     ResolveSetupPath("FichierVersionHD=", std::string(), versionFile);
     const std::string version = FindStringInFile(versionFile, "VSOFT").substr(0, 10);
     const std::size_t point = version.find('.');
     if (point != std::string::npos) {
-        m_VersionMajeure = version.substr(0, point);
-        m_VersionMineure = version.substr(point + 1);
+        p_Majeure = version.substr(0, point);
+        p_Mineure = version.substr(point + 1);
     }
-    m_VersionCD = FindStringInFile(versionFile, "VSOFTVISU").substr(0, 256);
+    p_CD = FindStringInFile(versionFile, "VSOFTVISU").substr(0, 256);
 }
+
+} // namespace
 
 void InfoOutilXML::setValue() {
     ToolUserInfo user{std::string()};
     user.Load();
     m_NumSerie = user.Get(ToolUserInfo::SerialNumber);
-    ReadVersions();
+    ReadVersions(m_VersionMajeure, m_VersionMineure, m_VersionCD);
     setConforme();
     copyToFile();
 }
 
 void InfoOutilXML::setValue(const std::string& p_Serial) {
     m_NumSerie = p_Serial;
-    ReadVersions();
+    ReadVersions(m_VersionMajeure, m_VersionMineure, m_VersionCD);
     setConforme();
     copyToFile();
 }

@@ -37,9 +37,6 @@ public:
     void copyToFile();
 
 private:
-    // The major and minor versions and the CD version from the version file.
-    void ReadVersions();
-
     std::string m_NumSerie;
     std::string m_VersionMajeure;
     std::string m_VersionMineure;
