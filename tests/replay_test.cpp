@@ -12,7 +12,9 @@
 
 namespace {
 
-void S(unsigned type, unsigned kind, const char* text) { Store(type, kind, text, 0); }
+void S(unsigned type, unsigned kind, const char* text) {
+    Store(type, kind, text, 0);
+}
 
 class Reading : public ::testing::Test {
 protected:
@@ -89,7 +91,7 @@ TEST_F(Reading, PlayWalksCommandsCardsAndParameters) {
     EXPECT_EQ(Play(TR_PARAM, static_cast<E_Parametrer>(77), reinterpret_cast<char*>(&untouched)),
               0);
     EXPECT_EQ(untouched, before);
-    EXPECT_EQ(Play(TR_CARD, static_cast<E_TrCardType>(3), "query"), 1);  // first status
+    EXPECT_EQ(Play(TR_CARD, static_cast<E_TrCardType>(3), "query"), 1); // first status
     EXPECT_EQ(Play(TR_CARD, static_cast<E_TrCardType>(9), "query"), 0);
     EXPECT_EQ(Play(TR_CARD, TR_CARD_VIN, "DEBUT"), 1);
     EXPECT_EQ(Play(TR_CARD, TR_CARD_VIN, "FIN"), 0);
@@ -300,8 +302,8 @@ TEST_F(Reading, VehicleDataRewriteKeepsTheBlockRewritableInPlace) {
     std::string t = ReadFile(path);
     const std::size_t vinLine = t.find("          VIN=\"");
     EXPECT_EQ(t.substr(vinLine, 47), "          VIN=\"VIN AND CO" + std::string(20, ' ') + "\"\n");
-    EXPECT_EQ(t.find("</INFO>"), std::string("</INFO>").size() + t.find("</INFO>") -
-                                     std::string("</INFO>").size());
+    EXPECT_EQ(t.find("</INFO>"),
+              std::string("</INFO>").size() + t.find("</INFO>") - std::string("</INFO>").size());
 }
 
 TEST_F(Reading, VehicleDataRewriteKeepsLongLines) {
@@ -322,8 +324,11 @@ TEST_F(Reading, FailedVehicleDataRewriteLeavesTheTraceIntact) {
     struct Fault {
         FileOps::Op op;
         int nth;
-    } faults[] = {{FileOps::Op::Open, 1}, {FileOps::Op::Open, 2}, {FileOps::Op::Write, 1},
-                  {FileOps::Op::Write, 3}, {FileOps::Op::Rename, 1}};
+    } faults[] = {{FileOps::Op::Open, 1},
+                  {FileOps::Op::Open, 2},
+                  {FileOps::Op::Write, 1},
+                  {FileOps::Op::Write, 3},
+                  {FileOps::Op::Rename, 1}};
     for (const Fault& f : faults) {
         FileOps::FailNth(f.op, f.nth);
         EXPECT_EQ(SetTraceInfoVehicule(path, "VF3XX000000000001", "d", "k"), -1);
