@@ -103,8 +103,9 @@ void CTrIVhc::SetAttributByName(std::string name, std::string value) {
 }
 
 int CTrIVhc::AskVehicleData(int kind, int option) {
-    const std::string title =
-        DisplayServer::Global().m_HasTarget ? DisplayServer::Global().m_ToolTitle : m_Type.Trimmed();
+    const std::string title = DisplayServer::Global().m_HasTarget
+                                  ? DisplayServer::Global().m_ToolTitle
+                                  : m_Type.Trimmed();
     // A value never set is offered as its default; a set one with its blanks.
     const std::string vin = m_VIN.IsBlank() ? "VF000000000000000" : std::string(m_VIN.Text());
     const std::string km = m_KM.IsBlank() ? "000000" : std::string(m_KM.Text());

@@ -19,7 +19,9 @@ protected:
         sesmark::SetFormFrontEnd("none");
         DisplayServer::Global() = DisplayServer{};
     }
-    void Script(const std::string& keys) { ASSERT_TRUE(sesmark::SetFormFrontEnd("script=" + keys)); }
+    void Script(const std::string& keys) {
+        ASSERT_TRUE(sesmark::SetFormFrontEnd("script=" + keys));
+    }
     CTrIVhc& Vehicle() { return dynamic_cast<CTrIVhc&>(*g_InfoBlocks[kVehicleBlock]); }
 
     TempToolDir tool;
