@@ -5,6 +5,7 @@
 #include "TrManage/CTrElmt.h"
 #include "TrManage/CTrParam.h"
 
+#include <ctime>
 #include <memory>
 #include <optional>
 
@@ -22,8 +23,14 @@ public:
     // A new parameter of the class of the card's kind, or null.
     std::unique_ptr<CTrParam> CreateParam() const;
     int GetKind() const { return m_Kind; }
-    // The 19-character date field.
+    // The 19-character date field, up to its terminator: a shorter stamp ends
+    // there; a card never closed gives 19 blanks.
     std::string GetDateHour() const;
+
+    // Where Close takes the local time from; tests replace it, null goes back
+    // to the system clock.
+    using Clock = std::tm (*)();
+    static void SetClock(Clock clock);
 
     std::string XMLFormat(long& pos) override;
     void SetAttribut(int n, const std::string& value) override;

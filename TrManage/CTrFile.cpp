@@ -7,9 +7,10 @@
 
 namespace {
 constexpr const char* kModule = "TrManage/CTrFile";
-constexpr const char* kProlog = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\" ?>\n"
-                                "<!DOCTYPE SESMARK SYSTEM \"kelvamo.dtd\">\n\n"
-                                "<SESMARK>\n\n";
+constexpr const char* kProlog =
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\" ?>\n"
+    "<!DOCTYPE SESMARK SYSTEM \"kelvamo.dtd\">\n\n"
+    "<SESMARK>\n\n";
 constexpr const char* kEpilogue = "</SESMARK>";
 } // namespace
 
@@ -28,13 +29,21 @@ CTrFile::CTrFile(const std::string& directory, const std::string& file, int mode
     m_ReadState = kBeforeRoot;
 }
 
-CTrFile::~CTrFile() { m_Stream.Close(); }
+CTrFile::~CTrFile() {
+    m_Stream.Close();
+}
 
-void CTrFile::WriteProlog() { m_Stream.Write(kProlog); }
+void CTrFile::WriteProlog() {
+    m_Stream.Write(kProlog);
+}
 
-void CTrFile::WriteEpilogue() { m_Stream.Write(kEpilogue); }
+void CTrFile::WriteEpilogue() {
+    m_Stream.Write(kEpilogue);
+}
 
-void CTrFile::WriteText(const std::string& text) { m_Stream.Write(text); }
+void CTrFile::WriteText(const std::string& text) {
+    m_Stream.Write(text);
+}
 
 void CTrFile::WriteInfo(CTrInfo* block) {
     if (block == nullptr)
@@ -57,9 +66,13 @@ int CTrFile::WriteElement(CTrElmt& element) {
     return 0;
 }
 
-void CTrFile::Close() { m_Stream.Close(); }
+void CTrFile::Close() {
+    m_Stream.Close();
+}
 
-int CTrFile::IsGood() const { return m_Stream.IsGood() ? 1 : 0; }
+int CTrFile::IsGood() const {
+    return m_Stream.IsGood() ? 1 : 0;
+}
 
 int CTrFile::EvWriteElements(CTrLElmt* list) {
     if (m_WriteState != 1 || list == nullptr)

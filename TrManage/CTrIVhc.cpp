@@ -1,5 +1,9 @@
 #include "TrManage/CTrIVhc.h"
 
+#include "host/Phrase.h"
+
+#include <sesmark/TSaisieVINKMWindow.h>
+
 namespace {
 constexpr int kCount = 4;
 
@@ -96,4 +100,31 @@ void CTrIVhc::SetAttributByName(std::string name, std::string value) {
             SetAttribut(n, value);
             return;
         }
+}
+
+int CTrIVhc::AskVehicleData(int kind, int option) {
+    const std::string title = DisplayServer::Global().m_HasTarget
+                                  ? DisplayServer::Global().m_ToolTitle
+                                  : m_Type.Trimmed();
+    // A value never set is offered as its default; a set one with its blanks.
+    const std::string vin = m_VIN.IsBlank() ? "VF000000000000000" : std::string(m_VIN.Text());
+    const std::string km = m_KM.IsBlank() ? "000000" : std::string(m_KM.Text());
+    const std::string dam = m_DAM.IsBlank() ? "0000000" : std::string(m_DAM.Text());
+
+    int result = 0;
+    {
+        TSaisieVINKMWindow window(nullptr, title, PhraseByCode(54122), vin, km, dam,
+                                  static_cast<eTypeSaisieVINKM>(kind), option);
+        const int key = window.Execute();
+        if (key == 13 || key == 112) {
+            SetFixedValue(m_VIN, window.GetCodeVINChoisi());
+            SetFixedValue(m_KM, window.GetCodeKMChoisi());
+            SetFixedValue(m_DAM, window.GetCodeDAMChoisi());
+            result = key == 13 ? 1 : 0;
+        }
+    }
+    // Asked once: the window is not offered again for this trace.
+    m_KMCaptured = 1;
+    m_VINCaptured = 1;
+    return result;
 }

@@ -1,12 +1,12 @@
 // Reading stored traces back: replay (Simulate, Play, EndSimulate) and print
 // extraction (Print, GetInfoDiag, EndPrint and the memo look-up).
 #include "TrManage/CTrICstm.h"
-#include "TrManage/CTrParam.h"
 #include "TrManage/CTrIMemo.h"
 #include "TrManage/CTrIPdV.h"
 #include "TrManage/CTrITr.h"
 #include "TrManage/CTrIVhc.h"
 #include "TrManage/CTrMngr.h"
+#include "TrManage/CTrParam.h"
 #include "TrManage/Globals.h"
 #include "platform/FileOps.h"
 
@@ -66,7 +66,9 @@ bool Readable(const std::string& path) {
     return true;
 }
 
-int Number(const std::string& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
+int Number(const std::string& text) {
+    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
 
 } // namespace
 
@@ -169,8 +171,7 @@ void CTrMngr::SetRecordingAside(bool copyBlocks) {
 
 void CTrMngr::RestoreRecording() {
     m_pTrFile.reset();
-    m_pTrFile =
-        std::make_unique<CTrFile>(m_AsideDirectory, m_AsideFile, TraceStream::kWriteAppend);
+    m_pTrFile = std::make_unique<CTrFile>(m_AsideDirectory, m_AsideFile, TraceStream::kWriteAppend);
     m_pCurElmt = std::move(m_AsideCard);
     for (const BlockSlot& slot : kDocumentOrder)
         g_InfoBlocks[slot.index] = std::move(m_AsideBlocks[slot.index]);
@@ -234,8 +235,8 @@ void CTrMngr::EndPrint() {
     m_pTrFile.reset();
 }
 
-int CTrMngr::GetInfoMemo(int slot, std::string& date, std::string& companion,
-                         std::string& model, std::string& registration) {
+int CTrMngr::GetInfoMemo(int slot, std::string& date, std::string& companion, std::string& model,
+                         std::string& registration) {
     CTrFile file(m_PathMemo, "traceS" + std::to_string(slot) + ".xml", TraceStream::kRead);
     if (file.IsGood() != 1)
         return 0;

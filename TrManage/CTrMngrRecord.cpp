@@ -63,8 +63,12 @@ std::unique_ptr<CTrInfo> CopyBlock(int index, CTrInfo& block) {
     return nullptr;
 }
 
-CTrIVhc* Vehicle() { return dynamic_cast<CTrIVhc*>(g_InfoBlocks[kVehicleBlock].get()); }
-CTrICstm* Customer() { return dynamic_cast<CTrICstm*>(g_InfoBlocks[kCustomerBlock].get()); }
+CTrIVhc* Vehicle() {
+    return dynamic_cast<CTrIVhc*>(g_InfoBlocks[kVehicleBlock].get());
+}
+CTrICstm* Customer() {
+    return dynamic_cast<CTrICstm*>(g_InfoBlocks[kCustomerBlock].get());
+}
 
 } // namespace
 
@@ -257,9 +261,9 @@ void CTrMngr::EndTrace(int ask) {
         }
         if (CTrICstm* customer = Customer(); customer != nullptr && customer->IsSaved() == 0)
             RefreshBlock(kCustomerBlock);
-        if (CTrIVhc* vehicle = Vehicle(); vehicle != nullptr && ask == 0 &&
-                                          !(vehicle->IsVINCaptured() == 1 &&
-                                            vehicle->IsKMCaptured() == 1))
+        if (CTrIVhc* vehicle = Vehicle();
+            vehicle != nullptr && ask == 0 &&
+            !(vehicle->IsVINCaptured() == 1 && vehicle->IsKMCaptured() == 1))
             vehicle->AskVehicleData(0, 0);
         RefreshBlock(kVehicleBlock);
     }
@@ -271,6 +275,12 @@ void CTrMngr::EndTrace(int ask) {
     m_pTrFile.reset();
 }
 
-void CTrMngr::SetVIN(const std::string& value) { VehicleBlock().SetVIN(value); }
-void CTrMngr::SetKM(const std::string& value) { VehicleBlock().SetKM(value); }
-void CTrMngr::SetDAM(const std::string& value) { VehicleBlock().SetDAM(value); }
+void CTrMngr::SetVIN(const std::string& value) {
+    VehicleBlock().SetVIN(value);
+}
+void CTrMngr::SetKM(const std::string& value) {
+    VehicleBlock().SetKM(value);
+}
+void CTrMngr::SetDAM(const std::string& value) {
+    VehicleBlock().SetDAM(value);
+}

@@ -14,8 +14,8 @@
 #include "platform/FileOps.h"
 
 #include <climits>
-#include <strings.h>
 #include <filesystem>
+#include <strings.h>
 
 namespace {
 
@@ -60,7 +60,9 @@ std::string ReadSetting(const char* section, const std::string& key) {
     return value;
 }
 
-std::string DataSetFile(long number) { return "trjdd" + std::to_string(number) + ".jdd"; }
+std::string DataSetFile(long number) {
+    return "trjdd" + std::to_string(number) + ".jdd";
+}
 
 // The data-set number a settings value names, when it names one.
 bool DataSetNumber(const std::string& text, long& number) {
@@ -125,8 +127,7 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
                                      TraceStream::kWriteNew);
 }
 
-int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::string& dam,
-                          int ask) {
+int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::string& dam, int ask) {
     // Only the trace being recorded is copied (a replay's open file is not).
     if (m_Mode != kRecording || !m_pTrFile || m_pTrFile->GetFileName().empty())
         return 0;
@@ -220,8 +221,7 @@ int CTrMngr::DeleteTrace(int slot) {
         // Two slots copied from one recording share its data-set file: it goes
         // only with the last slot that names it.
         bool shared = false;
-        for (const auto& [otherKey, value] :
-             IniFile::Entries(ResolveToolFile(kSettings), "JDD")) {
+        for (const auto& [otherKey, value] : IniFile::Entries(ResolveToolFile(kSettings), "JDD")) {
             long other;
             if (otherKey.size() > 4 && strncasecmp(otherKey.c_str(), "Memo", 4) == 0 &&
                 strcasecmp(otherKey.c_str(), key.c_str()) != 0 && DataSetNumber(value, other) &&

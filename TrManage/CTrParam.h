@@ -3,11 +3,16 @@
 // the catalogue (CTrParamCatalogue.h) derive from it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 class CTrParam {
 public:
+    // A limited rendering appends a line only while the text stays below this
+    // many characters.
+    static constexpr std::size_t kLineLimit = 60000;
+
     // A parameter without rows (a card whose kind has no class of its own).
     CTrParam() = default;
     // rowCount rows with empty numbers, tags and values, filled by the class.

@@ -13,7 +13,9 @@ constexpr int kEnd = -1;
 // stack.
 constexpr int kMaxParseDepth = 2 * CXMLElt::kMaxLevel + 8;
 
-bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(int c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 } // namespace
 
 CXMLElt::CXMLElt(TraceStream* source, int level) : m_Source(source), m_Level(level) {
@@ -60,7 +62,9 @@ std::string CXMLElt::GetAttrValue(int index) const {
     return m_Attributes[static_cast<std::size_t>(index)].m_Value;
 }
 
-bool CXMLElt::CanNest() const { return m_Level < kMaxLevel && s_ParseDepth < kMaxParseDepth; }
+bool CXMLElt::CanNest() const {
+    return m_Level < kMaxLevel && s_ParseDepth < kMaxParseDepth;
+}
 
 // After a "<": an end tag reads as "/" and everything up to the ">" (consumed,
 // not kept); a start tag name runs up to a blank, ">" or the end, which is put back.

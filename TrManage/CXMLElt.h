@@ -47,7 +47,6 @@ public:
     void DeleteTree();
 
 private:
-
     std::string ReadTagName();
     std::string ReadWord();
     bool ReadAttributes(); // true when the element is empty ("/>")

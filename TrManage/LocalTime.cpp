@@ -9,9 +9,13 @@ std::function<std::time_t()>& Clock() {
 }
 } // namespace
 
-std::time_t Now() { return Clock() ? Clock()() : std::time(nullptr); }
+std::time_t Now() {
+    return Clock() ? Clock()() : std::time(nullptr);
+}
 
-void SetClockForTests(std::function<std::time_t()> clock) { Clock() = std::move(clock); }
+void SetClockForTests(std::function<std::time_t()> clock) {
+    Clock() = std::move(clock);
+}
 
 std::string LocalTimeText19() {
     const std::time_t t = Now();

@@ -1,4 +1,5 @@
 // The exported trace functions: each forwards to the single trace manager.
+#include "TrManage/CTrIVhc.h"
 #include "TrManage/CTrMngr.h"
 #include "TrManage/Globals.h"
 #include "TrManage/TraceVehicleData.h"
@@ -11,7 +12,9 @@
 
 namespace {
 // A null text from the host reads as the empty text.
-std::string Text(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
+std::string Text(const char* text) {
+    return text != nullptr ? std::string(text) : std::string();
+}
 } // namespace
 
 void NewTrace() {
@@ -52,7 +55,9 @@ int CopyTrToMemo(int slot, std::string& vin, std::string& km, std::string& dam, 
     return g_pTraceManager ? g_pTraceManager->CopyTrToMemo(slot, vin, km, dam, ask) : 0;
 }
 
-int DeleteTrace(int slot) { return g_pTraceManager ? g_pTraceManager->DeleteTrace(slot) : 1; }
+int DeleteTrace(int slot) {
+    return g_pTraceManager ? g_pTraceManager->DeleteTrace(slot) : 1;
+}
 
 std::string GetTracePath() {
     return g_pTraceManager ? g_pTraceManager->GetTracePath() : std::string();
@@ -91,9 +96,13 @@ int Play(const E_TrElement element, E_Parametrer kind, char* value) {
     return result;
 }
 
-int EndSimulate() { return g_pTraceManager ? g_pTraceManager->EndSimulate() : 1; }
+int EndSimulate() {
+    return g_pTraceManager ? g_pTraceManager->EndSimulate() : 1;
+}
 
-int Print(int slot, int force) { return g_pTraceManager ? g_pTraceManager->Print(slot, force) : 0; }
+int Print(int slot, int force) {
+    return g_pTraceManager ? g_pTraceManager->Print(slot, force) : 0;
+}
 
 void EndPrint() {
     if (g_pTraceManager)
@@ -120,9 +129,10 @@ void FromBlock(int index, std::initializer_list<std::pair<int, std::string*>> at
 }
 } // namespace
 
-void GetInfoMemo(std::string& place, std::string& date, std::string& companion,
-                 std::string& model, std::string& registration) {
-    FromBlock(kMemoBlock, {{0, &place}, {1, &date}, {2, &companion}, {3, &model}, {4, &registration}});
+void GetInfoMemo(std::string& place, std::string& date, std::string& companion, std::string& model,
+                 std::string& registration) {
+    FromBlock(kMemoBlock,
+              {{0, &place}, {1, &date}, {2, &companion}, {3, &model}, {4, &registration}});
 }
 
 void GetInfoTrace(std::string& versionCD, std::string& versionTrace) {
@@ -170,9 +180,13 @@ void GetInfoPdV(std::string& tradeName, std::string& address, std::string& postC
                                 {12, &serialPPI}});
 }
 
-int GetInfoDiag() { return g_pTraceManager ? g_pTraceManager->GetInfoDiag() : 0; }
+int GetInfoDiag() {
+    return g_pTraceManager ? g_pTraceManager->GetInfoDiag() : 0;
+}
 
-int GiveCardType() { return g_pTraceManager ? g_pTraceManager->GiveCardType() : 0; }
+int GiveCardType() {
+    return g_pTraceManager ? g_pTraceManager->GiveCardType() : 0;
+}
 
 int GetTraceInfoVehicule(const std::string& path, std::string& type, std::string& date,
                          std::string& vin, std::string& km) {
@@ -188,4 +202,21 @@ int SetTraceInfoVehicule(const std::string& path, const std::string& vin, const 
     const std::string recording =
         g_pTraceManager ? g_pTraceManager->RecordingTracePath() : std::string();
     return WriteTraceVehicle(path, vin, dam, km, recording);
+}
+
+int SaisieVINKM(std::string& vin, std::string& km, std::string& dam, eTypeSaisieVINKM kind,
+                int mandatory) {
+    if (!g_InfoBlocks[kVehicleBlock])
+        g_InfoBlocks[kVehicleBlock] = std::make_unique<CTrIVhc>();
+    auto* vehicle = dynamic_cast<CTrIVhc*>(g_InfoBlocks[kVehicleBlock].get());
+    if (vehicle == nullptr)
+        return 0;
+    vehicle->SetAttribut(1, vin);
+    vehicle->SetAttribut(3, km);
+    vehicle->SetAttribut(2, dam);
+    const int result = vehicle->AskVehicleData(kind, mandatory);
+    vehicle->GetAttribut(1, vin);
+    vehicle->GetAttribut(3, km);
+    vehicle->GetAttribut(2, dam);
+    return result;
 }

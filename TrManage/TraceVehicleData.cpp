@@ -4,8 +4,8 @@
 #include "platform/FileOps.h"
 #include "platform/TraceStream.h"
 
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <unistd.h>
 
 namespace {

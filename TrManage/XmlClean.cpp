@@ -37,7 +37,9 @@ bool IsXMLClean(const char* text) {
     return text == nullptr || std::strpbrk(text, "<&") == nullptr;
 }
 
-bool IsXMLClean(std::string text) { return text.find_first_of("<&") == std::string::npos; }
+bool IsXMLClean(std::string text) {
+    return text.find_first_of("<&") == std::string::npos;
+}
 
 void CleanXMLValue(std::string& value) {
     if (!value.empty())

@@ -86,7 +86,7 @@ std::string IniFile::Read(const std::string& path, const std::string& section,
 }
 
 std::vector<std::pair<std::string, std::string>> IniFile::Entries(const std::string& path,
-                                                                 const std::string& section) {
+                                                                  const std::string& section) {
     std::vector<std::pair<std::string, std::string>> entries;
     std::string content;
     if (!FileOps::ReadAll(path, content))

@@ -24,8 +24,8 @@ public:
                       const std::string& value);
 
     // Every entry of a section, key and value, in file order.
-    static std::vector<std::pair<std::string, std::string>>
-    Entries(const std::string& path, const std::string& section);
+    static std::vector<std::pair<std::string, std::string>> Entries(const std::string& path,
+                                                                    const std::string& section);
 };
 
 // The settings component: "\Kelvamo.ini" and the like, resolved against the tool

@@ -39,7 +39,9 @@ void ClearFaults() {
         f = Fault{};
 }
 
-int Calls(Op op) { return g_Faults[static_cast<std::size_t>(op)].calls; }
+int Calls(Op op) {
+    return g_Faults[static_cast<std::size_t>(op)].calls;
+}
 
 int Open(const std::string& path, int flags, mode_t mode) {
     if (Injected(Op::Open))
@@ -98,7 +100,9 @@ bool Remove(const std::string& path) {
     return ::unlink(path.c_str()) == 0;
 }
 
-bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+bool Exists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
 
 bool ReadAll(const std::string& path, std::string& out) {
     int fd = Open(path, O_RDONLY);

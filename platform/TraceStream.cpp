@@ -13,7 +13,9 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr long kKeepBehind = 256;
 } // namespace
 
-TraceStream::~TraceStream() { Close(); }
+TraceStream::~TraceStream() {
+    Close();
+}
 
 bool TraceStream::Open(const std::string& path, int mode) {
     Close();

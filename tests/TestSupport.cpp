@@ -21,7 +21,9 @@ void WriteFile(const std::string& path, const std::string& content) {
     out << content;
 }
 
-bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+bool FileExists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
 TempToolDir::TempToolDir(bool withSetup) {
     char pattern[] = "/tmp/sesmark-test-XXXXXX";
@@ -46,4 +48,6 @@ void TempToolDir::Write(const std::string& name, const std::string& content) con
     WriteFile(m_Dir + name, content);
 }
 
-void TempToolDir::Reattach() const { sesmark::Reattach(m_Dir); }
+void TempToolDir::Reattach() const {
+    sesmark::Reattach(m_Dir);
+}

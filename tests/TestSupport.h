@@ -19,7 +19,7 @@ public:
     TempToolDir(const TempToolDir&) = delete;
     TempToolDir& operator=(const TempToolDir&) = delete;
 
-    const std::string& Dir() const { return m_Dir; }     // ends with "/"
+    const std::string& Dir() const { return m_Dir; } // ends with "/"
     std::string Path(const std::string& name) const { return m_Dir + name; }
     std::string Histo() const { return m_Dir + "hist/"; }
     std::string Memo() const { return m_Dir + "memo/"; }

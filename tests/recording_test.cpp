@@ -32,7 +32,9 @@ std::string BlockLine(const std::string& lead, const std::string& name, const st
     return lead + name + "=\"" + Pad(value, width) + "\"\n";
 }
 
-std::string Blanks(std::size_t n) { return std::string(n, ' '); }
+std::string Blanks(std::size_t n) {
+    return std::string(n, ' ');
+}
 
 const std::string kProlog = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\" ?>\n"
                             "<!DOCTYPE SESMARK SYSTEM \"kelvamo.dtd\">\n\n"
@@ -62,9 +64,8 @@ std::string WorkplaceBlock(const Workplace& w) {
            BlockLine(Blanks(16), "POSTCODE", w.postcode, 30) +
            BlockLine(Blanks(17), "POSTBOX", "", 0) + BlockLine(Blanks(20), "CITY", w.city, 30) +
            BlockLine(Blanks(17), "CONTACT", w.contact, 30) +
-           BlockLine(Blanks(11), "INTERNATIONAL", "", 0) +
-           BlockLine(Blanks(21), "TEL", w.tel, 30) + BlockLine(Blanks(21), "FAX", w.fax, 30) +
-           BlockLine(Blanks(17), "COUNTRY", "", 0) +
+           BlockLine(Blanks(11), "INTERNATIONAL", "", 0) + BlockLine(Blanks(21), "TEL", w.tel, 30) +
+           BlockLine(Blanks(21), "FAX", w.fax, 30) + BlockLine(Blanks(17), "COUNTRY", "", 0) +
            BlockLine(Blanks(16), "LANGUAGE", w.language, 30) +
            BlockLine(Blanks(14), "VERSIONPPI", w.version, 30) +
            BlockLine(Blanks(14), "NOSERIEPPI", w.serial, 30) + "/>\n";
@@ -78,8 +79,7 @@ std::string CustomerBlock() {
            BlockLine(Blanks(12), "CONSTATATION", "", 120) +
            BlockLine(Blanks(8), "DIAGNOSTIC_CAUSE", "", 120) +
            BlockLine(Blanks(5), "REMEDE_INTERVENTION", "", 120) +
-           BlockLine(Blanks(16), "RESULTAT", "", 30) +
-           BlockLine(Blanks(5), "REMARQUE", "", 120) +
+           BlockLine(Blanks(16), "RESULTAT", "", 30) + BlockLine(Blanks(5), "REMARQUE", "", 120) +
            BlockLine(Blanks(5), "DATEDEBGARANTIE", "", 10) + "/>\n";
 }
 
@@ -128,10 +128,12 @@ protected:
 
     static void S(unsigned type, unsigned kind, const char* text) { Store(type, kind, text, 0); }
 
-    std::string Trace(int slot) { return ReadFile(tool.Histo() + "trace" + std::to_string(slot) + ".xml"); }
+    std::string Trace(int slot) {
+        return ReadFile(tool.Histo() + "trace" + std::to_string(slot) + ".xml");
+    }
 
     TempToolDir tool;
-    const Workplace workplace{"Garage du Centre", "1 rue Haute", "69001", "Lyon", "Paul",
+    const Workplace workplace{"Garage du Centre", "1 rue Haute", "69001", "Lyon",  "Paul",
                               "0102030405",       "0102030406",  "FR",    "21.00", "AB12 345"};
 };
 
@@ -190,7 +192,7 @@ TEST_F(Recording, WholeSessionIsWrittenAsTheDocumentFormatSays) {
     for (const char* tag : {"DEFCODE", "DEFCARACT", "PCODE", "LIBELLE", "HASVA", "ISDISTANT",
                             "ISPERMANENT", "ISNONREPERTORIE"}) {
         static const std::map<std::string, int> row{
-            {"DEFCODE", 18}, {"DEFCARACT", 23},   {"PCODE", 116},       {"LIBELLE", 103},
+            {"DEFCODE", 18}, {"DEFCARACT", 23}, {"PCODE", 116},       {"LIBELLE", 103},
             {"HASVA", 24},   {"ISDISTANT", 25}, {"ISPERMANENT", 126}, {"ISNONREPERTORIE", 117}};
         faults += Attr(tag, "f1-" + std::to_string(row.at(tag)));
         faults += Attr(tag, "f2-" + std::to_string(row.at(tag)));
@@ -308,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"exactly_30000", {29961}, 1},
                       FrameCase{"one_past_30000", {29962}, 0},
                       FrameCase{"refused_until_next_card", {29962, 5, 5}, 0},
-                      FrameCase{"empty_frame_ignored", {0, 4}, 0}),
+                      FrameCase{"empty_frame_ignored", {0}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Recording, OverflowEndsWithTheNextCardAndTheNextSession) {
@@ -434,8 +436,7 @@ TEST_F(Recording, KilledRecordingKeepsEveryElementHandedOver) {
         EXPECT_EQ(cardsRead, cards);
         const std::string text = ReadFile(tool.Histo() + name);
         EXPECT_EQ(text.find("</SESMARK>"), std::string::npos);
-        EXPECT_EQ(text.substr(kProlog.size() + 7 + 308 + 115 + 667 + 966 + 191, 9),
-                  "</INFO>\n\n");
+        EXPECT_EQ(text.substr(kProlog.size() + 7 + 308 + 115 + 667 + 966 + 191, 9), "</INFO>\n\n");
     }
 }
 

@@ -12,7 +12,9 @@
 
 namespace {
 
-void S(unsigned type, unsigned kind, const char* text) { Store(type, kind, text, 0); }
+void S(unsigned type, unsigned kind, const char* text) {
+    Store(type, kind, text, 0);
+}
 
 class Reading : public ::testing::Test {
 protected:
@@ -23,7 +25,7 @@ protected:
     }
 
     // One command 12 with a menu card (two frames) and a VIN card, then a
-    // parameter-measure card outside any command.
+    // vehicle card and a parameter-measure card outside any command.
     void RecordSample() {
         NewTrace();
         S(1, 12, "DEBUT");
@@ -37,10 +39,14 @@ protected:
         S(3, 50, "VF1AB000012345678");
         S(2, 11, "FIN");
         S(1, 12, "FIN");
+        S(2, 3, "DEBUT");
+        S(3, 6, "Clio");
+        S(2, 3, "FIN");
         S(2, 105, "DEBUT");
         S(3, 31, "12.5");
         S(2, 105, "FIN");
         SetKM("4242");
+        SetDAM("0101");
         EndTrace(1);
     }
 
@@ -89,7 +95,7 @@ TEST_F(Reading, PlayWalksCommandsCardsAndParameters) {
     EXPECT_EQ(Play(TR_PARAM, static_cast<E_Parametrer>(77), reinterpret_cast<char*>(&untouched)),
               0);
     EXPECT_EQ(untouched, before);
-    EXPECT_EQ(Play(TR_CARD, static_cast<E_TrCardType>(3), "query"), 1);  // first status
+    EXPECT_EQ(Play(TR_CARD, static_cast<E_TrCardType>(3), "query"), 1); // first status
     EXPECT_EQ(Play(TR_CARD, static_cast<E_TrCardType>(9), "query"), 0);
     EXPECT_EQ(Play(TR_CARD, TR_CARD_VIN, "DEBUT"), 1);
     EXPECT_EQ(Play(TR_CARD, TR_CARD_VIN, "FIN"), 0);
@@ -215,10 +221,11 @@ TEST_F(Reading, InformationFunctionsHandTheBlocksOver) {
     EXPECT_EQ(a, "");
     ASSERT_EQ(Print(2, 0), 1);
     std::string type, dam, vin, km;
-    GetInfoVehicle(type, dam, vin, km);
+    GetInfoVehicle(type, dam, vin, km); // TYPE, DAM, VIN, KM in this order
+    EXPECT_EQ(type, "Clio");
+    EXPECT_EQ(dam, "0101");
     EXPECT_EQ(vin, "VF1AB000012345678");
     EXPECT_EQ(km, "4242");
-    EXPECT_EQ(dam, "");
     std::string cd, version;
     GetInfoTrace(cd, version);
     EXPECT_EQ(cd, "21.00");
@@ -245,12 +252,15 @@ TEST_F(Reading, MemoListingDuringAReplayDoesNotDisturbIt) {
 TEST_F(Reading, VehicleDataOfAStoredTrace) {
     RecordSample();
     const std::string path = tool.Histo() + History(1);
-    std::string type = "kept", date = "x", vin = "x", km = "x";
+    std::string type, date = "x", vin = "x", km = "x";
     EXPECT_EQ(GetTraceInfoVehicule(path, type, date, vin, km), 1);
-    EXPECT_EQ(type, "kept");
+    EXPECT_EQ(type, "Clio");
     EXPECT_EQ(vin, "VF1AB000012345678");
     EXPECT_EQ(km, "4242");
-    EXPECT_EQ(date, "");
+    EXPECT_EQ(date, "0101");
+    std::string onlyType;
+    EXPECT_EQ(GetTraceInfoTypeVehicule(path, onlyType), 1);
+    EXPECT_EQ(onlyType, "Clio");
 
     const std::string before = ReadFile(path);
     EXPECT_EQ(SetTraceInfoVehicule(path, "VF3XX000000000001", "01/02/2003", "123456"), 1);
@@ -300,8 +310,8 @@ TEST_F(Reading, VehicleDataRewriteKeepsTheBlockRewritableInPlace) {
     std::string t = ReadFile(path);
     const std::size_t vinLine = t.find("          VIN=\"");
     EXPECT_EQ(t.substr(vinLine, 47), "          VIN=\"VIN AND CO" + std::string(20, ' ') + "\"\n");
-    EXPECT_EQ(t.find("</INFO>"), std::string("</INFO>").size() + t.find("</INFO>") -
-                                     std::string("</INFO>").size());
+    EXPECT_EQ(t.find("</INFO>"),
+              std::string("</INFO>").size() + t.find("</INFO>") - std::string("</INFO>").size());
 }
 
 TEST_F(Reading, VehicleDataRewriteKeepsLongLines) {
@@ -322,8 +332,11 @@ TEST_F(Reading, FailedVehicleDataRewriteLeavesTheTraceIntact) {
     struct Fault {
         FileOps::Op op;
         int nth;
-    } faults[] = {{FileOps::Op::Open, 1}, {FileOps::Op::Open, 2}, {FileOps::Op::Write, 1},
-                  {FileOps::Op::Write, 3}, {FileOps::Op::Rename, 1}};
+    } faults[] = {{FileOps::Op::Open, 1},
+                  {FileOps::Op::Open, 2},
+                  {FileOps::Op::Write, 1},
+                  {FileOps::Op::Write, 3},
+                  {FileOps::Op::Rename, 1}};
     for (const Fault& f : faults) {
         FileOps::FailNth(f.op, f.nth);
         EXPECT_EQ(SetTraceInfoVehicule(path, "VF3XX000000000001", "d", "k"), -1);

@@ -33,9 +33,7 @@ protected:
         Record(marker);
         EndTrace(1);
     }
-    std::string Histo(int n) const {
-        return tool.Histo() + "trace" + std::to_string(n) + ".xml";
-    }
+    std::string Histo(int n) const { return tool.Histo() + "trace" + std::to_string(n) + ".xml"; }
     bool Holds(const std::string& path, const std::string& marker) const {
         return ReadFile(path).find(">" + marker + "<") != std::string::npos;
     }
@@ -85,8 +83,8 @@ TEST_F(Storage, HistoryLengthLoweredByHandDoesNotRotate) {
 struct SettingsCase {
     const char* name;
     const char* ini;
-    int slot;              // the history slot the new trace takes
-    const char* dataSet;   // the data-set number it gets
+    int slot;            // the history slot the new trace takes
+    const char* dataSet; // the data-set number it gets
 };
 
 class StorageSettings : public Storage, public ::testing::WithParamInterface<SettingsCase> {};
@@ -101,20 +99,21 @@ TEST_P(StorageSettings, NumbersFromTheSettingsAreNumbers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, StorageSettings,
-    ::testing::Values(
-        SettingsCase{"data_set_99_wraps", "[JDD]\nLastSaved=99\n", 1, "1"},
-        SettingsCase{"data_set_98", "[JDD]\nLastSaved=98\n", 1, "99"},
-        SettingsCase{"leading_zero", "[FichierFIFO]\nFifoLength=10\nLastSaved=05\n", 6, "1"},
-        SettingsCase{"not_a_number_counts_as_0", "[FichierFIFO]\nLastSaved=../x\n[JDD]\nLastSaved=abc\n",
-                     1, "1"},
-        SettingsCase{"bad_length_counts_as_5",
-                     "[FichierFIFO]\nFifoLength=zero\nLastSaved=5\n", 5, "1"},
-        SettingsCase{"negative_length_counts_as_5",
-                     "[FichierFIFO]\nFifoLength=-3\nLastSaved=2\n", 3, "1"}),
+    ::testing::Values(SettingsCase{"data_set_99_wraps", "[JDD]\nLastSaved=99\n", 1, "1"},
+                      SettingsCase{"data_set_98", "[JDD]\nLastSaved=98\n", 1, "99"},
+                      SettingsCase{"leading_zero", "[FichierFIFO]\nFifoLength=10\nLastSaved=05\n",
+                                   6, "1"},
+                      SettingsCase{"not_a_number_counts_as_0",
+                                   "[FichierFIFO]\nLastSaved=../x\n[JDD]\nLastSaved=abc\n", 1, "1"},
+                      SettingsCase{"bad_length_counts_as_5",
+                                   "[FichierFIFO]\nFifoLength=zero\nLastSaved=5\n", 5, "1"},
+                      SettingsCase{"negative_length_counts_as_5",
+                                   "[FichierFIFO]\nFifoLength=-3\nLastSaved=2\n", 3, "1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Storage, DataSetNameThatIsNoNumberRemovesNothing) {
-    tool.Write("Kelvamo.ini", "[FichierFIFO]\nFifoLength=2\nLastSaved=2\n[JDD]\nHisto1=../../keep\n");
+    tool.Write("Kelvamo.ini",
+               "[FichierFIFO]\nFifoLength=2\nLastSaved=2\n[JDD]\nHisto1=../../keep\n");
     WriteFile(tool.Dir() + "keep.jdd", "precious");
     RecordWhole("x");
     EXPECT_TRUE(FileExists(tool.Dir() + "keep.jdd"));
@@ -182,8 +181,8 @@ TEST_F(Storage, FailedCopyIsRemovedAndReportedAsRefused) {
 }
 
 TEST_F(Storage, SameDirectoryForHistoryAndMemoKeepsTheDataSet) {
-    tool.Write("SETUP.CAD", "PathTraceHistorise=" + tool.Histo() +
-                                "\nPathTraceMemorise=" + tool.Histo() + "\n");
+    tool.Write("SETUP.CAD",
+               "PathTraceHistorise=" + tool.Histo() + "\nPathTraceMemorise=" + tool.Histo() + "\n");
     tool.Reattach();
     Record("x");
     WriteFile(tool.Histo() + "trjdd1.jdd", "data set");

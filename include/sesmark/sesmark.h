@@ -128,24 +128,24 @@ SESMARK_API int Print(int slot, int force);
 // Ends the print and puts back what it interrupted (a recording goes on).
 SESMARK_API void EndPrint();
 // The memo block of memo slot `slot`, read on its own: 1 read, 0 none.
-SESMARK_API int GetInfoMemo(int slot, std::string& date, std::string& companion,
-                            std::string& model, std::string& registration);
+SESMARK_API int GetInfoMemo(int slot, std::string& date, std::string& companion, std::string& model,
+                            std::string& registration);
 // The header blocks of the trace being printed.
 SESMARK_API void GetInfoMemo(std::string& place, std::string& date, std::string& companion,
                              std::string& model, std::string& registration);
 SESMARK_API void GetInfoTrace(std::string& versionCD, std::string& versionTrace);
 SESMARK_API void GetInfoClient(std::string& name, std::string& firstName, std::string& contact,
                                std::string& security, std::string& breakdown,
-                               std::string& observation, std::string& cause,
-                               std::string& remedy, std::string& result, std::string& remark,
+                               std::string& observation, std::string& cause, std::string& remedy,
+                               std::string& result, std::string& remark,
                                std::string& warrantyStart);
 SESMARK_API void GetInfoVehicle(std::string& type, std::string& dam, std::string& vin,
                                 std::string& km);
 SESMARK_API void GetInfoPdV(std::string& tradeName, std::string& address, std::string& postCode,
                             std::string& postBox, std::string& city, std::string& contact,
                             std::string& international, std::string& tel, std::string& fax,
-                            std::string& country, std::string& language,
-                            std::string& versionPPI, std::string& serialPPI);
+                            std::string& country, std::string& language, std::string& versionPPI,
+                            std::string& serialPPI);
 // The kind of the next element of the trace being printed, 0 at the end.
 SESMARK_API int GetInfoDiag();
 // The card type of the current element, 0 when it is no card.
@@ -154,10 +154,19 @@ SESMARK_API int GiveCardType();
 // ---- Vehicle data in stored traces -----------------------------------------
 
 // 1 read, -1 the file cannot be opened.
-SESMARK_API int GetTraceInfoVehicule(const std::string& path, std::string& type,
-                                     std::string& date, std::string& vin, std::string& km);
+SESMARK_API int GetTraceInfoVehicule(const std::string& path, std::string& type, std::string& date,
+                                     std::string& vin, std::string& km);
 SESMARK_API int GetTraceInfoTypeVehicule(const std::string& path, std::string& type);
 // Rewrites the VIN, first-registration date and mileage of a stored trace's
 // vehicle block: 1 rewritten, -1 not possible (the trace is then unchanged).
 SESMARK_API int SetTraceInfoVehicule(const std::string& path, const std::string& vin,
                                      const std::string& dam, const std::string& km);
+
+// ---- Vehicle identification entry ----------------------------------------
+
+// Shows the vehicle identification entry window with vin, km and dam (kind
+// SAISIE_VIN_KM asks for VIN and mileage only; mandatory not 0 accepts Enter
+// only for a complete entry) and copies what the technician validated back into
+// the three strings. 1 after Enter, 0 otherwise.
+SESMARK_API int SaisieVINKM(std::string& vin, std::string& km, std::string& dam,
+                            eTypeSaisieVINKM kind, int mandatory);

@@ -1,0 +1,197 @@
+#include "TrManage/CTrCard.h"
+
+#include "TrManage/LocalTime.h"
+
+#include "TrManage/CTrParamCatalogue.h"
+#include "TrManage/CXMLElt.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+constexpr std::size_t kDateWidth = 19;
+
+CTrCard::Clock& CardClock() {
+    static CTrCard::Clock clock = nullptr;
+    return clock;
+}
+
+std::tm SystemLocalTime() {
+    const std::time_t now = Now();
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+} // namespace
+
+CTrCard::CTrCard() {
+    std::memset(m_DateHour, ' ', kDateWidth);
+    m_DateHour[kDateWidth] = '\0';
+}
+
+CTrCard::CTrCard(int kind) : CTrCard() {
+    m_Kind = ValidateCardKind(kind);
+    m_Param = CreateParam();
+}
+
+CTrCard::~CTrCard() = default;
+
+int CTrCard::ValidateCardKind(int n) {
+    if ((n >= 1 && n <= 20) || (n >= 100 && n <= 141))
+        return n;
+    return 0;
+}
+
+std::unique_ptr<CTrParam> CTrCard::CreateParam() const {
+    return CreateParamForCardKind(m_Kind);
+}
+
+std::string CTrCard::GetDateHour() const {
+    return std::string(m_DateHour);
+}
+
+void CTrCard::SetClock(Clock clock) {
+    CardClock() = clock;
+}
+
+void CTrCard::Close() {
+    const Clock clock = CardClock();
+    const std::tm t = clock ? clock() : SystemLocalTime();
+    // Day/month/year hour:minute:second without leading zeros; the longest
+    // stamp fills the field exactly, a shorter one ends at its terminator.
+    char text[64];
+    std::snprintf(text, sizeof text, "%d/%d/%d %d:%d:%d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900,
+                  t.tm_hour, t.tm_min, t.tm_sec);
+    const std::size_t length = std::min(std::strlen(text), kDateWidth);
+    std::memcpy(m_DateHour, text, length);
+    if (length < kDateWidth)
+        m_DateHour[length] = '\0';
+    m_DateHour[kDateWidth] = '\0';
+}
+
+void CTrCard::SetAttribut(int n, const std::string& value) {
+    switch (n) {
+    case 1:
+        m_Caller = value;
+        break;
+    case 2:
+        m_Recipient = value;
+        break;
+    case 3:
+        m_Status1 = value;
+        break;
+    case 4:
+        m_Status2 = value;
+        break;
+    default:
+        break;
+    }
+}
+
+int CTrCard::GetAttribut(int n, std::string& value) {
+    switch (n) {
+    case 0:
+        value = std::to_string(m_Kind);
+        return 1;
+    case 1:
+        value = m_Caller.value_or(std::string());
+        return 1;
+    case 2:
+        value = m_Recipient.value_or(std::string());
+        return 1;
+    case 3:
+        value = m_Status1.value_or(std::string());
+        return 1;
+    case 4:
+        value = m_Status2.value_or(std::string());
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+std::string CTrCard::XMLFormat(long& pos) {
+    // A card without parameter of its own writes an empty PARAM block through
+    // an empty parameter, which it keeps.
+    if (!m_Param)
+        m_Param = std::make_unique<CTrParam>();
+    long l_ParamPos = CTrElmt::kAtEnd;
+    const std::string l_Param = m_Param->XMLFormat(l_ParamPos);
+
+    std::string l_StrXML;
+    l_StrXML.reserve(l_Param.size() + 160);
+    l_StrXML += "<CARD NAME=\"";
+    l_StrXML += std::to_string(m_Kind);
+    l_StrXML += "\"";
+    l_StrXML += " CALLER=\"";
+    l_StrXML += m_Caller.value_or(std::string());
+    l_StrXML += "\"";
+    l_StrXML += " RECIPIENT=\"";
+    l_StrXML += m_Recipient.value_or(std::string());
+    l_StrXML += "\"";
+    l_StrXML += " DATE_HOUR=\"";
+    l_StrXML += m_DateHour;
+    l_StrXML += "\">\n";
+    l_StrXML += "<PARAM>\n";
+    l_StrXML += l_Param;
+    l_StrXML += "</PARAM>\n";
+    l_StrXML += "<STATUS>";
+    l_StrXML += m_Status1.value_or(std::string());
+    l_StrXML += "</STATUS>\n";
+    l_StrXML += "<STATUS>";
+    l_StrXML += m_Status2.value_or(std::string());
+    l_StrXML += "</STATUS>\n";
+    l_StrXML += "</CARD>\n";
+    pos = CTrElmt::kAtEnd;
+    return l_StrXML;
+}
+
+void CTrCard::SetAttributByName(std::string name, std::string value) {
+    if (name == "NAME") {
+        m_Kind = ValidateCardKind(static_cast<int>(std::strtol(value.c_str(), nullptr, 10)));
+    } else if (name == "CALLER") {
+        m_Caller = value;
+    } else if (name == "RECIPIENT") {
+        m_Recipient = value;
+    } else if (name == "DATE_HOUR") {
+        // Overlays the start of the field; what the value does not cover stays.
+        const std::size_t length = std::min(value.size(), kDateWidth);
+        std::memcpy(m_DateHour, value.data(), length);
+        m_DateHour[kDateWidth] = '\0';
+    }
+}
+
+void CTrCard::XMLLoad(TraceStream& stream) {
+    CXMLElt l_Root(&stream, 0);
+    l_Root.Parse("CARD");
+    for (int i = 0; i < l_Root.GetAttrCount(); ++i)
+        SetAttributByName(l_Root.GetAttrName(i), l_Root.GetAttrValue(i));
+
+    bool l_FirstStatusSeen = false;
+    for (CXMLElt* child = l_Root.GetFirstChild(); child != nullptr;
+         child = child->GetNextSibling()) {
+        const std::string l_Name = child->GetName();
+        if (l_Name == "PARAM") {
+            std::unique_ptr<CTrParam> l_Param = CreateParam();
+            if (!l_Param)
+                continue;
+            for (CXMLElt* line = child->GetFirstChild(); line != nullptr;
+                 line = line->GetNextSibling()) {
+                // The first attribute names the row, whatever it is called.
+                const int index = l_Param->IndexOfTag(line->GetAttrValue(0));
+                if (index < l_Param->GetNbAttr())
+                    l_Param->SetAttribut(l_Param->NAttrAt(index), line->GetText());
+            }
+            m_Param = std::move(l_Param);
+        } else if (l_Name == "STATUS") {
+            if (!l_FirstStatusSeen)
+                m_Status1 = child->GetText();
+            else
+                m_Status2 = child->GetText();
+            l_FirstStatusSeen = true;
+        }
+    }
+    l_Root.DeleteTree();
+}

@@ -1,0 +1,61 @@
+#include "TrManage/CTrCmd.h"
+
+#include "TrManage/CXMLElt.h"
+#include "TrManage/Globals.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+// The leading decimal number of a text (optional blanks and sign, then digits),
+// 0 when there is none. Numbers beyond the range of int come out of range of
+// the command kinds too.
+int LeadingNumber(const std::string& text) {
+    errno = 0;
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || value > INT_MAX || value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+} // namespace
+
+void CTrCmd::SetCommand(int kind) {
+    m_Kind = kind >= 1 && kind <= 53 ? kind : 0;
+}
+
+// One bracket, chosen by the command phase at the moment the text is asked for:
+// the recorder sets the phase just before it posts the write.
+std::string CTrCmd::XMLFormat(long& pos) {
+    pos = kAtEnd;
+    if (g_CommandPhase == -1)
+        return "<COMMAND NAME=\"" + std::to_string(m_Kind) + "\">\n";
+    return "</COMMAND>\n\n";
+}
+
+void CTrCmd::SetAttribut(int n, const std::string& value) {
+    SetCommand(n == 1 ? LeadingNumber(value) : 0);
+}
+
+int CTrCmd::GetAttribut(int n, std::string& value) {
+    if (n != 0)
+        return 0;
+    value = std::to_string(m_Kind);
+    return 1;
+}
+
+// The stream stands at the "<" of the start tag. The whole element is parsed,
+// cards and all; the trace reader then moves back behind the start tag so that
+// the content is read element by element.
+void CTrCmd::XMLLoad(TraceStream& stream) {
+    CXMLElt element(&stream, 0);
+    element.Parse("COMMAND");
+    for (int i = 0; i < element.GetAttrCount(); ++i)
+        SetAttributByName(element.GetAttrName(i), element.GetAttrValue(i));
+    element.DeleteTree();
+}
+
+void CTrCmd::SetAttributByName(std::string name, std::string value) {
+    if (name == "NAME")
+        SetCommand(LeadingNumber(value));
+}

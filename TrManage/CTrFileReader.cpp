@@ -1,0 +1,128 @@
+// The trace reader of CTrFile: a tag scanner working straight on the trace
+// stream. It finds the next start tag of interest, creates the element of that
+// tag (TraceTags.cpp) and lets it load itself with the element reader; elements
+// of other kinds met on the way are parsed whole and thrown away. Reading is
+// forward only, apart from the short steps back to a tag's "<".
+#include "TrManage/CTrFile.h"
+#include "TrManage/CXMLElt.h"
+#include "TrManage/TraceTags.h"
+
+namespace {
+constexpr const char* kEof = "EOF";
+constexpr int kEnd = -1;
+
+// Parses one whole element from the "<" of the tag just scanned (tag text plus
+// the blank or ">" that ended it) and discards it.
+void SkipElement(TraceStream& stream, const std::string& tag) {
+    const long reached = stream.Tell();
+    stream.Back(static_cast<long>(tag.size()) + 1);
+    CXMLElt element(&stream, 0);
+    element.Parse(tag.substr(1));
+    element.DeleteTree(); // flat: a skipped command holds every card inside it
+    // A scan always moves forward, even over damaged input whose parse ends
+    // before the place the tag scan had reached.
+    if (stream.Tell() < reached)
+        stream.Seek(reached);
+}
+} // namespace
+
+std::string CTrFile::NextTag() {
+    std::string tag;
+    bool inTag = false;
+    for (;;) {
+        // Only the real end of the file ends the scan: a byte 0xFF is the letter
+        // y with diaeresis in ISO-8859-1 and may stand in any name.
+        const int c = m_Stream.Get();
+        if (c == kEnd)
+            return kEof;
+        if (c == ' ') {
+            if (IsReportedTag(tag))
+                return tag;
+            tag.clear();
+            inTag = false;
+        } else if (c == '<') {
+            inTag = true;
+            tag.push_back('<');
+        } else if (c == '>') {
+            tag.push_back('>');
+            if (IsReportedTag(tag))
+                return tag;
+            tag.clear();
+            inTag = false;
+        } else if (inTag) {
+            tag.push_back(static_cast<char>(c));
+        }
+    }
+}
+
+int CTrFile::IsReportedTag(const std::string& tag) {
+    if (tag == "<SESMARK>")
+        m_ReadState = kInRoot;
+    if (tag == "<INFO>" || tag == "</INFO>" || tag == "</SESMARK>" || tag == "</COMMAND>")
+        return 0;
+    return 1;
+}
+
+int CTrFile::SkipToRoot() {
+    while (m_ReadState == kBeforeRoot) {
+        const std::string tag = NextTag();
+        if (tag == kEof)
+            m_ReadState = kNoRoot;
+        else if (tag == "<SESMARK>")
+            m_ReadState = kInRoot;
+    }
+    return m_ReadState;
+}
+
+int CTrFile::KindOfTag(const std::string& tag) {
+    const TraceTag* row = FindTraceTag(tag);
+    return row != nullptr ? row->kind : 0;
+}
+
+long CTrFile::SkipPastTagEnd() {
+    int c;
+    while ((c = m_Stream.Get()) != kEnd && c != '>') {
+    }
+    return m_Stream.Tell();
+}
+
+std::unique_ptr<CTrElmt> CTrFile::ReadElement(int kind) {
+    if (m_ReadState == kBeforeRoot)
+        SkipToRoot();
+    if (m_ReadState == kNoRoot)
+        return nullptr;
+    for (;;) {
+        const std::string tag = NextTag();
+        if (tag == kEof)
+            return nullptr;
+        const TraceTag* row = FindTraceTag(tag);
+        const int tagKind = row != nullptr ? row->kind : 0;
+        // Not asked for, or of a kind this build cannot create yet: pass over it.
+        if ((kind != 0 && tagKind != kind) || (row != nullptr && row->create == nullptr)) {
+            SkipElement(m_Stream, tag);
+            continue;
+        }
+        if (row == nullptr)
+            return nullptr; // a tag that leads to no element
+        std::unique_ptr<CTrElmt> element = row->create();
+        const long toTag = static_cast<long>(tag.size()) + 1; // back over tag and blank
+        switch (row->placement) {
+        case TagPlacement::kAtTagThenPastStartTag: {
+            const long start = m_Stream.Tell() > toTag ? m_Stream.Tell() - toTag : 0;
+            const long pastStartTag = SkipPastTagEnd();
+            m_Stream.Seek(start);
+            element->XMLLoad(m_Stream);
+            m_Stream.Seek(pastStartTag); // the content is read by the next calls
+            break;
+        }
+        case TagPlacement::kAtTag:
+            m_Stream.Back(toTag);
+            element->XMLLoad(m_Stream);
+            break;
+        case TagPlacement::kAfterTagBlank:
+            element->XMLLoad(m_Stream);
+            break;
+        }
+        return element;
+    }
+}

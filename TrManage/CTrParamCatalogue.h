@@ -1,0 +1,208 @@
+// The catalogue of parameter classes: one class per kind of card screen, each
+// made of a declarative description (its rows, its rendering order and which
+// lines obey the line limit) read by one table-driven implementation,
+// CTrTableParam. The descriptions are in CTrParamCatalogue.cpp, one block per
+// class, in the order of the card kinds' screen groups; the few classes that
+// depart from the common rules add their own operations here.
+#pragma once
+
+#include "TrManage/CTrParam.h"
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+// One row of a class: attribute number, XML tag, and whether it holds a list of
+// values (appended on setting, read back as every entry followed by "#").
+struct ParamRow {
+    int number;
+    const char* tag;
+    bool list = false;
+};
+inline constexpr bool kList = true;
+
+// One piece of a rendering order of its own. With an empty record, the row
+// named tag: one line for a single row, one line per entry for a list. With a
+// record, a record group: for each entry of the list named tag (the driving
+// list), one line from each list of record in that order; a shorter list gives
+// an empty value, entries past the driving list's count are not written.
+struct RenderPiece {
+    const char* tag;
+    std::span<const char* const> record = {};
+};
+
+// Which lines of a rendering obey the line limit (CTrParam::kLineLimit).
+enum class LineLimit {
+    kNone,     // every line is written
+    kAll,      // every line is appended only while the text stays below the limit
+    kSomeTags, // only the lines whose tag is in limitedTags
+};
+
+struct ParamDescription {
+    std::span<const ParamRow> rows;
+    // Empty: the rows in table order, each list entry by entry.
+    std::span<const RenderPiece> order = {};
+    LineLimit limit = LineLimit::kNone;
+    std::span<const char* const> limitedTags = {};
+    // A row whose every value is also passed on to the vehicle information
+    // block, as that block's attribute; -1: none.
+    int vehicleRow = -1;
+    int vehicleAttribute = -1;
+    // Numbers that are set and written but answered with 0 on reading.
+    std::span<const int> writeOnly = {};
+};
+
+// The one implementation behind every class of the catalogue.
+class CTrTableParam : public virtual CTrParam {
+public:
+    std::string XMLFormat(long& pos) override;
+    void SetAttribut(int p_NAttr, const std::string& p_Value) override;
+    int GetAttribut(int p_NAttr, std::string& p_Value) override;
+
+    bool IsListRow(int index) const;
+    // The entries of a list row (empty for a single row).
+    const std::vector<std::string>& ListAt(int index) const;
+    const ParamDescription& Description() const { return m_Description; }
+
+protected:
+    explicit CTrTableParam(const ParamDescription& description);
+    // The value a single row renders; a class keeping values elsewhere says so.
+    virtual const std::string& SingleValue(int index) const;
+
+private:
+    void Append(std::string& text, const std::string& tag, const std::string& value);
+    void AppendRow(std::string& text, int index);
+    void AppendRecords(std::string& text, const RenderPiece& piece);
+    bool IsLimited(const std::string& tag) const;
+
+    ParamDescription m_Description;
+    std::vector<std::vector<std::string>> m_Lists; // one per row, used by list rows
+};
+
+// The parameter class of a card kind, or null for a kind without one (16 and
+// every invalid kind).
+std::unique_ptr<CTrParam> CreateParamForCardKind(int kind);
+
+// clang-format off
+// Screen and entry parameters.
+class CTrPMenu : public CTrTableParam { public: CTrPMenu(); };
+class CTrPCurC : public CTrTableParam { public: CTrPCurC(); };
+class CTrPVhc : public CTrTableParam { public: CTrPVhc(); };
+class CTrPDAM : public CTrTableParam { public: CTrPDAM(); };
+class CTrPItCh : public CTrTableParam { public: CTrPItCh(); };
+class CTrPLBox : public CTrTableParam { public: CTrPLBox(); };
+class CTrPVIN : public CTrTableParam { public: CTrPVIN(); };
+class CTrPKm : public CTrTableParam { public: CTrPKm(); };
+class CTrPMemo : public CTrTableParam { public: CTrPMemo(); };
+class CTrPTrEv : public CTrTableParam { public: CTrPTrEv(); };
+class CTrPOptA : public CTrTableParam { public: CTrPOptA(); };
+class CTrPIden : public CTrTableParam { public: CTrPIden(); };
+class CtrPDamage : public CTrTableParam { public: CtrPDamage(); };
+class CTrPRTEP : public CTrTableParam { public: CTrPRTEP(); };
+class CTrPMPM : public CTrTableParam { public: CTrPMPM(); };
+class CTrPCodesPR : public CTrTableParam { public: CTrPCodesPR(); };
+class CTrPBranchement : public CTrTableParam { public: CTrPBranchement(); };
+class CTrPNotification : public CTrTableParam { public: CTrPNotification(); };
+class CTrPChoixPays : public CTrTableParam { public: CTrPChoixPays(); };
+class CTrPHtmlFile : public CTrTableParam { public: CTrPHtmlFile(); };
+
+// Diagnostic function parameters.
+class CTrPTG : public CTrTableParam { public: CTrPTG(); };
+class CTrPAfLD : public CTrTableParam { public: CTrPAfLD(); };
+class CTrPAfJD : public CTrTableParam { public: CTrPAfJD(); };
+class CTrPDSys : public CTrTableParam { public: CTrPDSys(); };
+class CTrPZI : public CTrTableParam { public: CTrPZI(); };
+class CTrPZIF : public CTrTableParam { public: CTrPZIF(); };
+class CTrPEffD : public CTrTableParam { public: CTrPEffD(); };
+class CTrPTAct : public CTrTableParam { public: CTrPTAct(); };
+class CTrPMPar : public CTrTableParam { public: CTrPMPar(); };
+class CTrPVAss : public CTrTableParam { public: CTrPVAss(); };
+// clang-format on
+
+// Fault list: a frame also overwrites the table value of row 100, which is
+// neither written nor read.
+class CTrPLDef : public CTrTableParam {
+public:
+    CTrPLDef();
+    void SetAttribut(int p_NAttr, const std::string& p_Value) override;
+};
+
+// Data set: brings the host's data-set file into the history directory under a
+// name generated at construction, and names that copy in the trace.
+class CTrPJDD : public CTrTableParam {
+public:
+    CTrPJDD();
+    void SetAttribut(int p_NAttr, const std::string& p_Value) override;
+    const std::string& GetGeneratedName() const { return m_GeneratedName; }
+
+    // Where the manager's mode is read (CTrMngr::Mode); tests replace it, null
+    // goes back to the trace manager.
+    using ModeSource = int (*)();
+    static void SetModeSource(ModeSource source);
+
+private:
+    std::string m_GeneratedName;
+};
+
+// clang-format off
+// ECU programming and telecoding parameters.
+class CTrPInternet : public CTrTableParam { public: CTrPInternet(); };
+class CTrPTlcdPR : public CTrTableParam { public: CTrPTlcdPR(); };
+class CTrPTlcdPRCfg : public CTrTableParam { public: CTrPTlcdPRCfg(); };
+class CTrPCalcGetInfo : public CTrTableParam { public: CTrPCalcGetInfo(); };
+class CTrPTchgtCalc : public CTrTableParam { public: CTrPTchgtCalc(); };
+class CTrPGestionComp : public CTrTableParam { public: CTrPGestionComp(); };
+class CTrPTchgtCalcMult : public CTrTableParam { public: CTrPTchgtCalcMult(); };
+class CTrPTelechargementCalc : public CTrTableParam { public: CTrPTelechargementCalc(); };
+class CTrPGetRefHardSoft : public CTrTableParam { public: CTrPGetRefHardSoft(); };
+class CTrPTchgtFileDownLoad : public CTrTableParam { public: CTrPTchgtFileDownLoad(); };
+class CTrCalcGetInfoMMC : public CTrTableParam { public: CTrCalcGetInfoMMC(); };
+class CTrGetRefHardSoftMMC : public CTrTableParam { public: CTrGetRefHardSoftMMC(); };
+class CTrTelecodageManuel : public CTrTableParam { public: CTrTelecodageManuel(); };
+class CTrApprentissage : public CTrTableParam { public: CTrApprentissage(); };
+class CTrOperationSpecifique : public CTrTableParam { public: CTrOperationSpecifique(); };
+class CTrTchgtCalcLocal : public CTrTableParam { public: CTrTchgtCalcLocal(); };
+// clang-format on
+
+// Fiat ECU information: besides its work, traces every call on the system
+// debug output.
+class CTrPCalcGetInfoFiat : public CTrTableParam {
+public:
+    CTrPCalcGetInfoFiat();
+    std::string XMLFormat(long& pos) override;
+    void SetAttribut(int p_NAttr, const std::string& p_Value) override;
+    int GetAttribut(int p_NAttr, std::string& p_Value) override;
+};
+
+// clang-format off
+// Vehicle preparation and battery test parameters.
+class CTrTestBatterie : public CTrTableParam { public: CTrTestBatterie(); };
+class CTrTestBatteriePVN : public CTrTableParam { public: CTrTestBatteriePVN(); };
+class CTrIdentificationPVN : public CTrTableParam { public: CTrIdentificationPVN(); };
+class CTrModernisationPVN : public CTrTableParam { public: CTrModernisationPVN(); };
+class CTrPreparationPVN : public CTrTableParam { public: CTrPreparationPVN(); };
+class CTrReprisePVN : public CTrTableParam { public: CTrReprisePVN(); };
+class CTrListPVN : public CTrTableParam { public: CTrListPVN(); };
+class CTrStopPVN : public CTrTableParam { public: CTrStopPVN(); };
+class CTrPTGPvn : public CTrTableParam { public: CTrPTGPvn(); };
+// clang-format on
+
+// PVN telecoding: rows 122 to 125 keep their values in four fields of their
+// own (the table values stay empty), and the KEYPRESSED row is never written.
+class CtrPTelecodagePVN : public CTrTableParam {
+public:
+    CtrPTelecodagePVN();
+    void SetAttribut(int p_NAttr, const std::string& p_Value) override;
+    int GetAttribut(int p_NAttr, std::string& p_Value) override;
+
+protected:
+    const std::string& SingleValue(int index) const override;
+
+private:
+    std::string m_TitreEcran;
+    std::string m_FonctionTelecodage;
+    std::string m_Calculateur;
+    std::string m_ResultTelecodage;
+    const std::string* ExtraField(int p_NAttr) const;
+};

@@ -1,0 +1,478 @@
+// The catalogue of parameter classes: which class each card kind gets, the
+// partly limited renderings, and every class that departs from the common rules.
+#include "TestSupport.h"
+
+#include "TrManage/CTrCard.h"
+#include "TrManage/CTrMngr.h"
+#include "TrManage/CTrParamCatalogue.h"
+#include "TrManage/Globals.h"
+#include "host/DebugLog.h"
+#include "platform/TraceStream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::string Line(const std::string& tag, const std::string& value) {
+    return "<ATTRIBUT NAME=\"" + tag + "\">" + value + "</ATTRIBUT>\n";
+}
+
+std::string Render(CTrParam& param) {
+    long pos = 99;
+    std::string text = param.XMLFormat(pos);
+    EXPECT_EQ(pos, CTrElmt::kAtEnd);
+    return text;
+}
+
+std::string Get(CTrParam& param, int n) {
+    std::string out = "unset";
+    EXPECT_EQ(param.GetAttribut(n, out), 1) << n;
+    return out;
+}
+
+// A value whose line has exactly length characters.
+std::string ValueForLine(const std::string& tag, std::size_t length) {
+    return std::string(length - Line(tag, "").size(), 'x');
+}
+
+TEST(ParamCatalogue, EachCardKindGetsItsClass) {
+    const std::pair<int, std::type_index> cases[] = {
+        {1, typeid(CTrPMenu)},
+        {2, typeid(CTrPCurC)},
+        {3, typeid(CTrPVhc)},
+        {4, typeid(CTrPDAM)},
+        {5, typeid(CTrPItCh)},
+        {6, typeid(CTrPTG)},
+        {7, typeid(CTrPAfLD)},
+        {8, typeid(CTrPAfJD)},
+        {9, typeid(CTrPLBox)},
+        {10, typeid(CTrPLBox)},
+        {11, typeid(CTrPVIN)},
+        {12, typeid(CTrPKm)},
+        {13, typeid(CTrPMemo)},
+        {14, typeid(CTrPTrEv)},
+        {15, typeid(CTrPDSys)},
+        {17, typeid(CTrPOptA)},
+        {18, typeid(CTrPIden)},
+        {19, typeid(CtrPDamage)},
+        {20, typeid(CtrPTelecodagePVN)},
+        {100, typeid(CTrPZI)},
+        {101, typeid(CTrPZIF)},
+        {102, typeid(CTrPLDef)},
+        {103, typeid(CTrPEffD)},
+        {104, typeid(CTrPTAct)},
+        {105, typeid(CTrPMPar)},
+        {106, typeid(CTrPJDD)},
+        {107, typeid(CTrPVAss)},
+        {108, typeid(CTrPRTEP)},
+        {109, typeid(CTrPMPM)},
+        {110, typeid(CTrPCodesPR)},
+        {111, typeid(CTrPBranchement)},
+        {112, typeid(CTrPInternet)},
+        {113, typeid(CTrPTlcdPR)},
+        {114, typeid(CTrPNotification)},
+        {115, typeid(CTrPTlcdPRCfg)},
+        {116, typeid(CTrPCalcGetInfo)},
+        {117, typeid(CTrPTchgtCalc)},
+        {118, typeid(CTrPGestionComp)},
+        {119, typeid(CTrPTchgtCalcMult)},
+        {120, typeid(CTrPTelechargementCalc)},
+        {121, typeid(CTrPGetRefHardSoft)},
+        {122, typeid(CTrPTchgtFileDownLoad)},
+        {123, typeid(CTrPChoixPays)},
+        {124, typeid(CTrPHtmlFile)},
+        {125, typeid(CTrPTchgtCalc)},
+        {126, typeid(CTrPCalcGetInfoFiat)},
+        {127, typeid(CTrTestBatterie)},
+        {128, typeid(CTrTestBatteriePVN)},
+        {129, typeid(CTrIdentificationPVN)},
+        {130, typeid(CTrModernisationPVN)},
+        {131, typeid(CTrPreparationPVN)},
+        {132, typeid(CTrReprisePVN)},
+        {133, typeid(CTrListPVN)},
+        {134, typeid(CTrStopPVN)},
+        {135, typeid(CTrCalcGetInfoMMC)},
+        {136, typeid(CTrGetRefHardSoftMMC)},
+        {137, typeid(CTrTelecodageManuel)},
+        {138, typeid(CTrApprentissage)},
+        {139, typeid(CTrOperationSpecifique)},
+        {140, typeid(CTrPTGPvn)},
+        {141, typeid(CTrTchgtCalcLocal)},
+    };
+    for (const auto& [kind, type] : cases) {
+        CTrCard card(kind);
+        ASSERT_NE(card.GetParam(), nullptr) << kind;
+        EXPECT_EQ(std::type_index(typeid(*card.GetParam())), type) << kind;
+        auto fresh = card.CreateParam();
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_NE(fresh.get(), card.GetParam());
+        EXPECT_EQ(std::type_index(typeid(*fresh)), type) << kind;
+    }
+}
+
+// Numbers a class has no row for are ignored on setting and answered with 0.
+TEST(ParamCatalogue, UnknownNumbersAreIgnoredAndAnsweredZero) {
+    const struct {
+        int kind;
+        int unknown;
+    } cases[] = {{1, 7},   {11, 51}, {19, 100}, {20, 126}, {110, 100}, {112, 100},
+                 {121, 9}, {126, 5}, {140, 5},  {102, 27}, {106, 31}};
+    for (const auto& c : cases) {
+        CTrCard card(c.kind);
+        CTrParam& param = *card.GetParam();
+        const std::string before = Render(param);
+        param.SetAttribut(c.unknown, "stray");
+        EXPECT_EQ(Render(param), before) << c.kind;
+        std::string out = "untouched";
+        EXPECT_EQ(param.GetAttribut(c.unknown, out), 0) << c.kind;
+        EXPECT_EQ(out, "untouched");
+    }
+}
+
+// Fault clearing: frames that would bring the content to the limit are left
+// out whole; a later short frame still fits.
+TEST(ParamLineLimit, FaultClearingDropsFramesPastTheLimit) {
+    CTrPEffD param;
+    param.SetAttribut(12, "F");
+    param.SetAttribut(27, "1");
+    param.SetAttribut(28, "0");
+    const std::string head = Line("FAMILY", "F") + Line("EFFDEFOK", "1") + Line("JDDERASE", "0");
+    const std::string big = ValueForLine("COMTRAME", 25000);
+    for (const std::string& frame : {big, big, big, std::string("short")})
+        param.SetAttribut(100, frame);
+    const std::string text = Render(param);
+    EXPECT_EQ(text,
+              head + Line("COMTRAME", big) + Line("COMTRAME", big) + Line("COMTRAME", "short"));
+    EXPECT_LT(text.size(), 60000u);
+    // Every frame is still held and read back.
+    EXPECT_EQ(Get(param, 100), big + "#" + big + "#" + big + "#short#");
+}
+
+// Classes where only some lines obey the limit: the others are written even
+// past it.
+TEST(ParamLineLimit, OnlySomeLinesAreLimited) {
+    const std::string huge(70000, 'k');
+    {
+        CtrPDamage damage;
+        damage.SetAttribut(115, "d1");
+        damage.SetAttribut(5, huge);
+        damage.SetAttribut(115, "d2");
+        EXPECT_EQ(Render(damage), Line("KEYPRESSED", huge));
+        CtrPDamage small;
+        for (const char* d : {"d1", "d2", "d3"})
+            small.SetAttribut(115, d);
+        small.SetAttribut(5, "K");
+        EXPECT_EQ(Render(small), Line("KEYPRESSED", "K") + Line("DAMAGE", "d1") +
+                                     Line("DAMAGE", "d2") + Line("DAMAGE", "d3"));
+    }
+    {
+        CTrPGetRefHardSoft refs;
+        const std::string hard = ValueForLine("REF HARD", 30000);
+        const std::string soft = ValueForLine("REF SOFT", 25000);
+        const std::string frame = ValueForLine("COMTRAME", 3000);
+        const std::string four = ValueForLine("FOUR", 10000);
+        refs.SetAttribut(104, hard);
+        refs.SetAttribut(105, soft);
+        refs.SetAttribut(100, frame); // 58000: fits
+        refs.SetAttribut(100, frame); // 61000: dropped
+        refs.SetAttribut(66, four);   // not limited: written past the limit
+        EXPECT_EQ(Render(refs), Line("REF HARD", hard) + Line("REF SOFT", soft) +
+                                    Line("COMTRAME", frame) + Line("FOUR", four) +
+                                    Line("SYST", "") + Line("APLI", "") + Line("VERS", "") +
+                                    Line("EDIT", ""));
+    }
+    {
+        CtrPTelecodagePVN telecoding;
+        telecoding.SetAttribut(122, huge);
+        telecoding.SetAttribut(118, "L1");
+        telecoding.SetAttribut(119, "V1");
+        EXPECT_EQ(Render(telecoding), Line("TITRE_ECRAN", huge) + Line("FONCTION_TELECODAGE", "") +
+                                          Line("CALCULATEUR", "") + Line("RESULT_TELECODAGE", ""));
+    }
+}
+
+// A vehicle block that records what it is given.
+class FakeVehicle : public CTrInfo {
+public:
+    std::vector<std::pair<int, std::string>> calls;
+    std::string XMLFormatAt(long) override { return std::string(); }
+    void CopyFrom(CTrInfo&) override {}
+    std::string XMLFormat(long& pos) override {
+        pos = kAtEnd;
+        return std::string();
+    }
+    void SetAttribut(int n, const std::string& value) override { calls.emplace_back(n, value); }
+    int GetAttribut(int, std::string&) override { return 0; }
+    void XMLLoad(TraceStream&) override {}
+    void SetAttributByName(std::string, std::string) override {}
+    int GetType() const override { return 9; }
+};
+
+class VehicleHandOverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto block = std::make_unique<FakeVehicle>();
+        vehicle = block.get();
+        g_InfoBlocks[kVehicleBlock] = std::move(block);
+    }
+    void TearDown() override { g_InfoBlocks[kVehicleBlock].reset(); }
+    TempToolDir dir; // attached before the block is placed: attaching releases the blocks
+    FakeVehicle* vehicle = nullptr;
+};
+
+TEST_F(VehicleHandOverTest, EntryScreensPassTheirValueOn) {
+    const struct {
+        int kind, number, blockAttribute;
+    } cases[] = {{3, 6, 0}, {11, 50, 1}, {4, 9, 2}, {12, 51, 3}};
+    for (const auto& c : cases) {
+        vehicle->calls.clear();
+        CTrCard card(c.kind);
+        card.GetParam()->SetAttribut(100, "frame");
+        card.GetParam()->SetAttribut(c.number, "first");
+        card.GetParam()->SetAttribut(c.number, "second");
+        EXPECT_EQ(Get(*card.GetParam(), c.number), "second");
+        const std::vector<std::pair<int, std::string>> expected = {{c.blockAttribute, "first"},
+                                                                   {c.blockAttribute, "second"}};
+        EXPECT_EQ(vehicle->calls, expected) << c.kind;
+    }
+}
+
+TEST_F(VehicleHandOverTest, LoadingAStoredCardPassesTheValueOnToo) {
+    WriteFile(dir.Path("card.xml"), "<CARD NAME=\"11\" CALLER=\"\" RECIPIENT=\"\" DATE_HOUR=\"\">\n"
+                                    "<PARAM>\n<ATTRIBUT NAME=\"VIN\">VF1XYZ</ATTRIBUT>\n</PARAM>\n"
+                                    "<STATUS></STATUS>\n<STATUS></STATUS>\n</CARD>\n");
+    TraceStream stream;
+    ASSERT_TRUE(stream.Open(dir.Path("card.xml"), TraceStream::kRead));
+    CTrCard card;
+    card.XMLLoad(stream);
+    const std::vector<std::pair<int, std::string>> expected = {{1, "VF1XYZ"}};
+    EXPECT_EQ(vehicle->calls, expected);
+}
+
+TEST_F(VehicleHandOverTest, OtherScreensLeaveTheBlockAlone) {
+    const struct {
+        int kind, number;
+    } cases[] = {{129, 50}, {129, 51}, {129, 6}, {18, 50}, {18, 51}, {13, 6}, {110, 50}, {136, 50}};
+    for (const auto& c : cases) {
+        CTrCard card(c.kind);
+        card.GetParam()->SetAttribut(c.number, "value");
+        EXPECT_EQ(Get(*card.GetParam(), c.number), "value");
+    }
+    EXPECT_TRUE(vehicle->calls.empty());
+}
+
+TEST(VehicleHandOver, WithoutAVehicleBlockOnlyTheRowIsSet) {
+    g_InfoBlocks[kVehicleBlock].reset();
+    CTrPVIN vin;
+    vin.SetAttribut(50, "VF1");
+    EXPECT_EQ(Get(vin, 50), "VF1");
+}
+
+// The data set: a file of the host copied into the history directory.
+class DataSetTest : public ::testing::Test {
+protected:
+    void TearDown() override { CTrPJDD::SetModeSource(nullptr); }
+    static int Reading() { return CTrMngr::kReading; }
+    TempToolDir dir;
+};
+
+TEST_F(DataSetTest, GeneratedNameUsesTheLastSavedNumber) {
+    {
+        CTrPJDD missing;
+        EXPECT_EQ(missing.GetGeneratedName(), "trjdd0.jdd");
+    }
+    dir.Write("Kelvamo.ini", "[JDD]\nLastSaved=7\n");
+    CTrPJDD param;
+    EXPECT_EQ(param.GetGeneratedName(), "trjdd7.jdd");
+}
+
+TEST_F(DataSetTest, RecordingCopiesTheFileAndNamesTheCopy) {
+    dir.Write("Kelvamo.ini", "[JDD]\nLastSaved=12\n");
+    const std::string content = std::string("data\0set\xff\n", 10);
+    dir.Write("host/out.jdd", content);
+    CTrPJDD param;
+    param.SetAttribut(12, "ABS");
+    param.SetAttribut(32, dir.Path("host/out.jdd"));
+    EXPECT_EQ(ReadFile(dir.Histo() + "trjdd12.jdd"), content);
+    EXPECT_EQ(Get(param, 32), "trjdd12.jdd");
+    EXPECT_EQ(Render(param), Line("FAMILY", "ABS") + Line("JDDFILE", "trjdd12.jdd"));
+    // A second file replaces the copy.
+    dir.Write("host/second.jdd", "second");
+    param.SetAttribut(32, dir.Path("host/second.jdd"));
+    EXPECT_EQ(ReadFile(dir.Histo() + "trjdd12.jdd"), "second");
+}
+
+TEST_F(DataSetTest, MissingFileStillNamesTheCopy) {
+    CTrPJDD param;
+    param.SetAttribut(32, dir.Path("no-such.jdd"));
+    EXPECT_FALSE(FileExists(dir.Histo() + "trjdd0.jdd"));
+    EXPECT_EQ(Get(param, 32), "trjdd0.jdd");
+}
+
+TEST_F(DataSetTest, EmptyValueDoesNothing) {
+    CTrPJDD param;
+    param.SetAttribut(32, "");
+    EXPECT_EQ(Get(param, 32), "");
+    EXPECT_FALSE(FileExists(dir.Histo() + "trjdd0.jdd"));
+}
+
+TEST_F(DataSetTest, ReadingAStoredTraceKeepsTheValueAndCopiesNothing) {
+    dir.Write("host/out.jdd", "content");
+    CTrPJDD::SetModeSource(&DataSetTest::Reading);
+    CTrPJDD param;
+    param.SetAttribut(32, dir.Path("host/out.jdd"));
+    EXPECT_EQ(Get(param, 32), dir.Path("host/out.jdd"));
+    EXPECT_FALSE(FileExists(dir.Histo() + "trjdd0.jdd"));
+    param.SetAttribut(32, "");
+    EXPECT_EQ(Get(param, 32), "");
+}
+
+// The fault list keeps each frame as the row's table value too.
+class FaultListProbe : public CTrPLDef {
+public:
+    const std::string& TableValue(const std::string& tag) const {
+        return m_SetOfValue[static_cast<std::size_t>(IndexOfTag(tag))];
+    }
+};
+
+TEST(FaultList, FrameAlsoOverwritesTheTableValueOfRow100) {
+    FaultListProbe param;
+    param.SetAttribut(100, "frame 1");
+    param.SetAttribut(100, "frame 2");
+    EXPECT_EQ(param.TableValue("COMTRAME"), "frame 2");
+    EXPECT_EQ(Get(param, 100), "frame 1#frame 2#");
+    param.SetAttribut(18, "P0100");
+    EXPECT_EQ(param.TableValue("DEFCODE"), "");
+    EXPECT_EQ(Render(param), Line("FAMILY", "") + Line("CALCULO", "") + Line("NBDEF", "") +
+                                 Line("HASJDD", "") + Line("SOURCE_LIBELLES", "") +
+                                 Line("DEFCODE", "P0100") + Line("COMTRAME", "frame 1") +
+                                 Line("COMTRAME", "frame 2"));
+}
+
+TEST(EcuDownloadWithFile, ReportAndResultAreWrittenButNotRead) {
+    CTrPTelechargementCalc param;
+    param.SetAttribut(26, "report");
+    param.SetAttribut(74, "result");
+    param.SetAttribut(73, "ok");
+    for (int n : {26, 74}) {
+        std::string out = "untouched";
+        EXPECT_EQ(param.GetAttribut(n, out), 0) << n;
+        EXPECT_EQ(out, "untouched");
+    }
+    EXPECT_EQ(Get(param, 73), "ok");
+    const std::string text = Render(param);
+    EXPECT_NE(text.find(Line("RESULT", "ok") + Line("FNC_RESULT", "result") +
+                        Line("FNC_REPORT", "report")),
+              std::string::npos)
+        << text;
+}
+
+TEST(PvnTelecoding, HeadingFieldsRecordsAndTheUnwrittenKey) {
+    CtrPTelecodagePVN param;
+    param.SetAttribut(122, "old title");
+    param.SetAttribut(122, "title");
+    param.SetAttribut(125, "done");
+    param.SetAttribut(5, "F2");
+    for (const char* l : {"L1", "L2", "L3"})
+        param.SetAttribut(118, l);
+    param.SetAttribut(119, "V1");
+    param.SetAttribut(121, "S1");
+    param.SetAttribut(121, "S2");
+    EXPECT_EQ(Get(param, 122), "title");
+    EXPECT_EQ(Get(param, 123), "");
+    EXPECT_EQ(Get(param, 5), "F2");
+    EXPECT_EQ(Get(param, 118), "L1#L2#L3#");
+    EXPECT_EQ(Render(param),
+              Line("TITRE_ECRAN", "title") + Line("FONCTION_TELECODAGE", "") +
+                  Line("CALCULATEUR", "") + Line("RESULT_TELECODAGE", "done") +
+                  Line("LIBELLE", "L1") + Line("VALEUR", "V1") + Line("TYPE_TELECODAGE", "") +
+                  Line("STATUS", "S1") + Line("LIBELLE", "L2") + Line("VALEUR", "") +
+                  Line("TYPE_TELECODAGE", "") + Line("STATUS", "S2") + Line("LIBELLE", "L3") +
+                  Line("VALEUR", "") + Line("TYPE_TELECODAGE", "") + Line("STATUS", ""));
+}
+
+TEST(Connection, TwoVinRowsShareOneNumber) {
+    CTrPBranchement param;
+    param.SetAttribut(50, "VF1");
+    param.SetAttribut(5, "K");
+    EXPECT_EQ(Get(param, 50), "VF1");
+    EXPECT_EQ(Render(param), Line("FUNCTION", "") + Line("WAITTEXT", "") + Line("VIN", "VF1") +
+                                 Line("VIN", "VF1") + Line("KEY", "K"));
+    // Plain table: a frame has no row to go to.
+    param.SetAttribut(100, "frame");
+    std::string out;
+    EXPECT_EQ(param.GetAttribut(100, out), 0);
+}
+
+TEST(NetworkDownload, NoEcuRecordWithoutLfourEntries) {
+    CTrPInternet param;
+    param.SetAttribut(86, "family");
+    param.SetAttribut(84, "ecu");
+    const std::string text = Render(param);
+    EXPECT_EQ(text.find("LFAM"), std::string::npos) << text;
+    EXPECT_EQ(text.find("LCALC"), std::string::npos) << text;
+    EXPECT_EQ(Get(param, 86), "family#");
+}
+
+TEST(FiatEcuInformation, TracesEveryCallOnTheDebugOutput) {
+    TempToolDir dir;
+    const std::string log = dir.Path("debug.log");
+    SetDebugTarget(log);
+    {
+        CTrPCalcGetInfoFiat param;
+        param.SetAttribut(128, "REF");
+        param.SetAttribut(7, "x");
+        std::string out;
+        param.GetAttribut(128, out);
+        param.GetAttribut(7, out);
+        long pos = 2;
+        const std::string xml = param.XMLFormat(pos);
+        SetDebugTarget("");
+        std::string expected = "CTrPCalcGetInfoFiat::CTrPCalcGetInfoFiat()\n"
+                               "CTrPCalcGetInfoFiat::SetAttribut\np_NAttr = 128\np_Value = REF\n"
+                               "CTrPCalcGetInfoFiat::SetAttribut\np_NAttr = 7\np_Value = x\n"
+                               "CTrPCalcGetInfoFiat::GetAttribut\np_NAttr = 128\np_Value = REF\n"
+                               "CTrPCalcGetInfoFiat::GetAttribut\np_NAttr = 7\np_Value = \n"
+                               "CTrPCalcGetInfoFiat::XMLFormat\n";
+        const char* tags[] = {"NOUVEAU_NUM_HOMOLOGATION_FIAT",
+                              "NUM_REFERENCE_FIAT_CALC",
+                              "NUM_VER_REFERENCE_FIAT_CALC",
+                              "NUM_SOFT_CALC",
+                              "NUM_VER_SOFT_CALC",
+                              "CODE_HOMOLOGATION",
+                              "CODE_ISO",
+                              "CODE_OUTIL",
+                              "DATE"};
+        std::string lines;
+        for (int i = 0; i < 9; ++i) {
+            const std::string value = i == 1 ? "REF" : "";
+            expected += "i = " + std::to_string(i) + "\nm_SetOfTag[i] = " + tags[i] +
+                        "\nm_SetOfValue[i] = " + value + "\n";
+            lines += Line(tags[i], value);
+        }
+        expected += "l_StrXML = " + lines + "\n";
+        EXPECT_EQ(xml, lines);
+        EXPECT_EQ(ReadFile(log), expected);
+    }
+}
+
+TEST(EcuDownload, Kinds117And125DifferOnlyByName) {
+    CTrCard a(117), b(125);
+    for (CTrCard* card : {&a, &b}) {
+        card->GetParam()->SetAttribut(9, "serial");
+        card->GetParam()->SetAttribut(100, "frame");
+        card->SetAttribut(1, "caller");
+    }
+    long pos = 2;
+    std::string ta = a.XMLFormat(pos), tb = b.XMLFormat(pos);
+    ASSERT_EQ(ta.substr(0, 16), "<CARD NAME=\"117\"");
+    EXPECT_EQ(tb, "<CARD NAME=\"125\"" + ta.substr(16));
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+// The stream under a trace file: steps back inside and across its read buffer,
+// writes that reach the file at once and refresh what the buffer held, open
+// modes and failures.
+#include "TestSupport.h"
+
+#include "platform/FileOps.h"
+#include "platform/TraceStream.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TraceStreamTest : public ::testing::Test {
+protected:
+    void TearDown() override { FileOps::ClearFaults(); }
+    std::string Path() const { return m_Tool.Path("s.xml"); }
+    TempToolDir m_Tool;
+};
+
+// A byte that depends on its offset, so a wrong position shows.
+char ByteAt(long i) {
+    return static_cast<char>('a' + i % 23);
+}
+
+TEST_F(TraceStreamTest, StepsBackInsideAndAcrossTheBuffer) {
+    const long size = 200000;
+    std::string content;
+    for (long i = 0; i < size; ++i)
+        content += ByteAt(i);
+    WriteFile(Path(), content);
+    TraceStream s;
+    ASSERT_TRUE(s.Open(Path(), TraceStream::kRead));
+    // Read forward past the first buffer refill, stepping back now and then.
+    long pos = 0;
+    for (long i = 0; i < size; ++i) {
+        ASSERT_EQ(s.Get(), static_cast<unsigned char>(ByteAt(pos))) << pos;
+        ++pos;
+        if (i % 997 == 0) {
+            s.Back(11);
+            pos = pos > 11 ? pos - 11 : 0;
+        }
+        ASSERT_EQ(s.Tell(), pos);
+    }
+    // Far back, then to the end.
+    s.Seek(3);
+    EXPECT_EQ(s.Get(), static_cast<unsigned char>(ByteAt(3)));
+    s.Seek(size);
+    EXPECT_EQ(s.Get(), -1);
+    EXPECT_EQ(s.Get(), -1);
+    EXPECT_EQ(s.Tell(), size); // the end does not move the position
+    s.Back(1);
+    EXPECT_EQ(s.Get(), static_cast<unsigned char>(ByteAt(size - 1)));
+}
+
+TEST_F(TraceStreamTest, StepBackPastTheStartStopsThere) {
+    WriteFile(Path(), "abc");
+    TraceStream s;
+    ASSERT_TRUE(s.Open(Path(), TraceStream::kRead));
+    s.Get();
+    s.Get();
+    s.Back(11);
+    EXPECT_EQ(s.Tell(), 0);
+    EXPECT_EQ(s.Get(), 'a');
+    s.Seek(-5);
+    EXPECT_EQ(s.Tell(), 0);
+}
+
+TEST_F(TraceStreamTest, ByteFFIsAByte) {
+    WriteFile(Path(), std::string("\xff\0\xfe", 3));
+    TraceStream s;
+    ASSERT_TRUE(s.Open(Path(), TraceStream::kRead));
+    EXPECT_EQ(s.Get(), 0xff);
+    EXPECT_EQ(s.Get(), 0);
+    EXPECT_EQ(s.Get(), 0xfe);
+    EXPECT_EQ(s.Get(), -1);
+}
+
+TEST_F(TraceStreamTest, WritesReachTheFileAndTheBuffer) {
+    TraceStream s;
+    ASSERT_TRUE(s.Open(Path(), TraceStream::kWriteNew));
+    ASSERT_TRUE(s.Write("hello world\n"));
+    EXPECT_EQ(ReadFile(Path()), "hello world\n"); // nothing held back
+    // Fill the buffer, rewrite inside it, read the new bytes back.
+    s.Seek(0);
+    EXPECT_EQ(s.Get(), 'h');
+    s.Seek(6);
+    ASSERT_TRUE(s.Write("WORLD"));
+    EXPECT_EQ(s.Tell(), 11);
+    s.Seek(4);
+    std::string back;
+    for (int c; (c = s.Get()) != -1;)
+        back += static_cast<char>(c);
+    EXPECT_EQ(back, "o WORLD\n");
+    s.SeekEnd();
+    EXPECT_EQ(s.Tell(), 12);
+    EXPECT_TRUE(s.Write(""));
+    char buf[5] = {};
+    s.Seek(0);
+    EXPECT_EQ(s.Read(buf, 5), 5u);
+    EXPECT_EQ(std::string(buf, 5), "hello");
+    EXPECT_EQ(s.Tell(), 5);
+    EXPECT_EQ(ReadFile(Path()), "hello WORLD\n");
+}
+
+TEST_F(TraceStreamTest, OpenModes) {
+    struct Case {
+        int mode;
+        bool existing;
+        bool opens;
+        long position;
+        bool writes;
+        std::string after;
+    };
+    const Case cases[] = {
+        {TraceStream::kRead, true, true, 0, false, "old"},
+        {TraceStream::kRead, false, false, 0, false, ""},
+        {TraceStream::kWriteNew, true, true, 0, true, "N"},
+        {TraceStream::kWriteAppend, true, true, 3, true, "oldN"},
+        {TraceStream::kWriteAppend, false, true, 0, true, "N"},
+        {0, true, false, 0, false, "old"},
+        {4, true, false, 0, false, "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " existing " << c.existing);
+        std::remove(Path().c_str());
+        if (c.existing)
+            WriteFile(Path(), "old");
+        TraceStream s;
+        EXPECT_EQ(s.Open(Path(), c.mode), c.opens);
+        EXPECT_EQ(s.IsGood(), c.opens);
+        EXPECT_EQ(s.Tell(), c.position);
+        EXPECT_EQ(s.Write("N"), c.writes);
+        EXPECT_EQ(s.IsGood(), c.writes);
+        s.Close();
+        EXPECT_FALSE(s.IsGood());
+        EXPECT_EQ(ReadFile(Path()), c.after);
+    }
+}
+
+TEST_F(TraceStreamTest, FailedWriteLeavesTheStreamUnusable) {
+    TraceStream s;
+    ASSERT_TRUE(s.Open(Path(), TraceStream::kWriteNew));
+    ASSERT_TRUE(s.Write("a"));
+    FileOps::FailNth(FileOps::Op::Write, 1);
+    EXPECT_FALSE(s.Write("b"));
+    EXPECT_FALSE(s.IsGood());
+    EXPECT_FALSE(s.Write("c")); // absorbed from now on
+    EXPECT_EQ(ReadFile(Path()), "a");
+}
+
+} // namespace
