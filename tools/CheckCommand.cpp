@@ -49,7 +49,8 @@ std::string Place(const std::string& bytes, std::size_t offset) {
 
 std::size_t CountTag(const std::string& bytes, std::size_t from, const std::string& tag) {
     std::size_t count = 0;
-    for (std::size_t at = bytes.find(tag, from); at != std::string::npos; at = bytes.find(tag, at + 1))
+    for (std::size_t at = bytes.find(tag, from); at != std::string::npos;
+         at = bytes.find(tag, at + 1))
         ++count;
     return count;
 }
@@ -64,7 +65,8 @@ void CheckFraming(const std::string& bytes, std::vector<std::string>& problems) 
     const std::size_t limit = infoEnd == std::string::npos ? bytes.size() : infoEnd;
     std::size_t from = root;
     for (const BlockLength& block : kBlocks) {
-        const std::string name = std::string(block.m_Tag).substr(1, std::string(block.m_Tag).size() - 2);
+        const std::string name =
+            std::string(block.m_Tag).substr(1, std::string(block.m_Tag).size() - 2);
         const std::size_t start = bytes.find(block.m_Tag, from);
         if (start == std::string::npos || start > limit) {
             problems.push_back("header block " + name + " missing");
@@ -90,7 +92,8 @@ void CheckFraming(const std::string& bytes, std::vector<std::string>& problems) 
 }
 
 // The body elements the file holds against those the library loads.
-void CheckLoading(const fs::path& path, const std::string& bytes, std::vector<std::string>& problems) {
+void CheckLoading(const fs::path& path, const std::string& bytes,
+                  std::vector<std::string>& problems) {
     const std::size_t infoEnd = bytes.find("</INFO>");
     const std::size_t body = infoEnd == std::string::npos ? 0 : infoEnd;
     ReplayResult replay;
@@ -179,7 +182,8 @@ int RunCheck(const CliContext& context, const std::vector<std::string>& traces) 
 } // namespace
 
 void AddCheckCommands(CLI::App& app, CliContext& context) {
-    auto* check = app.add_subcommand("check", "report what is wrong with stored traces (exit 0 when clean)");
+    auto* check =
+        app.add_subcommand("check", "report what is wrong with stored traces (exit 0 when clean)");
     auto traces = std::make_shared<std::vector<std::string>>();
     check->add_option("TRACE", *traces, "trace files")->required();
     check->callback([&context, traces] {

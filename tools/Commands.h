@@ -21,12 +21,13 @@ struct CliContext {
     std::string AttachedToolDir() const;
 };
 
-void AddInitCommands(CLI::App& app, CliContext& context);   // init
-void AddRecordCommands(CLI::App& app, CliContext& context); // record, demo
-void AddReplayCommands(CLI::App& app, CliContext& context); // replay
-void AddPrintCommands(CLI::App& app, CliContext& context);  // print, list
-void AddStoreCommands(CLI::App& app, CliContext& context);  // memo, vehicle
-void AddCheckCommands(CLI::App& app, CliContext& context);  // check
+void AddInitCommands(CLI::App& app, CliContext& context);     // init
+void AddRecordCommands(CLI::App& app, CliContext& context);   // record, demo
+void AddReplayCommands(CLI::App& app, CliContext& context);   // replay
+void AddPrintCommands(CLI::App& app, CliContext& context);    // print, list
+void AddStoreCommands(CLI::App& app, CliContext& context);    // memo, vehicle
+void AddCheckCommands(CLI::App& app, CliContext& context);    // check
+void AddVinEntryCommands(CLI::App& app, CliContext& context); // vin-entry
 
 // Used by demo: creates the tool directory's files that are missing and
 // returns the names of those it wrote.

@@ -22,13 +22,15 @@ std::string ResolveToolDirectory(const std::string& option) {
         return sesmark::ToolDirectory();
     std::error_code ec;
     const fs::path absolute = fs::absolute(dir, ec);
-    dir = ec ? dir : absolute.string();
+    dir = ec ? dir : absolute.lexically_normal().string();
     if (dir.back() != '/')
         dir += '/';
     return dir;
 }
 
-void AttachLibrary(const std::string& toolDir) { sesmark::Reattach(toolDir); }
+void AttachLibrary(const std::string& toolDir) {
+    sesmark::Reattach(toolDir);
+}
 
 ToolPaths ReadToolPaths(const std::string& toolDir) {
     ToolPaths paths;

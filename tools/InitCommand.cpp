@@ -101,8 +101,8 @@ std::string PointOfSaleText() {
 }
 
 int RunInit(const CliContext& context, const std::string& dirArgument) {
-    const std::string dir = ResolveToolDirectory(dirArgument.empty() ? context.m_ToolDirOption
-                                                                      : dirArgument);
+    const std::string dir =
+        ResolveToolDirectory(dirArgument.empty() ? context.m_ToolDirOption : dirArgument);
     const std::vector<std::string> written = InitToolDirectory(dir);
     std::cout << "tool directory " << dir << '\n';
     if (written.empty())
@@ -152,7 +152,8 @@ void AddInitCommands(CLI::App& app, CliContext& context) {
         "init", "create a working tool directory (never overwrites an existing file)");
     auto dir = std::make_shared<std::string>();
     init->add_option("DIR", *dir, "the directory (default: the tool directory)");
-    init->callback([&context, dir] { context.m_Action = [&context, dir] { return RunInit(context, *dir); }; });
+    init->callback(
+        [&context, dir] { context.m_Action = [&context, dir] { return RunInit(context, *dir); }; });
 }
 
 } // namespace cli

@@ -41,6 +41,8 @@ void WriteTextReport(std::ostream& out, const std::string& title, const PrintRes
         } else {
             out << "    " << CardTitle(e) << '\n';
             for (const ParamValue& p : e.m_Params) {
+                if (p.m_Value.empty())
+                    continue; // attributes the card has but the session never set
                 if (p.m_Number == 100)
                     out << "      frames: " << SplitList(p.m_Value).size() << '\n';
                 else
@@ -83,6 +85,8 @@ std::string HtmlReport(const std::string& title, const PrintResult& print) {
             h << "<div class=\"card\" data-type=\"" << e.m_Number << "\">\n<div>"
               << HtmlEscape(CardTitle(e)) << "</div>\n<table>\n";
             for (const ParamValue& p : e.m_Params) {
+                if (p.m_Value.empty())
+                    continue;
                 if (p.m_Number == 100) {
                     const std::vector<std::string> frames = SplitList(p.m_Value);
                     h << "<tr><th>" << p.m_Number << "</th><td><details><summary>" << frames.size()
@@ -146,13 +150,16 @@ std::vector<SlotRow> CollectSlots(const std::string& toolDir) {
     std::vector<int> history;
     for (const auto& entry : fs::directory_iterator(paths.m_Histo, ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() > 9 && name.rfind("trace", 0) == 0 && name.substr(name.size() - 4) == ".xml" &&
-            IsSlotNumber(name.substr(5, name.size() - 9)))
+        if (name.size() > 9 && name.rfind("trace", 0) == 0 &&
+            name.substr(name.size() - 4) == ".xml" && IsSlotNumber(name.substr(5, name.size() - 9)))
             history.push_back(std::stoi(name.substr(5, name.size() - 9)));
     }
     std::sort(history.begin(), history.end());
     for (const int slot : history) {
-        SlotRow row{"history", slot, paths.m_Histo + "trace" + std::to_string(slot) + ".xml"};
+        SlotRow row;
+        row.m_Kind = "history";
+        row.m_Slot = slot;
+        row.m_Path = paths.m_Histo + "trace" + std::to_string(slot) + ".xml";
         row.m_Date = FileTime(row.m_Path);
         ReadVehicle(row);
         rows.push_back(row);
@@ -161,12 +168,16 @@ std::vector<SlotRow> CollectSlots(const std::string& toolDir) {
     for (const auto& entry : fs::directory_iterator(paths.m_Memo, ec)) {
         const std::string name = entry.path().filename().string();
         if (name.size() > 10 && name.rfind("traceS", 0) == 0 &&
-            name.substr(name.size() - 4) == ".xml" && IsSlotNumber(name.substr(6, name.size() - 10)))
+            name.substr(name.size() - 4) == ".xml" &&
+            IsSlotNumber(name.substr(6, name.size() - 10)))
             memos.push_back(std::stoi(name.substr(6, name.size() - 10)));
     }
     std::sort(memos.begin(), memos.end());
     for (const int slot : memos) {
-        SlotRow row{"memo", slot, paths.m_Memo + "traceS" + std::to_string(slot) + ".xml"};
+        SlotRow row;
+        row.m_Kind = "memo";
+        row.m_Slot = slot;
+        row.m_Path = paths.m_Memo + "traceS" + std::to_string(slot) + ".xml";
         GetInfoMemo(slot, row.m_Date, row.m_Companion, row.m_Model, row.m_Registration);
         ReadVehicle(row);
         rows.push_back(row);
@@ -228,14 +239,15 @@ int ListSlots(const std::string& toolDir, const std::string& vin, bool json) {
         std::cout << list.dump(2) << '\n';
         return kExitDone;
     }
-    std::cout << Column("slot", 11) << Column("date", 21) << Column("vehicle", 16)
+    std::cout << Column("slot", 11) << Column("date", 21) << Column("vehicle", 22)
               << Column("VIN", 19) << Column("km", 9) << "memo\n";
     for (const SlotRow& r : rows) {
         const std::string memo =
-            r.m_Kind == "memo" ? Latin1ToUtf8(r.m_Companion + (r.m_Model.empty() ? "" : ", " + r.m_Model))
-                               : "";
+            r.m_Kind == "memo"
+                ? Latin1ToUtf8(r.m_Companion + (r.m_Model.empty() ? "" : ", " + r.m_Model))
+                : "";
         std::cout << Column(r.m_Kind + " " + std::to_string(r.m_Slot), 11) << Column(r.m_Date, 21)
-                  << Column(r.m_Type, 16) << Column(r.m_Vin, 19) << Column(r.m_Km, 9) << memo
+                  << Column(r.m_Type, 22) << Column(r.m_Vin, 19) << Column(r.m_Km, 9) << memo
                   << '\n';
     }
     if (rows.empty())

@@ -31,7 +31,8 @@ nlohmann::json ParamsJson(const std::vector<ParamValue>& params) {
 
 void PrintText(const std::string& path, const ReplayResult& replay) {
     std::cout << "replay of " << Latin1ToUtf8(path) << " ("
-              << (replay.m_Simulate == 1 ? "recorded by this version" : "recorded by another version")
+              << (replay.m_Simulate == 1 ? "recorded by this version"
+                                         : "recorded by another version")
               << ")\n";
     for (const BodyElement& e : replay.m_Body) {
         if (e.m_Kind == 1) {
@@ -43,6 +44,8 @@ void PrintText(const std::string& path, const ReplayResult& replay) {
             std::cout << "  card " << e.m_Number << (name.empty() ? "" : " (" + name + ")")
                       << (e.m_Replayed ? "" : "  [not found by the replay]") << '\n';
             for (const ParamValue& p : e.m_Params) {
+                if (p.m_Value.empty())
+                    continue;
                 if (p.m_Number == 100) {
                     for (const std::string& frame : SplitList(p.m_Value))
                         std::cout << "    frame " << Latin1ToUtf8(frame) << '\n';
@@ -90,7 +93,8 @@ int RunReplay(const CliContext& context, const std::string& trace, bool json) {
 } // namespace
 
 void AddReplayCommands(CLI::App& app, CliContext& context) {
-    auto* replay = app.add_subcommand("replay", "replay a stored trace as a host does (Simulate, Play)");
+    auto* replay =
+        app.add_subcommand("replay", "replay a stored trace as a host does (Simulate, Play)");
     auto trace = std::make_shared<std::string>();
     auto json = std::make_shared<bool>(false);
     replay->add_option("TRACE", *trace, "the trace file")->required();

@@ -8,7 +8,6 @@
 
 namespace cli {
 
-
 void ScriptRunner::Run(std::istream& in, const std::string& name) {
     SessionScript script(in, name);
     ScriptCall call;

@@ -15,10 +15,12 @@ struct CallShape {
 };
 
 constexpr CallShape kCalls[] = {
-    {"NewTrace", "", false},      {"Store", "uut", true},      {"StoreContexte", "tt", false},
-    {"SetVIN", "t", false},       {"SetKM", "t", false},       {"SetDAM", "t", false},
-    {"EndTrace", "i", false},     {"CopyTrToMemo", "ittti", false},
-    {"DeleteTrace", "i", false},  {"Print", "ii", false},      {"EndPrint", "", false},
+    {"NewTrace", "", false},        {"Store", "uut", true},
+    {"StoreContexte", "tt", false}, {"SetVIN", "t", false},
+    {"SetKM", "t", false},          {"SetDAM", "t", false},
+    {"EndTrace", "i", false},       {"CopyTrToMemo", "ittti", false},
+    {"DeleteTrace", "i", false},    {"Print", "ii", false},
+    {"EndPrint", "", false},
 };
 
 const CallShape* FindCall(std::string_view name) {
@@ -78,7 +80,8 @@ int HexDigit(char c) {
 
 } // namespace
 
-SessionScript::SessionScript(std::istream& in, std::string name) : m_In(in), m_Name(std::move(name)) {}
+SessionScript::SessionScript(std::istream& in, std::string name)
+    : m_In(in), m_Name(std::move(name)) {}
 
 bool SessionScript::Next(ScriptCall& call) {
     std::string line;

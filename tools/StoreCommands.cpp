@@ -79,7 +79,8 @@ void AddStoreCommands(CLI::App& app, CliContext& context) {
         std::string m_Trace, m_Vin, m_Km, m_Dam;
     };
     auto args = std::make_shared<SetArgs>();
-    auto* set = vehicle->add_subcommand("set", "rewrite the VIN, mileage and first-registration date");
+    auto* set =
+        vehicle->add_subcommand("set", "rewrite the VIN, mileage and first-registration date");
     set->add_option("TRACE", args->m_Trace, "the trace file")->required();
     set->add_option("--vin", args->m_Vin, "vehicle identification number")->required();
     set->add_option("--km", args->m_Km, "mileage")->required();

@@ -89,9 +89,18 @@ std::vector<HeaderBlock> ReadHeader() {
     {
         std::string v[13];
         GetInfoPdV(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12]);
-        const char* names[13] = {"trade name", "address",  "postcode", "post box", "city",
-                                 "contact",    "international prefix", "telephone",
-                                 "fax",        "country",  "language", "PPI version",
+        const char* names[13] = {"trade name",
+                                 "address",
+                                 "postcode",
+                                 "post box",
+                                 "city",
+                                 "contact",
+                                 "international prefix",
+                                 "telephone",
+                                 "fax",
+                                 "country",
+                                 "language",
+                                 "PPI version",
                                  "PPI serial"};
         HeaderBlock block{"workplace", {}};
         for (int i = 0; i < 13; ++i)
@@ -101,10 +110,10 @@ std::vector<HeaderBlock> ReadHeader() {
     {
         std::string v[11];
         GetInfoClient(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]);
-        const char* names[11] = {"NAME",         "FIRSTNAME",        "NOM_INTERLOCUTEUR",
-                                 "SECURITE",     "PANNE",            "CONSTATATION",
-                                 "DIAGNOSTIC_CAUSE", "REMEDE_INTERVENTION", "RESULTAT",
-                                 "REMARQUE",     "DATEDEBGARANTIE"};
+        const char* names[11] = {
+            "NAME",     "FIRSTNAME",    "NOM_INTERLOCUTEUR", "SECURITE",
+            "PANNE",    "CONSTATATION", "DIAGNOSTIC_CAUSE",  "REMEDE_INTERVENTION",
+            "RESULTAT", "REMARQUE",     "DATEDEBGARANTIE"};
         HeaderBlock block{"customer", {}};
         for (int i = 0; i < 11; ++i)
             block.m_Fields.push_back({names[i], v[i]});
@@ -197,8 +206,9 @@ PrintResult PrintTraceFile(const std::string& path, const std::string& toolDir) 
     const std::string dir = temp.Path().string() + "/";
     fs::create_directories(temp.Path() / "memo");
     fs::create_directories(temp.Path() / "hist");
-    WriteBytes(temp.Path() / "SETUP.CAD", "PathTraceHistorise=" + dir + "hist/\nPathTraceMemorise=" +
-                                              dir + "memo/\nPathPreservedFiles=" + dir + "\n");
+    WriteBytes(temp.Path() / "SETUP.CAD", "PathTraceHistorise=" + dir +
+                                              "hist/\nPathTraceMemorise=" + dir +
+                                              "memo/\nPathPreservedFiles=" + dir + "\n");
     WriteBytes(temp.Path() / "memo/traceS1.xml", ReadBytes(path));
     sesmark::Reattach(dir);
     try {

@@ -17,9 +17,9 @@ struct ParamValue {
 
 // One element of a trace's body, in document order.
 struct BodyElement {
-    int m_Kind = 0;          // 1 command, 2 card, 5 context
-    int m_Number = 0;        // command number or card type
-    bool m_Replayed = true;  // replay found the element where the walk expected it
+    int m_Kind = 0;                   // 1 command, 2 card, 5 context
+    int m_Number = 0;                 // command number or card type
+    bool m_Replayed = true;           // replay found the element where the walk expected it
     std::vector<ParamValue> m_Params; // cards: the parameter's values
 };
 

@@ -10,15 +10,18 @@
 
 namespace cli {
 
-std::string CliContext::ToolDir() const { return ResolveToolDirectory(m_ToolDirOption); }
+std::string CliContext::ToolDir() const {
+    return ResolveToolDirectory(m_ToolDirOption);
+}
 
 std::string CliContext::AttachedToolDir() const {
     const std::string dir = ToolDir();
     std::error_code ec;
     if (!std::filesystem::exists(dir + "SETUP.CAD", ec))
-        throw CliError(kExitRefused, dir + "SETUP.CAD: no such file (create the tool directory "
-                                           "with \"sesmark init " +
-                                           dir + "\")");
+        throw CliError(kExitRefused, dir +
+                                         "SETUP.CAD: no such file (create the tool directory "
+                                         "with \"sesmark init " +
+                                         dir + "\")");
     AttachLibrary(dir);
     return dir;
 }
@@ -39,6 +42,7 @@ int main(int argc, char** argv) {
     cli::AddPrintCommands(app, context);
     cli::AddStoreCommands(app, context);
     cli::AddCheckCommands(app, context);
+    cli::AddVinEntryCommands(app, context);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
