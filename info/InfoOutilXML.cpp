@@ -7,6 +7,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+const char InfoOutilXML::m_sPatron[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n"
+                                       "<!DOCTYPE  Outil SYSTEM \"infoOutil.dtd\">\n"
+                                       "<OUTIL code='01'>\n"
+                                       "<NUM_SERIE>%s</NUM_SERIE>\n"
+                                       "<VERSION majeure=\"%s\" mineure=\"%s\"/>\n"
+                                       "<CD>%s</CD>\n"
+                                       "</OUTIL>\n";
+
 InfoOutilXML::InfoOutilXML() : m_Document(m_sPatron) {
     ResolveSetupPath("PathPreservedFiles=", std::string(), m_FilePath);
     m_FilePath += "InfoTool.xml";

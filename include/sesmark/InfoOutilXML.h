@@ -12,14 +12,8 @@ class SESMARK_API InfoOutilXML {
 public:
     // The document: an XML declaration, the doctype and the OUTIL element, with
     // four "%s" that receive the serial number, the major version, the minor
-    // version and the CD version, in that order.
-    static constexpr char m_sPatron[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n"
-                                        "<!DOCTYPE  Outil SYSTEM \"infoOutil.dtd\">\n"
-                                        "<OUTIL code='01'>\n"
-                                        "<NUM_SERIE>%s</NUM_SERIE>\n"
-                                        "<VERSION majeure=\"%s\" mineure=\"%s\"/>\n"
-                                        "<CD>%s</CD>\n"
-                                        "</OUTIL>\n";
+    // version and the CD version, in that order. Every line ends with "\n".
+    static const char m_sPatron[];
 
     // Every value empty; the file path is the preserved-files directory
     // ("PathPreservedFiles=" of the setup file) followed by "InfoTool.xml".
