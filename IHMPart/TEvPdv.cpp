@@ -148,6 +148,12 @@ struct Champ {
 
 } // namespace
 
+// The sixth character chooses the kind. Each kind's word is compared without
+// regard to case, so "ALPHANUM12" and "FORMATaannnn" read as their lower-case
+// spellings; a sixth "i" is the word "numeric" (or "numerique"), the digits-only
+// kind. A text that does not read as its word and a number (or, for "format",
+// a mask text) has the empty mask, as a short text has. Counts are bounded to
+// 0..255 (LireLargeur), so no field file can ask for a huge mask.
 std::string MasqueDuFormat(const std::string& p_Format) {
     if (p_Format.size() <= 5)
         return std::string();
