@@ -1,33 +1,22 @@
-// The customer block (CLIENT): the customer and the repair report. 966
-// characters in both forms.
+// The customer block (CLIENT): the customer and the repair report, attributes 0
+// to 10 (NAME to DATEDEBGARANTIE), 30, 120 or 10 wide. 966 characters in both
+// forms; the first writing shows blanks.
 #pragma once
 
-#include "TrManage/CTrInfo.h"
+#include "TrManage/CTrTableInfo.h"
 
-#include <vector>
-
-class CTrICstm : public CTrInfo {
+class CTrICstm : public CTrTableInfo {
 public:
     CTrICstm();
-    CTrICstm(const CTrICstm& other); // values, position and the saved flag
+    CTrICstm(const CTrICstm& other) = default; // values, position and the saved flag
 
-    std::string XMLFormatAt(long pos) override; // blanks in place of every value
-    void CopyFrom(CTrInfo& other) override;
-    std::string XMLFormat(long& pos) override;
-    void SetAttribut(int n, const std::string& value) override; // 0 to 10
-    int GetAttribut(int n, std::string& value) override;
-    void XMLLoad(TraceStream& stream) override;
-    void SetAttributByName(std::string name, std::string value) override;
     int GetType() const override { return 8; }
 
+    // Set once the customer card was closed: the end of the trace then keeps
+    // the values that card wrote.
     virtual int IsSaved() const { return m_Saved; }
     void SetSaved(int value) { m_Saved = value; }
 
 private:
-    // The block's text with the current values (sanitised first) or, for the
-    // first writing, with blanks of the same widths.
-    std::string Render(bool withValues);
-
-    std::vector<FixedValue> m_Values; // widths 30 x5, 120 x3, 30, 120, 10
     int m_Saved = 0;
 };

@@ -1,29 +1,14 @@
-// The memo block (INFO_MEMO): the description under which a trace is memorised.
-// 308 characters in both forms.
+// The memo block (INFO_MEMO): the description under which a trace is memorised:
+// 0 MEMO_PLACE, 1 DATE_HOUR, 2 COMPANION, 3 MODELE_OF_VEHICLE, 4 REGISTRATION,
+// each 30 wide. 308 characters in both forms; the first writing shows blanks.
 #pragma once
 
-#include "TrManage/CTrInfo.h"
+#include "TrManage/CTrTableInfo.h"
 
-#include <vector>
-
-class CTrIMemo : public CTrInfo {
+class CTrIMemo : public CTrTableInfo {
 public:
     CTrIMemo();
-    CTrIMemo(const CTrIMemo& other); // values and position
+    CTrIMemo(const CTrIMemo& other) = default; // values and position
 
-    std::string XMLFormatAt(long pos) override; // blanks in place of every value
-    void CopyFrom(CTrInfo& other) override;
-    std::string XMLFormat(long& pos) override;
-    void SetAttribut(int n, const std::string& value) override; // 0 to 4
-    int GetAttribut(int n, std::string& value) override;
-    void XMLLoad(TraceStream& stream) override;
-    void SetAttributByName(std::string name, std::string value) override;
     int GetType() const override { return 6; }
-
-private:
-    // The block's text with the current values (sanitised first) or, for the
-    // first writing, with blanks of the same widths.
-    std::string Render(bool withValues);
-
-    std::vector<FixedValue> m_Values; // five of width 30
 };

@@ -1,49 +1,44 @@
 #include "TrManage/CTrIPdV.h"
 
 namespace {
-constexpr int kCount = 13;
-constexpr int kWidth = 30;
 // The serial number has no single field: it is built from its two parts.
 constexpr int kSerial = -1;
-// POSTBOX, INTERNATIONAL and COUNTRY stay empty whatever they are given.
+// POSTBOX, INTERNATIONAL and COUNTRY stay empty whatever they are given: their
+// values are 0 wide.
 constexpr int kAlwaysEmpty = 0;
 
-struct Attribute {
-    const char* lead;
-    const char* name;
-    int source; // ToolUserInfo field, kSerial or kAlwaysEmpty
+// In the order written; every equal sign stands after 24 characters.
+constexpr InfoLine kLines[] = {
+    {0, "<WORKPLACE    ", "TRADE_NAME", 30},  {1, "                 ", "ADDRESS", 30},
+    {2, "                ", "POSTCODE", 30},  {3, "                 ", "POSTBOX", 0},
+    {4, "                    ", "CITY", 30},  {5, "                 ", "CONTACT", 30},
+    {6, "           ", "INTERNATIONAL", 0},   {7, "                     ", "TEL", 30},
+    {8, "                     ", "FAX", 30},  {9, "                 ", "COUNTRY", 0},
+    {10, "                ", "LANGUAGE", 30}, {11, "              ", "VERSIONPPI", 30},
+    {12, "              ", "NOSERIEPPI", 30},
 };
-// Attribute n, in the order written; every equal sign stands after 24 characters.
-constexpr Attribute kAttributes[kCount] = {
-    {"<WORKPLACE    ", "TRADE_NAME", ToolUserInfo::TradeName},
-    {"                 ", "ADDRESS", ToolUserInfo::Address},
-    {"                ", "POSTCODE", ToolUserInfo::PostCode},
-    {"                 ", "POSTBOX", kAlwaysEmpty},
-    {"                    ", "CITY", ToolUserInfo::City},
-    {"                 ", "CONTACT", ToolUserInfo::Contact},
-    {"           ", "INTERNATIONAL", kAlwaysEmpty},
-    {"                     ", "TEL", ToolUserInfo::Telephone},
-    {"                     ", "FAX", ToolUserInfo::Fax},
-    {"                 ", "COUNTRY", kAlwaysEmpty},
-    {"                ", "LANGUAGE", ToolUserInfo::Language},
-    {"              ", "VERSIONPPI", ToolUserInfo::SoftwareVersion},
-    {"              ", "NOSERIEPPI", kSerial},
-};
+constexpr InfoLayout kLayout{kLines, "WORKPLACE", 11, true};
+constexpr int kSerialAttribute = 12;
 
-bool InRange(int n) {
-    return n >= 0 && n < kCount;
-}
-bool AlwaysEmpty(int n) {
-    return kAttributes[n].source == kAlwaysEmpty;
-}
+// Where attribute n comes from in the user information.
+constexpr int kSources[] = {
+    ToolUserInfo::TradeName,
+    ToolUserInfo::Address,
+    ToolUserInfo::PostCode,
+    kAlwaysEmpty,
+    ToolUserInfo::City,
+    ToolUserInfo::Contact,
+    kAlwaysEmpty,
+    ToolUserInfo::Telephone,
+    ToolUserInfo::Fax,
+    kAlwaysEmpty,
+    ToolUserInfo::Language,
+    ToolUserInfo::SoftwareVersion,
+    kSerial,
+};
 } // namespace
 
-CTrIPdV::CTrIPdV() : m_Values(kCount, FixedValue(kWidth)) {}
-
-CTrIPdV::CTrIPdV(const CTrIPdV& other) : CTrInfo(other), m_Values(kCount, FixedValue(kWidth)) {
-    for (int n = 0; n < kCount; ++n)
-        SetFixedValue(m_Values[n], other.m_Values[n].Text());
-}
+CTrIPdV::CTrIPdV() : CTrTableInfo(kLayout) {}
 
 std::string CTrIPdV::Serial() const {
     return m_UserInfo.Get(ToolUserInfo::SerialPart1) + " " +
@@ -52,70 +47,18 @@ std::string CTrIPdV::Serial() const {
 
 void CTrIPdV::UpdateAttr() {
     m_UserInfo.Load();
-    for (int n = 0; n < kCount; ++n) {
-        const int source = kAttributes[n].source;
-        if (source == kSerial)
-            SetFixedValue(m_Values[n], Serial());
-        else if (source != kAlwaysEmpty)
-            SetFixedValue(m_Values[n], m_UserInfo.Get(source));
+    for (int n = 0; n < Count(); ++n) {
+        if (kSources[n] == kSerial)
+            SetAttribut(n, Serial());
+        else if (kSources[n] != kAlwaysEmpty)
+            SetAttribut(n, m_UserInfo.Get(kSources[n]));
     }
-}
-
-std::string CTrIPdV::Render() {
-    std::string xml;
-    for (int n = 0; n < kCount; ++n) {
-        if (AlwaysEmpty(n)) {
-            AppendAttribute(xml, kAttributes[n].lead, kAttributes[n].name, "");
-        } else {
-            m_Values[n].Clean();
-            AppendAttribute(xml, kAttributes[n].lead, kAttributes[n].name, m_Values[n].Text());
-        }
-    }
-    xml += "/>\n";
-    return xml;
-}
-
-std::string CTrIPdV::XMLFormatAt(long pos) {
-    m_Position = pos;
-    return Render();
-}
-
-std::string CTrIPdV::XMLFormat(long& pos) {
-    pos = m_Position;
-    return Render();
-}
-
-void CTrIPdV::CopyFrom(CTrInfo& other) {
-    for (int n = 0; n < kCount; ++n) {
-        std::string text;
-        if (other.GetAttribut(n, text))
-            SetAttribut(n, text);
-    }
-}
-
-void CTrIPdV::SetAttribut(int n, const std::string& value) {
-    if (!InRange(n))
-        return;
-    SetFixedValue(m_Values[n], AlwaysEmpty(n) ? std::string() : value);
-}
-
-int CTrIPdV::GetAttribut(int n, std::string& value) {
-    if (!InRange(n))
-        return 0;
-    value = AlwaysEmpty(n) ? std::string() : GetTrimmedValue(m_Values[n]);
-    return 1;
-}
-
-void CTrIPdV::XMLLoad(TraceStream& stream) {
-    LoadElement(stream, 11, "WORKPLACE");
 }
 
 void CTrIPdV::SetAttributByName(std::string name, std::string value) {
-    for (int n = 0; n < kCount; ++n) {
-        if (name != kAttributes[n].name)
-            continue;
-        // The serial number is the tool's own, never the one a stored trace holds.
-        SetAttribut(n, kAttributes[n].source == kSerial ? Serial() : value);
-        return;
-    }
+    // The serial number is the tool's own, never the one a stored trace holds.
+    if (name == "NOSERIEPPI")
+        SetAttribut(kSerialAttribute, Serial());
+    else
+        CTrTableInfo::SetAttributByName(std::move(name), std::move(value));
 }

@@ -1,36 +1,28 @@
 // The workplace block (WORKPLACE): the identity of the workshop and of the tool
-// that recorded the trace, taken from the tool user's information. 667
-// characters in both forms.
+// that recorded the trace, attributes 0 TRADE_NAME to 12 NOSERIEPPI, taken from
+// the tool user's information. POSTBOX (3), INTERNATIONAL (6) and COUNTRY (9)
+// are always empty. 667 characters in both forms, both with the current values.
 #pragma once
 
-#include "TrManage/CTrInfo.h"
+#include "TrManage/CTrTableInfo.h"
 #include "host/ToolUserInfo.h"
 
-#include <vector>
-
-class CTrIPdV : public CTrInfo {
+class CTrIPdV : public CTrTableInfo {
 public:
     CTrIPdV();
-    CTrIPdV(const CTrIPdV& other); // values and position
+    CTrIPdV(const CTrIPdV& other) = default; // values, position and the user record
 
     // Loads the block's user information and sets the ten sourced values.
     void UpdateAttr();
 
-    std::string XMLFormatAt(long pos) override; // current values, like XMLFormat
-    void CopyFrom(CTrInfo& other) override;
-    std::string XMLFormat(long& pos) override;
-    void SetAttribut(int n, const std::string& value) override; // 0 to 12
-    int GetAttribut(int n, std::string& value) override;
-    void XMLLoad(TraceStream& stream) override;
+    // NOSERIEPPI is taken from the block's own user information record, never
+    // from the file; the other names as they come.
     void SetAttributByName(std::string name, std::string value) override;
     int GetType() const override { return 7; }
 
 private:
-    // Both forms carry the current values, each sanitised first.
-    std::string Render();
     // The serial number of the block's own user information record.
     std::string Serial() const;
 
-    std::vector<FixedValue> m_Values; // thirteen of width 30
     ToolUserInfo m_UserInfo;
 };

@@ -1,21 +1,15 @@
-// The vehicle block (VEHICLE): type, VIN, first-registration date and mileage,
-// and whether VIN and mileage count as captured. 191 characters in both forms.
+// The vehicle block (VEHICLE): 0 TYPE, 1 VIN, 2 DAM (first-registration date)
+// and 3 KM (mileage), each 30 wide, and whether VIN and mileage count as
+// captured. 191 characters in both forms; the first writing shows blanks.
 #pragma once
 
-#include "TrManage/CTrInfo.h"
+#include "TrManage/CTrTableInfo.h"
 
-class CTrIVhc : public CTrInfo {
+class CTrIVhc : public CTrTableInfo {
 public:
-    CTrIVhc() = default;
-    CTrIVhc(const CTrIVhc& other); // values, position and both flags
+    CTrIVhc();
+    CTrIVhc(const CTrIVhc& other) = default; // values, position and both flags
 
-    std::string XMLFormatAt(long pos) override; // blanks in place of every value
-    void CopyFrom(CTrInfo& other) override;
-    std::string XMLFormat(long& pos) override;
-    void SetAttribut(int n, const std::string& value) override; // 0 TYPE, 1 VIN, 2 DAM, 3 KM
-    int GetAttribut(int n, std::string& value) override;
-    void XMLLoad(TraceStream& stream) override;
-    void SetAttributByName(std::string name, std::string value) override;
     int GetType() const override { return 9; }
 
     virtual int IsVINCaptured() const { return m_VINCaptured; }
@@ -32,21 +26,12 @@ public:
     int AskVehicleData(int kind, int option);
 
     // The raw fields (with their blanks), for the entry window.
-    const FixedValue& Type() const { return m_Type; }
-    const FixedValue& VIN() const { return m_VIN; }
-    const FixedValue& DAM() const { return m_DAM; }
-    const FixedValue& KM() const { return m_KM; }
+    const FixedValue& Type() const { return Value(0); }
+    const FixedValue& VIN() const { return Value(1); }
+    const FixedValue& DAM() const { return Value(2); }
+    const FixedValue& KM() const { return Value(3); }
 
 private:
-    // The block's text with the current values (sanitised first) or, for the
-    // first writing, with blanks of the same width.
-    std::string Render(bool withValues);
-    FixedValue* Field(int n);
-
-    FixedValue m_Type{30};
-    FixedValue m_VIN{30};
-    FixedValue m_DAM{30};
-    FixedValue m_KM{30};
     int m_VINCaptured = 0;
     int m_KMCaptured = 0;
 };

@@ -60,6 +60,13 @@ void FixedValue::Clean() {
     m_Buffer[width] = '\0';
 }
 
+std::string FixedValue::AsWritten(const std::string& text, int width) {
+    FixedValue value(width);
+    value.Set(text);
+    value.Clean();
+    return value.Text();
+}
+
 void CTrInfo::AppendAttribute(std::string& xml, std::string_view lead, std::string_view name,
                               std::string_view value) {
     xml.append(lead);

@@ -31,6 +31,10 @@ public:
     // "&"), cut to the width and padded back to it.
     void Clean();
 
+    // The text exactly as a field of that width holds and writes it: cut or
+    // padded to the width, then sanitised.
+    static std::string AsWritten(const std::string& text, int width);
+
 private:
     int m_Width;
     std::unique_ptr<char[]> m_Buffer;

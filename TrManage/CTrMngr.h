@@ -78,6 +78,10 @@ private:
     // Hands over a copy of the information block at that index, which the
     // writer puts in place of the block's text; nothing without a block.
     void RefreshBlock(int index);
+    // A new empty block for an index of g_InfoBlocks, and a copy of one made by
+    // its copy constructor (values, remembered position and flags).
+    static std::unique_ptr<CTrInfo> NewBlock(int index);
+    static std::unique_ptr<CTrInfo> CopyBlock(int index, CTrInfo& block);
     void CloseCardActions(unsigned kind, CTrElmt& card);
     void AdmitFrame(const std::string& text);
     // The vehicle block, created empty when missing.

@@ -1,10 +1,5 @@
 // Reading stored traces back: replay (Simulate, Play, EndSimulate) and print
 // extraction (Print, GetInfoDiag, EndPrint and the memo look-up).
-#include "TrManage/CTrICstm.h"
-#include "TrManage/CTrIMemo.h"
-#include "TrManage/CTrIPdV.h"
-#include "TrManage/CTrITr.h"
-#include "TrManage/CTrIVhc.h"
 #include "TrManage/CTrMngr.h"
 #include "TrManage/CTrParam.h"
 #include "TrManage/Globals.h"
@@ -26,37 +21,6 @@ constexpr BlockSlot kDocumentOrder[] = {{kMemoBlock, 6},
                                         {kWorkplaceBlock, 7},
                                         {kCustomerBlock, 8},
                                         {kVehicleBlock, 9}};
-
-std::unique_ptr<CTrInfo> NewBlock(int index) {
-    switch (index) {
-    case kCustomerBlock:
-        return std::make_unique<CTrICstm>();
-    case kMemoBlock:
-        return std::make_unique<CTrIMemo>();
-    case kWorkplaceBlock:
-        return std::make_unique<CTrIPdV>();
-    case kVersionBlock:
-        return std::make_unique<CTrITr>();
-    case kVehicleBlock:
-        return std::make_unique<CTrIVhc>();
-    }
-    return nullptr;
-}
-
-// A block filled from another one of the same kind.
-std::unique_ptr<CTrInfo> CopyOf(int index, CTrInfo& block) {
-    std::unique_ptr<CTrInfo> copy = NewBlock(index);
-    copy->CopyFrom(block);
-    copy->SetPosition(block.GetPosition());
-    if (auto* v = dynamic_cast<CTrIVhc*>(&block)) {
-        auto& c = static_cast<CTrIVhc&>(*copy);
-        c.SetVINCaptured(v->IsVINCaptured());
-        c.SetKMCaptured(v->IsKMCaptured());
-    }
-    if (auto* s = dynamic_cast<CTrICstm*>(&block))
-        static_cast<CTrICstm&>(*copy).SetSaved(s->IsSaved());
-    return copy;
-}
 
 bool Readable(const std::string& path) {
     const int fd = FileOps::Open(path, O_RDONLY);
@@ -165,7 +129,7 @@ void CTrMngr::SetRecordingAside(bool copyBlocks) {
         std::unique_ptr<CTrInfo>& block = g_InfoBlocks[slot.index];
         m_AsideBlocks[slot.index] = std::move(block);
         if (copyBlocks && m_AsideBlocks[slot.index])
-            block = CopyOf(slot.index, *m_AsideBlocks[slot.index]);
+            block = CopyBlock(slot.index, *m_AsideBlocks[slot.index]);
     }
 }
 

@@ -23,7 +23,22 @@ constexpr std::size_t kMaxFrameTotal = 30000;
 constexpr int kWritingOrder[] = {kMemoBlock, kVersionBlock, kWorkplaceBlock, kCustomerBlock,
                                  kVehicleBlock};
 
-std::unique_ptr<CTrInfo> NewBlock(int index) {
+template <class Block> std::unique_ptr<CTrInfo> CopyAs(CTrInfo& block) {
+    if (auto* b = dynamic_cast<Block*>(&block))
+        return std::make_unique<Block>(*b);
+    return nullptr;
+}
+
+CTrIVhc* Vehicle() {
+    return dynamic_cast<CTrIVhc*>(g_InfoBlocks[kVehicleBlock].get());
+}
+CTrICstm* Customer() {
+    return dynamic_cast<CTrICstm*>(g_InfoBlocks[kCustomerBlock].get());
+}
+
+} // namespace
+
+std::unique_ptr<CTrInfo> CTrMngr::NewBlock(int index) {
     switch (index) {
     case kCustomerBlock:
         return std::make_unique<CTrICstm>();
@@ -39,15 +54,7 @@ std::unique_ptr<CTrInfo> NewBlock(int index) {
     return nullptr;
 }
 
-// A copy of a block through its own copy constructor, which keeps the
-// remembered position (and the flags) of the block.
-template <class Block> std::unique_ptr<CTrInfo> CopyAs(CTrInfo& block) {
-    if (auto* b = dynamic_cast<Block*>(&block))
-        return std::make_unique<Block>(*b);
-    return nullptr;
-}
-
-std::unique_ptr<CTrInfo> CopyBlock(int index, CTrInfo& block) {
+std::unique_ptr<CTrInfo> CTrMngr::CopyBlock(int index, CTrInfo& block) {
     switch (index) {
     case kCustomerBlock:
         return CopyAs<CTrICstm>(block);
@@ -62,15 +69,6 @@ std::unique_ptr<CTrInfo> CopyBlock(int index, CTrInfo& block) {
     }
     return nullptr;
 }
-
-CTrIVhc* Vehicle() {
-    return dynamic_cast<CTrIVhc*>(g_InfoBlocks[kVehicleBlock].get());
-}
-CTrICstm* Customer() {
-    return dynamic_cast<CTrICstm*>(g_InfoBlocks[kCustomerBlock].get());
-}
-
-} // namespace
 
 void CTrMngr::HandOver(std::unique_ptr<CTrElmt> element) {
     if (element && g_PendingElements.Add(std::move(element)))

@@ -88,12 +88,7 @@ int ReadTraceVehicleType(const std::string& path, std::string& type) {
 int WriteTraceVehicle(const std::string& path, const std::string& vin, const std::string& dam,
                       const std::string& km, const std::string& recordingPath) {
     // Each value as the vehicle block holds it: 30 characters, sanitised.
-    auto fixed = [](const std::string& text) {
-        FixedValue v(30);
-        v.Set(text);
-        v.Clean();
-        return std::string(v.Text());
-    };
+    auto fixed = [](const std::string& text) { return FixedValue::AsWritten(text, 30); };
     struct Replacement {
         const char* name;
         std::string lead;

@@ -169,12 +169,7 @@ int InfoPointDeVente::SauveGarder_Trace(const std::string& p_TracePath) {
     cleanData();
 
     // Each value as the workplace block holds it: 30 characters, sanitised.
-    auto fixed = [](const std::string& text) {
-        FixedValue v(30);
-        v.Set(text);
-        v.Clean();
-        return std::string(v.Text());
-    };
+    auto fixed = [](const std::string& text) { return FixedValue::AsWritten(text, 30); };
     struct Replacement {
         const char* lead;
         const char* name;
