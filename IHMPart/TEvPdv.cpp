@@ -272,23 +272,11 @@ int TEvSaisieIdPdv::InitChamps() {
 }
 
 int TEvSaisieIdPdv::Execute() {
-    m_Form->Create();
-    CreerSaisie();
-    m_Form->Show();
-    m_Form->Paint();
-    int last = sesmark::kFormKeyEscape;
-    m_Form->SetLastKey(last);
-    sesmark::FormEvent event;
-    while (m_Form->GetMessage(event)) {
-        ToolWindow::TranslateMessage(event);
-        m_Form->DispatchMessage(event);
-        last = m_Form->GetLastKey();
-        if (last == sesmark::kFormKeyEnter || last == sesmark::kFormKeyF1 ||
-            last == sesmark::kFormKeyF7)
-            break;
-    }
-    m_Form->Destroy();
-    return last;
+    return m_Form->RunModal([this] { CreerSaisie(); },
+                            [](int& key) {
+                                return key == sesmark::kFormKeyEnter ||
+                                       key == sesmark::kFormKeyF1 || key == sesmark::kFormKeyF7;
+                            });
 }
 
 void TEvSaisieIdPdv::ToucheFonctionEvent(int p_Touche) {

@@ -182,34 +182,25 @@ int TSaisieVINKMWindow::ValidEvent() {
 }
 
 int TSaisieVINKMWindow::Execute() {
-    m_Form->Create();
-    CreerSaisie();
-    m_Form->Show();
-    m_Form->Paint();
-    int last = sesmark::kFormKeyEscape;
-    m_Form->SetLastKey(last);
-    sesmark::FormEvent event;
-    while (m_Form->GetMessage(event)) {
-        ToolWindow::TranslateMessage(event);
-        m_Form->DispatchMessage(event);
-        last = m_Form->GetLastKey();
-        if (last == sesmark::kFormKeyEnter) {
-            if (m_Accepte == 1)
-                break;
-            last = -1;
-            m_Form->SetLastKey(last);
-        } else if (last == sesmark::kFormKeyF1) {
-            if (m_Valeur[0].size() < 17)
-                m_Valeur[0] = kDefaultVIN;
-            if (m_Valeur[1].empty())
-                m_Valeur[1] = kDefaultKM;
-            if (m_Type != SAISIE_VIN_KM && m_Valeur[2].empty())
-                m_Valeur[2] = kDefaultDAM;
-            break;
-        }
-    }
-    m_Form->Destroy();
-    return last;
+    return m_Form->RunModal([this] { CreerSaisie(); },
+                            [this](int& key) {
+                                if (key == sesmark::kFormKeyEnter) {
+                                    if (m_Accepte == 1)
+                                        return true;
+                                    key = -1; // an Enter that was not accepted
+                                    return false;
+                                }
+                                if (key == sesmark::kFormKeyF1) {
+                                    if (m_Valeur[0].size() < 17)
+                                        m_Valeur[0] = kDefaultVIN;
+                                    if (m_Valeur[1].empty())
+                                        m_Valeur[1] = kDefaultKM;
+                                    if (m_Type != SAISIE_VIN_KM && m_Valeur[2].empty())
+                                        m_Valeur[2] = kDefaultDAM;
+                                    return true;
+                                }
+                                return false;
+                            });
 }
 
 std::string TSaisieVINKMWindow::GetCodeVINChoisi() const {

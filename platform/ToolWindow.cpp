@@ -29,6 +29,28 @@ void ToolWindow::Paint() {
         m_FrontEnd->Paint(m_Form.View());
 }
 
+int ToolWindow::RunModal(const std::function<void()>& prepare,
+                         const std::function<bool(int& key)>& ends) {
+    Create();
+    if (prepare)
+        prepare();
+    Show();
+    Paint();
+    SetLastKey(sesmark::kFormKeyEscape);
+    sesmark::FormEvent event;
+    while (GetMessage(event)) {
+        TranslateMessage(event);
+        DispatchMessage(event);
+        int key = GetLastKey();
+        const bool done = ends(key);
+        SetLastKey(key);
+        if (done)
+            break;
+    }
+    Destroy();
+    return GetLastKey();
+}
+
 void ToolWindow::Destroy() {
     if (m_FrontEnd && m_Shown)
         m_FrontEnd->Close();

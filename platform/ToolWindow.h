@@ -3,16 +3,15 @@
 // translate, dispatch) and the last key pressed. Keys reach the derived window
 // through its event handlers; typed characters go to the edit field.
 //
-// A derived window runs the loop itself:
-//     Create(); Show(); Paint();
-//     while (GetMessage(event)) { TranslateMessage(event); DispatchMessage(event); ... GetLastKey()
-//     } Destroy();
+// A derived window runs the loop with RunModal, saying after each event whether
+// the key it ended on closes the window.
 #pragma once
 
 #include "platform/ToolForm.h"
 
 #include <sesmark/forms.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,6 +44,14 @@ public:
     // Hands a key to the window's handlers (and holds it as the last key) or a
     // character to the edit field, then repaints.
     void DispatchMessage(const sesmark::FormEvent& event);
+
+    // Creates the window (then runs prepare, which may open the edit field),
+    // shows and paints it, and runs its message loop: get, translate, dispatch,
+    // then ends(key) with the last key pressed, which may replace that key (the
+    // window then holds the new one) and returns true to end the loop. The loop
+    // also ends when no event comes any more. Destroys the window and returns
+    // the last key held: Escape (27) when no key was pressed.
+    int RunModal(const std::function<void()>& prepare, const std::function<bool(int& key)>& ends);
 
     int GetLastKey() const { return m_LastKey; }
     void SetLastKey(int key) { m_LastKey = key; }
