@@ -505,7 +505,7 @@ int SessionMode(const std::string& root, int cards) {
         return 3;
     int played = 0;
     for (int i = 0; i < cards; ++i) {
-        if (Play(TR_CARD, TR_CARD_NONE, "DEBUT") == 0 && GiveCardType() != 0)
+        if (Play(TR_CARD, static_cast<E_TrCardType>(105), "DEBUT") != 1)
             continue;
         char* value = nullptr;
         if (Play(TR_PARAM, static_cast<E_Parametrer>(31), reinterpret_cast<char*>(&value)) == 1) {
