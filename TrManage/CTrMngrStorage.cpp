@@ -177,15 +177,9 @@ int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::stri
         CTrFile copy(m_PathMemo, target, TraceStream::kWriteNew);
         TraceStream source;
         whole = copy.IsGood() && source.Open(m_pTrFile->GetFullPath(), TraceStream::kRead);
-        // Large blocks written straight from the buffer: the copy costs about
-        // what a plain file copy does.
-        std::string chunk(1024 * 1024, '\0');
-        while (whole) {
-            const std::size_t n = source.Read(chunk.data(), chunk.size());
-            if (n == 0)
-                break;
-            whole = copy.Stream().Write(std::string_view(chunk.data(), n));
-        }
+        // The bytes are copied inside the kernel, as a plain file copy does.
+        if (whole)
+            whole = copy.Stream().CopyFrom(source);
         if (whole) {
             copy.WriteEpilogue();
             whole = copy.IsGood() == 1;

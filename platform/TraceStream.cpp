@@ -99,6 +99,29 @@ bool TraceStream::AppendUntil(char stop, std::string& out) {
     }
 }
 
+bool TraceStream::CopyFrom(TraceStream& source) {
+    if (m_Fd < 0 || m_Failed || source.m_Fd < 0)
+        return false;
+    const off_t end = ::lseek(source.m_Fd, 0, SEEK_END);
+    if (end < 0) {
+        m_Failed = true;
+        return false;
+    }
+    const long size =
+        static_cast<long>(end) > source.m_Pos ? static_cast<long>(end) - source.m_Pos : 0;
+    if (size == 0)
+        return true;
+    if (!FileOps::CopyRangeAt(source.m_Fd, source.m_Pos, m_Fd, m_Pos,
+                              static_cast<std::size_t>(size))) {
+        m_Failed = true;
+        return false;
+    }
+    m_BufLen = 0;
+    m_Pos += size;
+    source.m_Pos += size;
+    return true;
+}
+
 std::size_t TraceStream::Read(char* buffer, std::size_t size) {
     if (m_Fd < 0)
         return 0;
