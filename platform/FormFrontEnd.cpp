@@ -5,6 +5,7 @@
 #include "platform/ScriptFrontEnd.h"
 #include "platform/TerminalFrontEnd.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -19,6 +20,30 @@ FrontEndChoice& Choice() {
 }
 
 } // namespace
+
+std::string FormAsText(const sesmark::FormView& view) {
+    std::string text;
+    auto line = [&text](std::string l) {
+        const std::size_t end = l.find_last_not_of(' ');
+        l.resize(end == std::string::npos ? 0 : end + 1);
+        text += l;
+        text += '\n';
+    };
+    for (const std::string* head : {&view.m_Title, &view.m_SubTitle, &view.m_Header})
+        if (!head->empty())
+            line(*head);
+    line(std::string());
+    std::size_t firstWidth = 0;
+    for (const sesmark::FormRow& row : view.m_Rows)
+        firstWidth =
+            std::max(firstWidth, (view.m_ValueColumnFirst ? row.m_Value : row.m_Label).size());
+    for (const sesmark::FormRow& row : view.m_Rows) {
+        const std::string& first = view.m_ValueColumnFirst ? row.m_Value : row.m_Label;
+        const std::string& second = view.m_ValueColumnFirst ? row.m_Label : row.m_Value;
+        line(first + std::string(firstWidth - first.size(), ' ') + "  " + second);
+    }
+    return text;
+}
 
 std::unique_ptr<sesmark::FormFrontEnd> MakeFormFrontEnd(const std::string& choice) {
     if (choice.empty() || choice == "none")

@@ -1,5 +1,7 @@
 #include "platform/TerminalFrontEnd.h"
 
+#include "platform/FormFrontEnd.h"
+
 #include <curses.h>
 #include <unistd.h>
 
@@ -169,13 +171,21 @@ void TerminalFrontEnd::Refused() {
         beep();
 }
 
+void TerminalFrontEnd::Print(const sesmark::FormView& view) {
+    if (m_Screen != nullptr)
+        m_Printed += FormAsText(view);
+}
+
 void TerminalFrontEnd::Close() {
     if (m_Screen != nullptr) {
         endwin();
         delscreen(m_Screen);
         m_Screen = nullptr;
-        if (m_Out != nullptr)
+        if (m_Out != nullptr) {
+            std::fwrite(m_Printed.data(), 1, m_Printed.size(), m_Out);
             std::fflush(m_Out);
+        }
     }
+    m_Printed.clear();
     m_Out = nullptr;
 }

@@ -6,6 +6,7 @@
 #include <sesmark/forms.h>
 
 #include <cstdio>
+#include <string>
 
 struct screen; // the curses screen
 
@@ -24,9 +25,12 @@ public:
     bool NextEvent(sesmark::FormEvent& event) override;
     void Refused() override;
     void Close() override;
+    // Keeps the form as text; Close writes it once the terminal is given back.
+    void Print(const sesmark::FormView& view) override;
 
 private:
     screen* m_Screen = nullptr;
     std::FILE* m_Out = nullptr; // standard output or error, where the screen is drawn
     sesmark::FormView m_Last;
+    std::string m_Printed; // forms printed while the form was shown
 };

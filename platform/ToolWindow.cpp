@@ -36,6 +36,11 @@ void ToolWindow::Destroy() {
     m_FrontEnd.reset();
 }
 
+void ToolWindow::PrintForm() {
+    if (m_FrontEnd && m_Shown)
+        m_FrontEnd->Print(m_Form.View());
+}
+
 bool ToolWindow::GetMessage(sesmark::FormEvent& event) {
     if (m_Closed || !m_FrontEnd || !m_Shown)
         return false;

@@ -49,6 +49,10 @@ public:
     int GetLastKey() const { return m_LastKey; }
     void SetLastKey(int key) { m_LastKey = key; }
 
+    // The form's print action: hands the form as it stands to the front end's
+    // Print (while the form is shown; otherwise nothing happens).
+    void PrintForm();
+
     // Ends the message loop: the next GetMessage returns false.
     void CloseWindow() { m_Closed = true; }
 

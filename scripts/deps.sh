@@ -7,7 +7,7 @@ PACKAGES=(
     cmake g++ make pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     libncurses-dev libcli11-dev nlohmann-json3-dev libxml2-dev
-    clang-format tmux
+    clang-format tmux chromium python3
     valgrind clang libclang-rt-14-dev libexpat1-dev libpugixml-dev
 )
 if [[ $# -gt 0 ]]; then

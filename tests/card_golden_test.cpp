@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "TrManage/CTrCard.h"
+#include "TrManage/CTrFile.h"
 #include "TrManage/Globals.h"
 #include "platform/TraceStream.h"
 
@@ -110,15 +111,17 @@ std::string Render(CTrElmt& element) {
     return element.XMLFormat(pos);
 }
 
-// Loads a card from a file that holds text, the stream at its first "<".
+// Loads a card back through the trace reader, from a trace whose body is the
+// card's text.
 std::unique_ptr<CTrCard> LoadCard(const TempToolDir& dir, const std::string& text) {
-    const std::string path = dir.Path("card.xml");
-    WriteFile(path, text);
-    TraceStream stream;
-    EXPECT_TRUE(stream.Open(path, TraceStream::kRead));
-    auto card = std::make_unique<CTrCard>();
-    card->XMLLoad(stream);
-    return card;
+    WriteFile(dir.Path("card.xml"), "<SESMARK>\n\n" + text + "</SESMARK>");
+    CTrFile file(dir.Dir(), "card.xml", TraceStream::kRead);
+    std::unique_ptr<CTrElmt> element = file.ReadElement(2);
+    EXPECT_NE(element, nullptr);
+    std::unique_ptr<CTrCard> card(dynamic_cast<CTrCard*>(element.get()));
+    if (card)
+        (void)element.release();
+    return card ? std::move(card) : std::make_unique<CTrCard>();
 }
 
 // A date shorter than the field keeps the field's blanks after it once loaded.

@@ -25,7 +25,7 @@ protected:
     }
 
     // One command 12 with a menu card (two frames) and a VIN card, then a
-    // parameter-measure card outside any command.
+    // vehicle card and a parameter-measure card outside any command.
     void RecordSample() {
         NewTrace();
         S(1, 12, "DEBUT");
@@ -39,10 +39,14 @@ protected:
         S(3, 50, "VF1AB000012345678");
         S(2, 11, "FIN");
         S(1, 12, "FIN");
+        S(2, 3, "DEBUT");
+        S(3, 6, "Clio");
+        S(2, 3, "FIN");
         S(2, 105, "DEBUT");
         S(3, 31, "12.5");
         S(2, 105, "FIN");
         SetKM("4242");
+        SetDAM("0101");
         EndTrace(1);
     }
 
@@ -217,10 +221,11 @@ TEST_F(Reading, InformationFunctionsHandTheBlocksOver) {
     EXPECT_EQ(a, "");
     ASSERT_EQ(Print(2, 0), 1);
     std::string type, dam, vin, km;
-    GetInfoVehicle(type, dam, vin, km);
+    GetInfoVehicle(type, dam, vin, km); // TYPE, DAM, VIN, KM in this order
+    EXPECT_EQ(type, "Clio");
+    EXPECT_EQ(dam, "0101");
     EXPECT_EQ(vin, "VF1AB000012345678");
     EXPECT_EQ(km, "4242");
-    EXPECT_EQ(dam, "");
     std::string cd, version;
     GetInfoTrace(cd, version);
     EXPECT_EQ(cd, "21.00");
@@ -247,12 +252,15 @@ TEST_F(Reading, MemoListingDuringAReplayDoesNotDisturbIt) {
 TEST_F(Reading, VehicleDataOfAStoredTrace) {
     RecordSample();
     const std::string path = tool.Histo() + History(1);
-    std::string type = "kept", date = "x", vin = "x", km = "x";
+    std::string type, date = "x", vin = "x", km = "x";
     EXPECT_EQ(GetTraceInfoVehicule(path, type, date, vin, km), 1);
-    EXPECT_EQ(type, "kept");
+    EXPECT_EQ(type, "Clio");
     EXPECT_EQ(vin, "VF1AB000012345678");
     EXPECT_EQ(km, "4242");
-    EXPECT_EQ(date, "");
+    EXPECT_EQ(date, "0101");
+    std::string onlyType;
+    EXPECT_EQ(GetTraceInfoTypeVehicule(path, onlyType), 1);
+    EXPECT_EQ(onlyType, "Clio");
 
     const std::string before = ReadFile(path);
     EXPECT_EQ(SetTraceInfoVehicule(path, "VF3XX000000000001", "01/02/2003", "123456"), 1);

@@ -18,6 +18,14 @@
 // types a "{". Line feeds and carriage returns are ignored, so a script file may
 // be split over lines. One script serves every form shown after it was chosen;
 // when it runs out, the form showing ends as with "none".
+//
+// Printing. A form's print action (F8 on the point-of-sale form) hands the form
+// as it stands to the front end's Print. "none" and "script" print nothing;
+// "terminal" keeps each printed form as text (FormView rows laid out as on the
+// screen, see Print below) and writes it, after the form closed and the terminal
+// was given back, to the stream the form was drawn on (standard output, or
+// standard error when only that is a terminal). A host's own front end prints
+// as it likes.
 #pragma once
 
 #include <sesmark/export.h>
@@ -98,6 +106,13 @@ public:
     virtual void Refused() {}
     // The form ends (after Open, once).
     virtual void Close() {}
+    // The form's print action: the form as it stands. Does nothing unless the
+    // front end prints. The text layout of the library's terminal front end:
+    // the title, second title and header lines (each when not empty), a blank
+    // line, then one line per row, the label padded to the widest label, two
+    // blanks and the value (the value column padded likewise when it comes
+    // first), trailing blanks dropped, every line ended by "\n".
+    virtual void Print(const FormView& view) { (void)view; }
 };
 
 // Gives the host's own front end; the library owns it from now on. A null

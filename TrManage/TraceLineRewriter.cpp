@@ -1,0 +1,89 @@
+#include "TrManage/TraceLineRewriter.h"
+
+#include "platform/FileOps.h"
+#include "platform/TraceStream.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty())
+        return false;
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) || a == b;
+}
+
+} // namespace
+
+bool TraceLineRewriter::ReadLine(TraceStream& in, std::string& line, bool& ended) {
+    line.clear();
+    int c = in.Get();
+    if (c < 0)
+        return false;
+    while (c >= 0 && c != '\n') {
+        line.push_back(static_cast<char>(c));
+        c = in.Get();
+    }
+    ended = c == '\n';
+    return true;
+}
+
+std::string TraceLineRewriter::Strip(const std::string& text) {
+    static const char* const kBlanks = " \t\r\n";
+    const std::size_t b = text.find_first_not_of(kBlanks);
+    if (b == std::string::npos)
+        return std::string();
+    return text.substr(b, text.find_last_not_of(kBlanks) - b + 1);
+}
+
+bool TraceLineRewriter::NameBeforeEquals(const std::string& line, std::string& name) {
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos)
+        return false;
+    name = Strip(line.substr(0, eq));
+    return true;
+}
+
+int TraceLineRewriter::Rewrite(const std::string& path, const std::string& recordingPath,
+                               const Editor& edit) {
+    if (SameFile(path, recordingPath))
+        return -1; // the recorder writes into this file
+    TraceStream in;
+    if (!in.Open(path, TraceStream::kRead))
+        return -1;
+    const std::string temporary = TemporaryPath(path);
+    FileOps::Remove(temporary);
+    const int out = FileOps::Open(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0)
+        return -1;
+
+    bool ok = true;
+    bool more = true;
+    bool ended = true;
+    std::string line;
+    while (ok && more && ReadLine(in, line, ended)) {
+        const bool crlf = !line.empty() && line.back() == '\r';
+        if (crlf)
+            line.pop_back();
+        more = edit(line);
+        if (crlf)
+            line.push_back('\r'); // a Windows trace keeps its line ends
+        if (ended)
+            line.push_back('\n');
+        ok = FileOps::WriteAll(out, line.data(), line.size());
+    }
+    // The rest unchanged, byte for byte (the last line may have no line end).
+    char block[65536];
+    for (std::size_t n; ok && (n = in.Read(block, sizeof block)) > 0;)
+        ok = FileOps::WriteAll(out, block, n);
+    ok = ::fsync(out) == 0 && ok;
+    ok = ::close(out) == 0 && ok;
+    if (!ok || !FileOps::Rename(temporary, path)) {
+        FileOps::Remove(temporary);
+        return -1;
+    }
+    return 1;
+}

@@ -1,0 +1,38 @@
+// Rewrites chosen lines of a stored trace file without ever putting the trace
+// at risk: the new text goes to a file beside the trace, which replaces the
+// trace by a rename only once it is complete. On any failure that file is
+// removed and the trace stays exactly as it was.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class TraceStream;
+
+class TraceLineRewriter {
+public:
+    // Called with the text of each line in turn, without its line end (a
+    // carriage return before the line feed is not part of the text, and is kept
+    // in the file); it may replace the text. It returns false when no later line
+    // is to be examined: the rest of the file is then copied unchanged.
+    using Editor = std::function<bool(std::string& text)>;
+
+    // 1 rewritten, -1 not possible: the trace cannot be read, the new text
+    // cannot be written or put in place, or path names the trace being
+    // recorded (recordingPath, "" when nothing is recorded). Lines of any
+    // length are copied intact; a last line without a line end keeps none.
+    static int Rewrite(const std::string& path, const std::string& recordingPath,
+                       const Editor& edit);
+
+    // The name of the file that holds the new text until it replaces the trace.
+    static std::string TemporaryPath(const std::string& path) { return path + ".sesmark-tmp"; }
+
+    // Reads one line (without its "\n") of any length; false at the end of
+    // the file. ended tells whether the line had its "\n" (the last line of a
+    // trace has none).
+    static bool ReadLine(TraceStream& in, std::string& line, bool& ended);
+    // The text without blanks, tabs, carriage returns or line feeds around it.
+    static std::string Strip(const std::string& text);
+    // The text before the first "=" of a line, stripped; false without "=".
+    static bool NameBeforeEquals(const std::string& line, std::string& name);
+};

@@ -1,0 +1,299 @@
+#!/usr/bin/env bash
+# End-to-end tests of the sesmark command: each group runs the built program
+# in a fresh temporary directory, as a user would.
+#   cli_test.sh SESMARK FIXTURES GROUP
+set -uo pipefail
+
+SESMARK=$1
+FIXTURES=$2
+GROUP=$3
+WORK=$(mktemp -d /tmp/sesmark-cli-XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK" || exit 1
+unset ZOLVANE_DIR SESMARK_DEBUG
+export SESMARK_FORMS=none
+export HOME="$WORK/home" XDG_DATA_HOME="$WORK/home/data"
+TOOL="$WORK/tool/"
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+# run STATUS COMMAND...: runs the command, keeps its output in $OUT and $ERR.
+run() {
+    local want=$1
+    shift
+    "$@" >"$WORK/out" 2>"$WORK/err"
+    local got=$?
+    OUT=$(cat "$WORK/out")
+    ERR=$(cat "$WORK/err")
+    [[ $got -eq $want ]] || fail "$* exited $got, not $want; stderr: $ERR"
+}
+has() { # has TEXT WHAT: $OUT (or the file WHAT) holds TEXT
+    local where=${2:-}
+    if [[ -n $where ]]; then
+        grep -qF -- "$1" "$where" || fail "$where lacks: $1"
+    else
+        grep -qF -- "$1" <<<"$OUT" || fail "output lacks: $1"
+    fi
+}
+valid_json() { # stdin is valid UTF-8 JSON; prints it back normalised
+    python3 -c 'import json,sys; print(json.dumps(json.loads(sys.stdin.buffer.read().decode("utf-8")), ensure_ascii=False, sort_keys=True))'
+}
+sm() { "$SESMARK" --tool-dir "$TOOL" "$@"; }
+# A tool directory with one recorded session memorised in slot 1.
+recorded_tool() {
+    run 0 sm init
+    run 0 sm record "$FIXTURES/short.session"
+    TRACE=$OUT
+    printf 'NewTrace\nStore\t2\t11\tDEBUT\nStore\t3\t50\tVF1AAAAAAAAAAAAA1\nStore\t2\t11\tFIN\nCopyTrToMemo\t1\t\t\t\t1\nEndTrace\t1\n' >memo.session
+    run 0 sm record memo.session
+    MEMO_TRACE=$(head -1 <<<"$OUT")
+}
+
+case $GROUP in
+init)
+    run 0 "$SESMARK" init "$TOOL"
+    setup=$(printf 'PathTraceHistorise=%shist/\nPathTraceMemorise=%smemo/\nPathPreservedFiles=%s\nLanguage=en\n' "$TOOL" "$TOOL" "$TOOL")
+    [[ "$(cat "$TOOL/SETUP.CAD"; echo x)" == "$setup"$'\nx' ]] || fail "SETUP.CAD: $(cat "$TOOL/SETUP.CAD")"
+    head -2 "$TOOL/Kelvamo.ini" | cmp -s - <(printf '[FichierFIFO]\nFifoLength=5\n') || fail "Kelvamo.ini FIFO section"
+    grep -q '^\[InfoTrace\]$' "$TOOL/Kelvamo.ini" && grep -q '^Version=.' "$TOOL/Kelvamo.ini" || fail "Kelvamo.ini InfoTrace"
+    grep -q '^VSOFTVISU=.' "$TOOL/version.txt" || fail "version.txt"
+    for f in ToolUser.ini infopdv.xml phrases/en.txt phrases/fr.txt hist memo; do
+        [[ -e "$TOOL/$f" ]] || fail "init did not create $f"
+    done
+    cmp -s "$TOOL/phrases/en.txt" "$FIXTURES/../../../data/phrases/en.txt" || fail "phrases/en.txt is not the shipped file"
+    # A second init keeps what exists, byte for byte.
+    echo 'FifoLength=3' >"$TOOL/Kelvamo.ini"
+    run 0 "$SESMARK" init "$TOOL"
+    has "nothing written"
+    [[ "$(cat "$TOOL/Kelvamo.ini")" == "FifoLength=3" ]] || fail "init overwrote Kelvamo.ini"
+    # The library reads the directory it made: a session records there.
+    run 0 sm record "$FIXTURES/short.session"
+    [[ "$OUT" == "${TOOL}hist/trace1.xml" ]] || fail "record printed $OUT"
+    ;;
+demo)
+    # The default tool directory, created by the demo itself.
+    run 0 "$SESMARK" demo
+    default="$XDG_DATA_HOME/sesmark/tool"
+    [[ -f "$default/SETUP.CAD" ]] || fail "demo did not create the default tool directory"
+    has "VF3ABCDEF12345678"
+    has "card 102 (fault list)"
+    has "memo slot 1: copied"
+    has "Capteur de pédale : tension élevée"
+    has "memo 1"
+    [[ -f "$default/memo/traceS1.xml" && -f "$default/hist/trace2.xml" ]] || fail "demo files"
+    [[ -f "$default/hist/trjdd1.jdd" ]] || fail "the data-set file was not copied into the history"
+    # Run again: the next free memo slot is taken.
+    run 0 "$SESMARK" demo
+    has "memo slot 2: copied"
+    ;;
+record_replay)
+    recorded_tool
+    [[ "$TRACE" == "${TOOL}hist/trace1.xml" && -f "$TRACE" ]] || fail "record printed $TRACE"
+    run 0 sm list --json
+    list=$(valid_json <<<"$OUT") || fail "list --json is not JSON: $OUT"
+    python3 - "$list" <<'PY' || fail "list --json content: $list"
+import json, sys
+rows = json.loads(sys.argv[1])
+kinds = [(r["kind"], r["slot"]) for r in rows]
+assert kinds == [("history", 1), ("history", 2), ("memo", 1)], kinds
+assert rows[0]["km"] == "4242" and rows[2]["vin"] == "VF1AAAAAAAAAAAAA1", rows
+PY
+    run 0 sm list --vin VF1AAAAAAAAAAAAA1
+    has "memo 1"
+    grep -q "history 1" <<<"$OUT" && fail "--vin kept another vehicle"
+    run 0 sm replay --json "$TRACE"
+    replay=$(valid_json <<<"$OUT") || fail "replay --json is not JSON"
+    python3 - "$replay" <<'PY' || fail "replay --json content: $replay"
+import json, sys
+d = json.loads(sys.argv[1])
+body = d["body"]
+assert d["sameVersion"] is True
+assert body[0] == {"kind": "command", "number": 7}, body[0]
+card = body[1]
+assert card["kind"] == "card" and card["type"] == 12 and card["replayed"], card
+assert {"attribute": 51, "value": "4242"} in card["params"], card
+assert len(body) == 2, body
+PY
+    run 0 sm replay "$TRACE"
+    has "command 7"
+    has "51 = 4242"
+    # Record from standard input.
+    printf 'NewTrace\nEndTrace\t1\n' | sm record - >"$WORK/out" || fail "record -"
+    grep -qx "${TOOL}hist/trace3.xml" "$WORK/out" || fail "record - printed $(cat "$WORK/out")"
+    ;;
+print)
+    recorded_tool
+    run 0 sm print 1
+    has "Trace memo slot 1"
+    has "VIN: VF1AAAAAAAAAAAAA1"
+    has "card 11 (VIN entry)"
+    run 0 sm print 1 --html memo.html
+    has "memo.html"
+    grep -q '<details>' memo.html || true
+    has "VF1AAAAAAAAAAAAA1" memo.html
+    has '<div class="card" data-type="11">' memo.html
+    # A history trace goes through a tool directory of its own: the real memo
+    # directory is left as it was.
+    before=$(ls "$TOOL/memo")
+    run 0 sm print "$TRACE"
+    has "command 7"
+    has "51 = 4242"
+    run 0 sm print "$TRACE" --html hist.html
+    has "4242" hist.html
+    [[ "$(ls "$TOOL/memo")" == "$before" ]] || fail "printing a history trace changed the memo directory"
+    run 1 sm print 9
+    has "memo slot 9" "$WORK/err"
+    run 1 sm print "$WORK/none.xml"
+    ;;
+vehicle_memo)
+    recorded_tool
+    run 0 sm vehicle set "$TRACE" --vin VF7ZZZZZZZZZZZZZ9 --km 123456 --dam 01/02/2020
+    run 0 sm vehicle get "$TRACE"
+    has "VIN:  VF7ZZZZZZZZZZZZZ9"
+    has "km:   123456"
+    has "DAM:  01/02/2020"
+    run 0 sm check "$TRACE"
+    run 2 sm vehicle set "$TRACE" --vin "$(printf 'V%.0s' {1..31})" --km 1 --dam 1
+    run 1 sm vehicle get "$WORK/none.xml"
+    run 0 sm memo delete 1
+    [[ -e "$TOOL/memo/traceS1.xml" ]] && fail "memo delete left the file"
+    run 1 sm memo delete 1
+    run 2 sm memo delete one
+    ;;
+check)
+    recorded_tool
+    run 0 sm check "$TRACE" "$MEMO_TRACE" "$TOOL/memo/traceS1.xml"
+    has ": ok"
+    # Cut in the body: a crashed session.
+    head -c 1700 "$TRACE" >cut.xml
+    run 2 sm check cut.xml
+    has "cut.xml: no epilogue </SESMARK>"
+    has "not well-formed XML"
+    # A vehicle value one character longer: the block grows to 192.
+    sed 's/KM="4242 /KM="42420 /' "$TRACE" >edited.xml
+    run 2 sm check edited.xml
+    has "header block VEHICLE is 192 characters long, not 191"
+    grep -q 'well-formed' <<<"$OUT" && fail "edited.xml is well-formed XML"
+    # No root, no block, not XML at all.
+    printf 'hello' >junk.xml
+    run 2 sm check junk.xml
+    has "no root element <SESMARK>"
+    has "junk.xml:1:1: not well-formed XML"
+    grep -v '<VERSION\|VERSION_CD\|^/>$' "$TRACE" >noversion.xml
+    run 2 sm check noversion.xml
+    has "header block VERSION missing"
+    has "does not load"
+    run 1 sm check "$WORK/none.xml"
+    ;;
+errors)
+    run 0 sm init
+    # Bad usage.
+    for args in "" "frob" "record" "replay" "memo" "vehicle set x.xml --vin V" "list --bogus"; do
+        # shellcheck disable=SC2086
+        run 2 sm $args
+    done
+    run 0 sm --help
+    has "record"
+    run 0 sm record --help
+    has "SCRIPT"
+    # Malformed script lines: exit 2, file:line, the calls before were made.
+    while IFS='|' read -r line message; do
+        printf 'NewTrace\n# comment\n\nStore\t1\t5\tDEBUT\n%b\nStore\t1\t5\tFIN\n' "$line" >bad.session
+        run 2 sm record bad.session
+        has "bad.session:5: $message" "$WORK/err"
+        trace=$(head -1 <<<"$OUT")
+        grep -q '<COMMAND NAME="5">' "$trace" || fail "calls before line 5 were not made ($line)"
+        grep -q '</COMMAND>' "$trace" && fail "a call after the bad line was made ($line)"
+    done <<'TABLE'
+Bogus\t1|unknown call "Bogus"
+Store\t1|Store takes 3 or 2 arguments, not 1
+Store\t1\t2\t3\t4|Store takes 3 or 2 arguments, not 4
+Store\tx\t2\tDEBUT|argument 1: "x" is not a number
+Store\t-1\t2\tDEBUT|argument 1: "-1" is not a number
+Store\t1\t99999999999\tDEBUT|argument 2: "99999999999" is out of range
+EndTrace\t|argument 1: "" is not a number
+SetVIN\tVF\\q|argument 1: bad escape "\q"
+SetVIN\tVF\\x4|argument 1: bad escape: \x needs two hexadecimal digits
+SetVIN\tVF\\|argument 1: bad escape: a backslash ends the field
+NewTrace\t1|NewTrace takes 0 arguments, not 1
+TABLE
+    # Escapes reach the library as the bytes they stand for.
+    printf 'NewTrace\nStoreContexte\tA\\tB\tx\\\\y\\x41\\n\nEndTrace\t1\n' >esc.session
+    run 0 sm record esc.session
+    grep -qF "$(printf '<CONTEXT NAME="A\tB">x\\yA\n</CONTEXT>')" "$OUT" || fail "escapes: $(grep -A1 CONTEXT "$OUT")"
+    run 1 sm record "$WORK/none.session"
+    # A directory without SETUP.CAD is refused with a hint.
+    run 1 "$SESMARK" --tool-dir "$WORK/empty" list
+    has "sesmark init" "$WORK/err"
+    ;;
+latin1)
+    run 0 sm init
+    run 0 sm record "$FIXTURES/latin1.session"
+    trace=$(head -1 <<<"$OUT")
+    grep -q $'VF3\xe9\xff' "$trace" || fail "the trace does not hold the raw bytes"
+    run 0 sm list --json
+    list=$(valid_json <<<"$OUT") || fail "list --json is not valid UTF-8 JSON"
+    has '"vin": "VF3éÿ0000000000001"' <(echo "$list")
+    run 0 sm replay --json "$trace"
+    replay=$(valid_json <<<"$OUT") || fail "replay --json is not valid UTF-8 JSON"
+    has '"value": "VF3éÿ0000000000001"' <(echo "$replay")
+    has '"frames": ["7E0 01 é"]' <(echo "$replay")
+    has '"value": "Citroën Élysée"' <(echo "$replay")
+    run 0 sm print 2
+    has "Citroën Élysée"
+    ;;
+browser)
+    command -v chromium >/dev/null || { echo "chromium is not installed (scripts/deps.sh installs it)"; exit 1; }
+    run 0 sm demo
+    run 0 sm print 1 --html report.html
+    flags=(--headless --disable-gpu --no-first-run --disable-background-networking
+        --disable-component-update --disable-sync --user-data-dir="$WORK/chromium")
+    [[ $(id -u) -eq 0 ]] && flags+=(--no-sandbox)
+    chromium "${flags[@]}" --dump-dom "file://$WORK/report.html" >dom.html 2>chromium.log ||
+        fail "chromium: $(tail -3 chromium.log)"
+    has "VF3ABCDEF12345678" dom.html
+    has 'data-type="102"' dom.html
+    has "card 102 (fault list)" dom.html
+    has "7E8 07 59 02 09 01 23 45 2F" dom.html
+    ;;
+vin_entry)
+    command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+    run 0 sm init
+    sock="$WORK/tmux.sock"
+    tm() { tmux -S "$sock" "$@"; }
+    tm new-session -d -x 100 -y 30 "'$SESMARK' --tool-dir '$TOOL' vin-entry > '$WORK/vin.out'; echo \$? > '$WORK/vin.rc'; sleep 30" ||
+        fail "tmux new-session"
+    wait_for() { # wait_for TEXT: until the pane shows TEXT (the window is drawn)
+        for _ in $(seq 100); do
+            tm capture-pane -p | grep -qF -- "$1" && return 0
+            sleep 0.1
+        done
+        fail "the pane never showed $1: $(tm capture-pane -p)"
+    }
+    wait_for "VIN"
+    tm send-keys -l VF3ABCDEF12345678
+    tm send-keys Enter
+    tm send-keys -l 84250
+    tm send-keys Enter
+    tm send-keys -l 120319
+    tm send-keys Enter
+    for _ in $(seq 100); do [[ -s "$WORK/vin.rc" ]] && break; sleep 0.1; done
+    tm kill-server 2>/dev/null
+    [[ "$(cat "$WORK/vin.rc" 2>/dev/null)" == 0 ]] || fail "vin-entry exit $(cat "$WORK/vin.rc" 2>/dev/null)"
+    [[ "$(cat "$WORK/vin.out")" == $'VIN=VF3ABCDEF12345678\nKM=84250\nDAM=120319\naccepted' ]] ||
+        fail "vin-entry output: $(cat "$WORK/vin.out")"
+    ;;
+*)
+    echo "unknown group $GROUP" >&2
+    exit 2
+    ;;
+esac
+
+if [[ $failures -gt 0 ]]; then
+    echo "$GROUP: $failures failure(s)" >&2
+    exit 1
+fi
+echo "$GROUP: ok"

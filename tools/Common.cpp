@@ -1,0 +1,189 @@
+#include "Common.h"
+
+#include <sesmark/host.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace cli {
+
+std::string ResolveToolDirectory(const std::string& option) {
+    std::string dir = option;
+    if (dir.empty()) {
+        const char* env = std::getenv("ZOLVANE_DIR");
+        dir = env != nullptr ? env : "";
+    }
+    if (dir.empty())
+        return sesmark::ToolDirectory();
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(dir, ec);
+    dir = ec ? dir : absolute.lexically_normal().string();
+    if (dir.back() != '/')
+        dir += '/';
+    return dir;
+}
+
+void AttachLibrary(const std::string& toolDir) {
+    sesmark::Reattach(toolDir);
+}
+
+ToolPaths ReadToolPaths(const std::string& toolDir) {
+    ToolPaths paths;
+    std::ifstream in(toolDir + "SETUP.CAD", std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        const auto eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, eq);
+        if (key == "PathTraceHistorise")
+            paths.m_Histo = line.substr(eq + 1);
+        else if (key == "PathTraceMemorise")
+            paths.m_Memo = line.substr(eq + 1);
+    }
+    return paths;
+}
+
+namespace {
+
+bool SameText(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string Strip(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return std::string();
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+} // namespace
+
+std::string ReadIniValue(const std::string& path, const std::string& section,
+                         const std::string& key) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    bool inSection = false;
+    while (std::getline(in, line)) {
+        line = Strip(line);
+        if (!line.empty() && line.front() == '[') {
+            const auto close = line.find(']');
+            inSection = close != std::string::npos && SameText(line.substr(1, close - 1), section);
+            continue;
+        }
+        const auto eq = line.find('=');
+        if (inSection && eq != std::string::npos && SameText(Strip(line.substr(0, eq)), key))
+            return Strip(line.substr(eq + 1));
+    }
+    return std::string();
+}
+
+std::string Latin1ToUtf8(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string TrimRight(const std::string& text) {
+    const auto end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+std::string HtmlEscape(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw CliError(kExitRefused, path.string() + ": cannot be read");
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    if (!out)
+        throw CliError(kExitRefused, path.string() + ": cannot be written");
+}
+
+bool WriteIfAbsent(const fs::path& path, const std::string& bytes) {
+    std::error_code ec;
+    if (fs::exists(path, ec))
+        return false;
+    WriteBytes(path, bytes);
+    return true;
+}
+
+TempDirectory::TempDirectory(const std::string& prefix) {
+    std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw CliError(kExitRefused, "cannot create a temporary directory under " +
+                                         fs::temp_directory_path().string());
+    m_Path = pattern;
+}
+
+TempDirectory::~TempDirectory() {
+    std::error_code ec;
+    fs::remove_all(m_Path, ec);
+}
+
+int ParseSlot(const std::string& text) {
+    std::size_t used = 0;
+    int value = 0;
+    try {
+        value = std::stoi(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size() || value < 0)
+        throw CliError(kExitBadInput, "not a slot number: \"" + text + "\"");
+    return value;
+}
+
+} // namespace cli

@@ -1,0 +1,81 @@
+// Shared pieces of the sesmark command-line host: errors with their exit
+// status, the tool directory the command works on, text conversion for the
+// terminal, JSON and HTML, and small file helpers.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// Exit statuses of every command.
+enum ExitStatus : int {
+    kExitDone = 0,
+    kExitRefused = 1, // not found, or refused by the library
+    kExitBadInput = 2 // bad usage or bad input
+};
+
+// A failure reported to the user as "sesmark: <message>" with its status.
+class CliError : public std::runtime_error {
+public:
+    CliError(int status, const std::string& message)
+        : std::runtime_error(message), m_Status(status) {}
+    int Status() const { return m_Status; }
+
+private:
+    int m_Status;
+};
+
+// The tool directory chosen on the command line (--tool-dir), else ZOLVANE_DIR,
+// else the library's default. Always ends with "/".
+std::string ResolveToolDirectory(const std::string& option);
+
+// Makes the library work on `toolDir` (a fresh trace manager reading its setup).
+void AttachLibrary(const std::string& toolDir);
+
+// The history and memo directories named by the tool directory's SETUP.CAD
+// (as the library reads them: one KEY=value per line).
+struct ToolPaths {
+    std::string m_Histo;
+    std::string m_Memo;
+};
+ToolPaths ReadToolPaths(const std::string& toolDir);
+
+// A value of an ini file ("[section]" then "key=value" lines; names compared
+// without regard to case), "" when absent.
+std::string ReadIniValue(const std::string& path, const std::string& section,
+                         const std::string& key);
+
+// ISO-8859-1 bytes to UTF-8: every byte is one code point.
+std::string Latin1ToUtf8(const std::string& bytes);
+// Trailing blanks removed (fixed-width values of the information blocks).
+std::string TrimRight(const std::string& text);
+// Escapes for HTML text and attribute values (input already UTF-8).
+std::string HtmlEscape(const std::string& text);
+
+// Whole file as bytes; throws CliError(1) naming the file when unreadable.
+std::string ReadBytes(const std::filesystem::path& path);
+// Writes bytes, replacing the file; throws CliError(1) on failure.
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+// Writes bytes only when the file does not exist yet; true when written.
+bool WriteIfAbsent(const std::filesystem::path& path, const std::string& bytes);
+
+// A directory under the system temporary directory, removed with the object.
+class TempDirectory {
+public:
+    explicit TempDirectory(const std::string& prefix);
+    ~TempDirectory();
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+    const std::filesystem::path& Path() const { return m_Path; }
+
+private:
+    std::filesystem::path m_Path;
+};
+
+// Slot numbers: a decimal integer text, else CliError(2).
+int ParseSlot(const std::string& text);
+
+} // namespace cli
