@@ -9,6 +9,7 @@
 #include "host/IniFile.h"
 #include "platform/FileOps.h"
 
+#include <sesmark/InfoPointDeVente.h>
 #include <sesmark/host.h>
 #include <sesmark/sesmark.h>
 
@@ -244,6 +245,44 @@ TEST_F(Faults, VehicleDataRewriteIsAllOrNothing) {
         }
         if (o.op == Op::Open || o.op == Op::Write) {
             EXPECT_GT(restored, 0) << "no failure was reported for a failing " << o.name;
+        }
+    }
+}
+
+// SauveGarder_Trace with one failing step: -1 leaves the stored trace byte for
+// byte as it was; 1 leaves every byte outside the workplace block as it was.
+TEST_F(Faults, WorkplaceRewriteOfAStoredTraceIsAllOrNothing) {
+    for (const OpName& o : kOps) {
+        SCOPED_TRACE(o.name);
+        TempToolDir tool;
+        Session();
+        const std::string path = tool.Histo() + "trace1.xml";
+        const std::string before = ReadFile(path);
+        int result = 0, refused = 0;
+        const int reached = Sweep(
+            o.op, [&] { WriteFile(path, before); },
+            [&] {
+                InfoPointDeVente record;
+                result = record.SauveGarder_Trace(path);
+            },
+            [&](int n) {
+                SCOPED_TRACE("failing call " + std::to_string(n));
+                if (result == -1) {
+                    EXPECT_EQ(ReadFile(path), before);
+                    ++refused;
+                } else {
+                    EXPECT_EQ(result, 1);
+                    const std::string after = ReadFile(path);
+                    const std::size_t start = before.find("<WORKPLACE");
+                    ASSERT_EQ(after.compare(0, start, before, 0, start), 0);
+                    const std::size_t end = before.find("/>\n", start) + 3;
+                    const std::size_t afterEnd = after.find("/>\n", start) + 3;
+                    EXPECT_EQ(after.substr(afterEnd), before.substr(end));
+                }
+            });
+        if (o.op == Op::Open || o.op == Op::Write) {
+            EXPECT_GT(reached, 0);
+            EXPECT_GT(refused, 0) << "no failure was reported for a failing " << o.name;
         }
     }
 }
