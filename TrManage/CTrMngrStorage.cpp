@@ -177,14 +177,9 @@ int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::stri
         CTrFile copy(m_PathMemo, target, TraceStream::kWriteNew);
         TraceStream source;
         whole = copy.IsGood() && source.Open(m_pTrFile->GetFullPath(), TraceStream::kRead);
-        std::string chunk(64 * 1024, '\0');
-        while (whole) {
-            const std::size_t n = source.Read(chunk.data(), chunk.size());
-            if (n == 0)
-                break;
-            copy.WriteText(chunk.substr(0, n));
-            whole = copy.IsGood() == 1;
-        }
+        // The bytes are copied inside the kernel, as a plain file copy does.
+        if (whole)
+            whole = copy.Stream().CopyFrom(source);
         if (whole) {
             copy.WriteEpilogue();
             whole = copy.IsGood() == 1;

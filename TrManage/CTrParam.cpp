@@ -11,9 +11,13 @@ CTrParam::CTrParam(int rowCount)
 std::string CTrParam::XMLFormatAttribut(const std::string& tag, const std::string& value) {
     // The document is built by concatenation and read back without entity
     // decoding: a value holding "<" or "&" is written in its cleaned form.
-    std::string l_Value = value;
-    if (!IsXMLClean(l_Value))
-        CleanXMLValue(l_Value);
+    std::string l_Cleaned;
+    const bool clean = IsXMLClean(value);
+    if (!clean) {
+        l_Cleaned = value;
+        CleanXMLValue(l_Cleaned);
+    }
+    const std::string& l_Value = clean ? value : l_Cleaned;
     std::string l_Line;
     l_Line.reserve(tag.size() + l_Value.size() + 31);
     l_Line += "<ATTRIBUT NAME=\"";

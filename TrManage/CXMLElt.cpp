@@ -139,14 +139,9 @@ void CXMLElt::SkipBlanks() {
 }
 
 void CXMLElt::ReadText() {
-    int c;
-    while ((c = m_Source->Get()) != kEnd) {
-        if (c == '<') {
-            m_Source->Back(1);
-            return;
-        }
-        m_Text.push_back(static_cast<char>(c));
-    }
+    // Up to the next "<", which is left in the stream; in blocks, not byte by
+    // byte: the frames of a card are long texts.
+    m_Source->AppendUntil('<', m_Text);
 }
 
 CXMLElt* CXMLElt::ReadOwnContent(const std::string& tag, bool& done) {
@@ -191,6 +186,20 @@ CXMLElt* CXMLElt::CreateNextSibling(CXMLElt* last) {
     m_Source->Seek(lt);
     last->m_NextSibling = std::make_unique<CXMLElt>(m_Source, last->m_Level);
     return last->m_NextSibling->Parse(word);
+}
+
+CXMLElt* CXMLElt::ParseStartTag() {
+    int c;
+    while ((c = m_Source->Get()) != kEnd && c != '<') {
+    }
+    if (c == kEnd)
+        return this;
+    std::string tag = ReadTagName();
+    if (tag.empty() || tag[0] == '/')
+        return this;
+    m_Name = std::move(tag);
+    ReadAttributes();
+    return this;
 }
 
 CXMLElt* CXMLElt::Parse(const std::string& name) {

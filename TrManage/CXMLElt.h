@@ -34,6 +34,12 @@ public:
     // tag. Returns this element.
     CXMLElt* Parse(const std::string& name);
 
+    // Reads only the next start tag: its name and attributes, no content, no
+    // children. The stream is left just after the start tag's attributes. For
+    // an element whose content the caller reads on its own (a command holds
+    // the cards that follow it).
+    CXMLElt* ParseStartTag();
+
     std::string GetName() const { return m_Name; }
     std::string GetText() const { return m_Text; }
     int GetAttrCount() const { return static_cast<int>(m_Attributes.size()); }

@@ -9,7 +9,7 @@
 
 // True when the text holds neither "<" nor "&" (an empty text is clean).
 bool IsXMLClean(const char* text);
-bool IsXMLClean(std::string text);
+bool IsXMLClean(const std::string& text);
 
 // Replaces, in place; an empty string is left alone.
 void CleanXMLValue(std::string& value);

@@ -88,6 +88,45 @@ bool WriteAllAt(int fd, const void* data, std::size_t size, off_t offset) {
     return true;
 }
 
+bool CopyRangeAt(int in, off_t inOffset, int out, off_t outOffset, std::size_t size) {
+    if (Injected(Op::Write))
+        return false;
+    while (size > 0) {
+        loff_t from = inOffset, to = outOffset;
+        ssize_t n = ::copy_file_range(in, &from, out, &to, size, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 &&
+            (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            char buf[65536];
+            n = ::pread(in, buf, size < sizeof buf ? size : sizeof buf, inOffset);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n > 0) {
+                const char* p = buf;
+                for (ssize_t left = n; left > 0;) {
+                    ssize_t w = ::pwrite(out, p, static_cast<std::size_t>(left), to);
+                    if (w < 0 && errno == EINTR)
+                        continue;
+                    if (w <= 0)
+                        return false;
+                    p += w;
+                    to += w;
+                    left -= w;
+                }
+            }
+        }
+        if (n < 0)
+            return false;
+        if (n == 0) // the source ended early
+            return false;
+        inOffset += n;
+        outOffset += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 bool Rename(const std::string& from, const std::string& to) {
     if (Injected(Op::Rename))
         return false;

@@ -25,6 +25,10 @@ int Open(const std::string& path, int flags, mode_t mode = 0644);
 bool WriteAll(int fd, const void* data, std::size_t size);
 // The same at an absolute offset (pwrite).
 bool WriteAllAt(int fd, const void* data, std::size_t size, off_t offset);
+// Copies size bytes from in at inOffset to out at outOffset inside the kernel
+// (copy_file_range), falling back to reads and writes where the file systems
+// do not allow it; counts as one write. False on failure.
+bool CopyRangeAt(int in, off_t inOffset, int out, off_t outOffset, std::size_t size);
 bool Rename(const std::string& from, const std::string& to);
 bool Remove(const std::string& path);
 bool Exists(const std::string& path);

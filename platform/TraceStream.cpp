@@ -3,6 +3,7 @@
 #include "platform/FileOps.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -78,6 +79,47 @@ int TraceStream::Refill() {
     if (m_Pos >= m_BufStart + static_cast<long>(m_BufLen))
         return -1;
     return static_cast<unsigned char>(m_Buf[m_Pos++ - m_BufStart]);
+}
+
+bool TraceStream::AppendUntil(char stop, std::string& out) {
+    for (;;) {
+        if (m_Pos < m_BufStart || m_Pos >= m_BufStart + static_cast<long>(m_BufLen)) {
+            if (Refill() < 0)
+                return false;
+            --m_Pos; // Refill took the byte: put it back, it is scanned below
+        }
+        const char* begin = m_Buf.get() + (m_Pos - m_BufStart);
+        const char* end = m_Buf.get() + m_BufLen;
+        const void* hit = std::memchr(begin, stop, static_cast<std::size_t>(end - begin));
+        const char* upTo = hit ? static_cast<const char*>(hit) : end;
+        out.append(begin, upTo);
+        m_Pos += upTo - begin;
+        if (hit)
+            return true;
+    }
+}
+
+bool TraceStream::CopyFrom(TraceStream& source) {
+    if (m_Fd < 0 || m_Failed || source.m_Fd < 0)
+        return false;
+    const off_t end = ::lseek(source.m_Fd, 0, SEEK_END);
+    if (end < 0) {
+        m_Failed = true;
+        return false;
+    }
+    const long size =
+        static_cast<long>(end) > source.m_Pos ? static_cast<long>(end) - source.m_Pos : 0;
+    if (size == 0)
+        return true;
+    if (!FileOps::CopyRangeAt(source.m_Fd, source.m_Pos, m_Fd, m_Pos,
+                              static_cast<std::size_t>(size))) {
+        m_Failed = true;
+        return false;
+    }
+    m_BufLen = 0;
+    m_Pos += size;
+    source.m_Pos += size;
+    return true;
 }
 
 std::size_t TraceStream::Read(char* buffer, std::size_t size) {

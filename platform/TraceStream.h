@@ -41,6 +41,16 @@ public:
     void Seek(long pos) { m_Pos = pos < 0 ? 0 : pos; }
     void SeekEnd();
 
+    // Appends the bytes from the position up to the next byte `stop` (not taken)
+    // or to the end of the file; the position then stands on `stop`. True when
+    // `stop` was found. The same as taking Get() byte by byte, in blocks.
+    bool AppendUntil(char stop, std::string& out);
+
+    // Copies everything from source's position to its end to this stream's
+    // position, inside the kernel where it can; both positions move past the
+    // copy. False (and this stream no longer good) when the copy fails.
+    bool CopyFrom(TraceStream& source);
+
     // Reads up to size bytes at the position; returns how many were read.
     std::size_t Read(char* buffer, std::size_t size);
     // Writes at the position and moves past the text. False (and the stream no

@@ -8,6 +8,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libncurses-dev libcli11-dev nlohmann-json3-dev libxml2-dev
     clang-format tmux chromium python3
+    valgrind clang libclang-rt-14-dev libexpat1-dev libpugixml-dev
 )
 if [[ $# -gt 0 ]]; then
     PACKAGES+=("$@")

@@ -1,0 +1,288 @@
+// Sessions recorded in child processes killed with SIGKILL at random moments.
+// The library promises that every element handed over is in the file when the
+// exported call returns, that the header blocks are rewritten in place with
+// their exact lengths, and that "Kelvamo.ini" is replaced whole, never
+// half-written. Each child reports every completed call through a pipe; after
+// the kill the parent reads what was left and checks it against the reports.
+#include "TestSupport.h"
+
+#include "TrManage/CTrElmt.h"
+#include "TrManage/CTrFile.h"
+#include "TrManage/CTrParam.h"
+
+#include <sesmark/sesmark.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <csignal>
+#include <random>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string kProlog = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\" ?>\n"
+                            "<!DOCTYPE SESMARK SYSTEM \"kelvamo.dtd\">\n\n"
+                            "<SESMARK>\n\n";
+
+// The header blocks in document order: their opening tag and exact length.
+struct HeaderBlock {
+    const char* tag;
+    std::size_t length;
+};
+constexpr HeaderBlock kHeader[] = {{"<INFO_MEMO", 308},
+                                   {"<VERSION", 115},
+                                   {"<WORKPLACE", 667},
+                                   {"<CLIENT", 966},
+                                   {"<VEHICLE", 191}};
+
+void Report(int fd, const std::string& line) {
+    const std::string text = line + "\n";
+    (void)!write(fd, text.data(), text.size());
+}
+
+std::string Value(int i) {
+    return "value " + std::to_string(i);
+}
+
+// The child's session: a trace with cards, frames, contexts, block refreshes
+// and memo copies (which rewrite the header and write the settings), until it
+// is killed. Reports "T<slot>" once the trace is open and "C<i>" after card i's
+// "FIN" has returned.
+[[noreturn]] void RecordUntilKilled(int fd, unsigned seed) {
+    std::mt19937 random(seed);
+    NewTrace();
+    Report(fd, "T"); // NewTrace has returned
+    for (int i = 0;; ++i) {
+        const std::string frame(1 + random() % 300, 'A' + static_cast<char>(i % 26));
+        Store(3, 100, frame.c_str(), 0);
+        Store(2, 105, "DEBUT", 0);
+        Store(3, 31, Value(i).c_str(), 0);
+        Store(2, 105, "FIN", 0);
+        Report(fd, "C" + std::to_string(i));
+        switch (random() % 8) {
+        case 0:
+            Store(9, 0, "", 0); // vehicle block rewritten in place
+            break;
+        case 1:
+            StoreContexte("ECU", Value(i).c_str());
+            break;
+        case 2: {
+            std::string vin = "VF1AB0000" + std::to_string(i), km = "1200", dam = "01/01/2020";
+            CopyTrToMemo(0, vin, km, dam, 1); // header rewritten, settings written
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+// What the parent learnt from the reports of a killed child.
+struct Reports {
+    bool traceOpen = false;
+    int lastCard = -1;
+};
+
+Reports ReadReports(int fd) {
+    std::string all;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+        all.append(buf, static_cast<std::size_t>(n));
+    Reports r;
+    std::istringstream in(all);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty())
+            continue;
+        if (line[0] == 'T')
+            r.traceOpen = true;
+        else if (line[0] == 'C')
+            r.lastCard = std::stoi(line.substr(1));
+    }
+    return r;
+}
+
+bool IsNumber(const std::string& v) {
+    if (v.empty())
+        return false;
+    for (char c : v)
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+// "Kelvamo.ini" parses line by line, and the bookkeeping keys hold numbers
+// (a shifted history key may be empty).
+void ExpectSettingsWhole(const std::string& text, const std::string& where) {
+    SCOPED_TRACE(where);
+    ASSERT_FALSE(text.empty()) << "settings file empty";
+    EXPECT_EQ(text.back(), '\n') << "settings file cut inside a line";
+    std::istringstream in(text);
+    std::string section;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty())
+            continue;
+        if (line.front() == '[') {
+            ASSERT_EQ(line.back(), ']') << line;
+            section = line.substr(1, line.size() - 2);
+            continue;
+        }
+        const std::size_t eq = line.find('=');
+        ASSERT_NE(eq, std::string::npos) << "not a key line: " << line;
+        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (section == "FichierFIFO" || (section == "JDD" && key == "LastSaved")) {
+            EXPECT_TRUE(IsNumber(value)) << section << " " << key << "=" << value;
+        } else if (section == "JDD" && key.rfind("Histo", 0) == 0) {
+            // The rotation shifts a missing key as a single blank, which the
+            // settings file keeps as an empty value.
+            EXPECT_TRUE(IsNumber(value) || value.empty() || value == " ") << key << "=" << value;
+        }
+    }
+}
+
+std::string Dir(const std::string& path) {
+    return path.substr(0, path.rfind('/') + 1);
+}
+std::string Name(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+// The killed trace: prolog and header blocks with their exact lengths, then
+// every card reported as written, in order, with its value.
+void ExpectTraceKeepsHandedOver(const std::string& path, int lastCard, const std::string& where) {
+    SCOPED_TRACE(where);
+    const std::string text = ReadFile(path);
+    ASSERT_EQ(text.compare(0, kProlog.size(), kProlog), 0) << "prolog damaged";
+    std::size_t at = kProlog.size();
+    ASSERT_EQ(text.compare(at, 7, "<INFO>\n"), 0);
+    at += 7;
+    for (const HeaderBlock& block : kHeader) {
+        const std::string tag = block.tag;
+        ASSERT_EQ(text.compare(at, tag.size(), tag), 0) << tag << " not at its place";
+        ASSERT_EQ(text.compare(at + block.length - 3, 3, "/>\n"), 0)
+            << tag << " has not kept its length " << block.length;
+        at += block.length;
+    }
+    ASSERT_EQ(text.compare(at, 9, "</INFO>\n\n"), 0);
+    EXPECT_EQ(text.find("</SESMARK>"), std::string::npos);
+
+    CTrFile reader(Dir(path), Name(path), TraceStream::kRead);
+    int blocks = 0, cards = 0;
+    while (auto element = reader.ReadElement(0)) {
+        if (element->GetType() >= 6) {
+            ++blocks;
+        } else if (element->GetType() == 2) {
+            std::string v;
+            ASSERT_NE(element->GetParam(), nullptr);
+            element->GetParam()->GetAttribut(31, v);
+            ASSERT_EQ(v, Value(cards)) << "card " << cards << " out of order or damaged";
+            ++cards;
+        }
+    }
+    EXPECT_EQ(blocks, 5);
+    // The card whose "FIN" returned just before the kill may be unreported.
+    EXPECT_GE(cards, lastCard + 1) << "a card handed over before the kill is missing";
+    EXPECT_LE(cards, lastCard + 2);
+}
+
+} // namespace
+
+// 240 kills in three tool directories; each new child first runs NewTrace on
+// what the killed one left (a short history, so the rotation's removals,
+// renames and settings writes are killed too).
+TEST(CrashTest, KilledRecordingsKeepEverythingHandedOver) {
+    constexpr int kGroups = 3, kKillsPerGroup = 80;
+    std::mt19937 random(20261222);
+    int kills = 0, tracesChecked = 0, maxCards = 0;
+    for (int group = 0; group < kGroups; ++group) {
+        TempToolDir tool;
+        tool.Write("Kelvamo.ini", "[FichierFIFO]\nFifoLength=3\n");
+        tool.Reattach();
+        for (int round = 0; round < kKillsPerGroup; ++round) {
+            const std::string where =
+                "group " + std::to_string(group) + ", kill " + std::to_string(round);
+            int reports[2];
+            ASSERT_EQ(pipe(reports), 0);
+            // A fresh process, as after a crash of the host: the manager reads
+            // the directories and the settings anew.
+            const unsigned seed = static_cast<unsigned>(random());
+            const int delayUs = static_cast<int>(random() % 4000);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(reports[0]);
+                tool.Reattach();
+                RecordUntilKilled(reports[1], seed);
+            }
+            close(reports[1]);
+            // Every other kill is timed from the end of NewTrace, so that a busy
+            // machine still kills inside the session; the others are timed from
+            // the start and also hit NewTrace and its rotation.
+            bool opened = false;
+            if (round % 2 == 1) {
+                char t[2];
+                opened = read(reports[0], t, 2) == 2 && t[0] == 'T';
+            }
+            usleep(static_cast<useconds_t>(delayUs));
+            kill(child, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status)) << where << ": the child ended on its own";
+            Reports r = ReadReports(reports[0]);
+            r.traceOpen = r.traceOpen || opened;
+            close(reports[0]);
+            ++kills;
+
+            if (FileExists(tool.Path("Kelvamo.ini")))
+                ExpectSettingsWhole(ReadFile(tool.Path("Kelvamo.ini")), where);
+            if (!r.traceOpen)
+                continue; // killed inside NewTrace: the settings are what counts
+            // The trace being recorded is the newest history slot.
+            const std::string slot = [&] {
+                std::istringstream in(ReadFile(tool.Path("Kelvamo.ini")));
+                std::string section;
+                for (std::string line; std::getline(in, line);) {
+                    if (!line.empty() && line[0] == '[')
+                        section = line;
+                    else if (section == "[FichierFIFO]" && line.rfind("LastSaved=", 0) == 0)
+                        return line.substr(10);
+                }
+                return std::string();
+            }();
+            ASSERT_TRUE(IsNumber(slot)) << where;
+            ExpectTraceKeepsHandedOver(tool.Histo() + "trace" + slot + ".xml", r.lastCard, where);
+            ++tracesChecked;
+            maxCards = std::max(maxCards, r.lastCard + 1);
+            if (HasFatalFailure())
+                return;
+        }
+
+        // After the last kill, a new process records a whole trace.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            tool.Reattach();
+            NewTrace();
+            Store(2, 105, "DEBUT", 0);
+            Store(3, 31, "after the crashes", 0);
+            Store(2, 105, "FIN", 0);
+            EndTrace(1);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const std::string newest = tool.Histo() + "trace3.xml";
+        const std::string text = ReadFile(newest);
+        ASSERT_GE(text.size(), 10u);
+        EXPECT_EQ(text.substr(text.size() - 10), "</SESMARK>");
+        EXPECT_NE(text.find(">after the crashes</ATTRIBUT>"), std::string::npos);
+        ExpectSettingsWhole(ReadFile(tool.Path("Kelvamo.ini")), "after the crashes");
+    }
+    EXPECT_GE(kills, 200);
+    // The random moments must reach well into the sessions, not only NewTrace.
+    EXPECT_GE(tracesChecked, kills / 2);
+    EXPECT_GT(maxCards, 10);
+}
