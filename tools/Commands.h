@@ -28,6 +28,8 @@ void AddPrintCommands(CLI::App& app, CliContext& context);    // print, list
 void AddStoreCommands(CLI::App& app, CliContext& context);    // memo, vehicle
 void AddCheckCommands(CLI::App& app, CliContext& context);    // check
 void AddVinEntryCommands(CLI::App& app, CliContext& context); // vin-entry
+void AddPdvCommands(CLI::App& app, CliContext& context);      // pdv show, set, form, apply
+void AddToolIdCommands(CLI::App& app, CliContext& context);   // tool-id
 
 // Used by demo: creates the tool directory's files that are missing and
 // returns the names of those it wrote.

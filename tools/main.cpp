@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
     cli::AddStoreCommands(app, context);
     cli::AddCheckCommands(app, context);
     cli::AddVinEntryCommands(app, context);
+    cli::AddPdvCommands(app, context);
+    cli::AddToolIdCommands(app, context);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -286,6 +286,149 @@ vin_entry)
     [[ "$(cat "$WORK/vin.out")" == $'VIN=VF3ABCDEF12345678\nKM=84250\nDAM=120319\naccepted' ]] ||
         fail "vin-entry output: $(cat "$WORK/vin.out")"
     ;;
+pdv)
+    recorded_tool
+    # Set fields by their file keys: UTF-8 on the command line, ISO-8859-1 in
+    # the file, every other line as it was, numbers in decimal.
+    run 0 sm pdv set "Ville=Besançon" "RaisonSociale=Garage Müller" OptionImprimante=0 TypeAppareil=7 Email=
+    has "$TOOL"'infopdv.xml: saved'
+    expected=$(printf '%s\n' '<CodeClient>AT0042</CodeClient>' '<Pays>FR</Pays>' '<Langue>fr</Langue>' \
+        '<TypeClient>AG</TypeClient>' $'<RaisonSociale>Garage M\xfcller</RaisonSociale>' \
+        '<Adresse>12 rue des Lilas</Adresse>' '<CodePostal>69003</CodePostal>' \
+        '<BoitePostale>BP 17</BoitePostale>' $'<Ville>Besan\xe7on</Ville>' \
+        $'<Interlocuteur>H\xe9l\xe8ne Martin</Interlocuteur>' \
+        '<PrefixeInternational>+33</PrefixeInternational>' '<TelephoneCT>0478000000</TelephoneCT>' \
+        '<FaxCT>0478000001</FaxCT>' '<Email></Email>' '<TypeAppareil>7</TypeAppareil>' \
+        '<OptionImprimante>0</OptionImprimante>' '<OptionClavier>0</OptionClavier>' \
+        '<IdentifiantPC>PC-ATELIER-1</IdentifiantPC>' '<NiveauVersion>SESMARK-CLI 1.0.0</NiveauVersion>' \
+        '<TypeModem></TypeModem>' '<InitDorrant></InitDorrant>' '<TelHTDorrant></TelHTDorrant>' \
+        '<TelDorrant></TelDorrant>' '<SAVBrenix></SAVBrenix>' '<TelSAVBrenix></TelSAVBrenix>' \
+        '<VersionFirmwareCarteQZ></VersionFirmwareCarteQZ>' '<PPISerialNumber></PPISerialNumber>' \
+        '<PPIDate></PPIDate>' '<TelephoneTech></TelephoneTech>'; echo x)
+    grep -qE '^<DateModif>[0-9]{8}</DateModif>$' "$TOOL/infopdv.xml" &&
+        sed -n 2p "$TOOL/infopdv.xml" | grep -qE '^<HeureModif>[0-9]{6}</HeureModif>$' ||
+        fail "infopdv.xml date lines: $(head -2 "$TOOL/infopdv.xml")"
+    [[ "$(tail -n +3 "$TOOL/infopdv.xml"; echo x)" == "$expected" ]] ||
+        fail "infopdv.xml: $(tail -n +3 "$TOOL/infopdv.xml" | diff - <(printf '%s' "${expected%x}"))"
+    run 0 sm pdv show --json
+    record=$(valid_json <<<"$OUT") || fail "pdv show --json is not valid UTF-8 JSON: $OUT"
+    python3 - "$OUT" "${TOOL}infopdv.xml" <<'PY' || fail "pdv show --json content: $record"
+import json, sys
+d = json.loads(sys.argv[1])
+f = d["fields"]
+assert d["path"] == sys.argv[2], d["path"]
+assert len(f) == 29 and list(f)[0] == "CodeClient" and list(f)[-1] == "TelephoneTech", list(f)
+assert f["Ville"] == "Besançon" and f["RaisonSociale"] == "Garage Müller", f
+assert f["TypeAppareil"] == 7 and f["OptionImprimante"] == 0 and f["OptionClavier"] == 0, f
+assert f["Interlocuteur"] == "Hélène Martin" and f["Email"] == "", f
+PY
+    run 0 sm pdv show
+    has "Ville=Besançon"
+    has "TypeAppareil=7"
+    # Bad assignments: exit 2 naming the key or value, and the file untouched
+    # (the good assignment before a bad one is not saved either).
+    cp "$TOOL/infopdv.xml" saved.xml
+    while IFS='|' read -r args message; do
+        # shellcheck disable=SC2086
+        run 2 sm pdv set Ville=Paris $args
+        has "$message" "$WORK/err"
+        cmp -s saved.xml "$TOOL/infopdv.xml" || fail "pdv set $args changed infopdv.xml"
+    done <<'TABLE'
+Bogus=1|unknown key "Bogus"
+DateModif=20240101|unknown key "DateModif"
+Ville|"Ville": not KEY=VALUE
+OptionClavier=2|OptionClavier: "2" is not 0 or 1
+TypeAppareil=x|TypeAppareil: "x" is not a number
+TypeAppareil=|TypeAppareil: "" is not a number
+TypeAppareil=99999999999|TypeAppareil: "99999999999" is not a number
+Ville=Łódź|Ville: "Łódź" cannot be written in ISO-8859-1
+Ville=a<b|Ville: a value cannot hold "<"
+TABLE
+    run 2 sm pdv set $'Ville=Besan\xe7on'
+    has "cannot be written in ISO-8859-1" "$WORK/err"
+    run 2 sm pdv set
+    # The workplace lines of a stored trace: the record's values 30 wide,
+    # every other line as it was, and the trace still checks clean.
+    cp "$TRACE" before.xml
+    run 0 sm pdv apply "$TRACE"
+    grep -qxF $'<WORKPLACE    TRADE_NAME="Garage M\xfcller                 "' "$TRACE" ||
+        fail "trade name line: $(grep -a TRADE_NAME "$TRACE")"
+    grep -qxF $'                    CITY="Besan\xe7on                      "' "$TRACE" ||
+        fail "city line: $(grep -a ' CITY=' "$TRACE")"
+    keep='TRADE_NAME=|^ *POSTBOX=|^ *CITY=|^ *INTERNATIONAL=|^ *COUNTRY='
+    cmp -s <(grep -avE "$keep" before.xml) <(grep -avE "$keep" "$TRACE") ||
+        fail "pdv apply changed other lines: $(diff -a before.xml "$TRACE")"
+    run 0 sm check "$TRACE"
+    run 0 sm replay "$TRACE"
+    # Refusals: no trace, and a rewrite that cannot be written (its new text
+    # has no place beside the trace): exit 1, the trace as it was.
+    run 1 sm pdv apply "$WORK/none.xml"
+    cp "$TRACE" applied.xml
+    mkdir "$TRACE.sesmark-tmp"
+    run 1 sm pdv apply "$TRACE"
+    has "could not be rewritten" "$WORK/err"
+    cmp -s applied.xml "$TRACE" || fail "a refused pdv apply changed the trace"
+    # A record that cannot be saved is not reported as saved; with no record
+    # there is nothing to show or apply.
+    sed -i "s|^PathPreservedFiles=.*|PathPreservedFiles=$WORK/nowhere/|" "$TOOL/SETUP.CAD"
+    run 1 sm pdv set Ville=Paris
+    has "$WORK/nowhere/infopdv.xml: cannot be written" "$WORK/err"
+    run 1 sm pdv show
+    has "no point-of-sale record" "$WORK/err"
+    run 1 sm pdv apply applied.xml
+    cmp -s applied.xml "$TRACE" || fail "pdv apply without a record changed the trace"
+    ;;
+pdv_form)
+    run 0 sm init
+    # The form runs on the keys given; it prints the key that closed it.
+    while IFS='|' read -r site forms shown; do
+        # shellcheck disable=SC2086
+        SESMARK_FORMS=$forms run 0 sm pdv form $site
+        [[ "$OUT" == "closed by $shown" ]] || fail "pdv form $site with $forms: $OUT"
+    done <<'TABLE'
+|script={F7}|F7 (118)
+|script=xy{DOWN}{ENTER}|Enter (13)
+--site|script={F8}{F1}|F1 (112)
+--site|script={ESC}|Escape (27)
+|none|Escape (27)
+TABLE
+    run 2 sm pdv form --bogus
+    ;;
+tool_id)
+    run 0 sm init
+    # Four values: the template filled, each value cut to its width, in
+    # ISO-8859-1; the path, then the content shown as UTF-8.
+    run 0 sm tool-id --serial 'Zé12345678XY' --major 123456 --minor 00 --cd 'CD été'
+    cmp -s "$TOOL/InfoTool.xml" <(printf '%s\n' '<?xml version="1.0" encoding="ISO-8859-1" ?>' \
+        '<!DOCTYPE  Outil SYSTEM "infoOutil.dtd">' "<OUTIL code='01'>" \
+        $'<NUM_SERIE>Z\xe912345678</NUM_SERIE>' '<VERSION majeure="12345" mineure="00"/>' \
+        $'<CD>CD \xe9t\xe9</CD>' '</OUTIL>') || fail "InfoTool.xml: $(od -c "$TOOL/InfoTool.xml")"
+    [[ "$OUT" == "${TOOL}InfoTool.xml"$'\n'"$(iconv -f ISO-8859-1 -t UTF-8 "$TOOL/InfoTool.xml")" ]] ||
+        fail "tool-id output: $OUT"
+    # The serial alone, and no option: the rest from the tool itself (the
+    # version file named by the setup, the tool user's serial number).
+    echo "FichierVersionHD=${TOOL}version.txt" >>"$TOOL/SETUP.CAD"
+    printf 'VSOFT=21.07\nVSOFTVISU=CD-2107\n' >"$TOOL/version.txt"
+    run 0 sm tool-id --serial S-1
+    has '<NUM_SERIE>S-1</NUM_SERIE>' "$TOOL/InfoTool.xml"
+    has '<VERSION majeure="21" mineure="07"/>' "$TOOL/InfoTool.xml"
+    has '<CD>CD-2107</CD>' "$TOOL/InfoTool.xml"
+    run 0 sm tool-id
+    has '<NUM_SERIE>ZV01004217</NUM_SERIE>'
+    has '<VERSION majeure="21" mineure="07"/>'
+    # Any other combination: exit 2, nothing written.
+    rm "$TOOL/InfoTool.xml"
+    for args in "--major 1" "--serial a --major 1" "--serial a --major 1 --minor 2" \
+        "--minor 1 --cd x" "--major 1 --minor 2 --cd 3" "--serial ❤"; do
+        # shellcheck disable=SC2086
+        run 2 sm tool-id $args
+        [[ -e "$TOOL/InfoTool.xml" ]] && fail "tool-id $args wrote the file"
+    done
+    # A preserved-files directory that does not exist: nothing to show.
+    sed -i "s|^PathPreservedFiles=.*|PathPreservedFiles=$WORK/nowhere/|" "$TOOL/SETUP.CAD"
+    run 1 sm tool-id --serial a --major 1 --minor 2 --cd 3
+    has "$WORK/nowhere/InfoTool.xml: cannot be written" "$WORK/err"
+    ;;
 *)
     echo "unknown group $GROUP" >&2
     exit 2
