@@ -75,8 +75,8 @@ std::string CXMLElt::ReadTagName() {
         return name;
     if (c == '/') {
         name.push_back('/');
-        while ((c = m_Source->Get()) != kEnd && c != '>')
-            name.push_back(static_cast<char>(c));
+        if (m_Source->AppendUntil('>', name))
+            m_Source->Get(); // the ">"
         return name;
     }
     name.push_back(static_cast<char>(c));
@@ -111,20 +111,21 @@ bool CXMLElt::ReadAttributes() {
         if (IsBlank(c))
             continue;
         m_Source->Back(1);
+        // The name runs to the "=", the value from behind the opening quote
+        // (whatever it is) to the next double quote; both are scanned in blocks.
         std::string name;
-        while ((c = m_Source->Get()) != kEnd && c != '=')
-            name.push_back(static_cast<char>(c));
-        if (c == kEnd) {
+        if (!m_Source->AppendUntil('=', name)) {
             m_Attributes.emplace_back(std::move(name), std::string());
             return false;
         }
-        m_Source->Get(); // the opening quote, whatever it is
+        m_Source->Get(); // the "="
+        m_Source->Get(); // the opening quote
         std::string value;
-        while ((c = m_Source->Get()) != kEnd && c != '"')
-            value.push_back(static_cast<char>(c));
+        const bool closed = m_Source->AppendUntil('"', value);
         m_Attributes.emplace_back(std::move(name), std::move(value));
-        if (c == kEnd)
+        if (!closed)
             return false;
+        m_Source->Get(); // the closing quote
     }
 }
 

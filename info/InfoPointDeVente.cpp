@@ -169,7 +169,10 @@ int InfoPointDeVente::SauveGarder_Trace(const std::string& p_TracePath) {
     cleanData();
 
     // Each value as the workplace block holds it: 30 characters, sanitised.
+    // The block holds POSTBOX, INTERNATIONAL and COUNTRY always empty; written
+    // wider they would lengthen the block and move everything after it.
     auto fixed = [](const std::string& text) { return FixedValue::AsWritten(text, 30); };
+    auto empty = [](const std::string&) { return std::string(); };
     struct Replacement {
         const char* lead;
         const char* name;
@@ -178,13 +181,13 @@ int InfoPointDeVente::SauveGarder_Trace(const std::string& p_TracePath) {
         {"", "<WORKPLACE    TRADE_NAME", fixed(m_CorporateName)},
         {"                 ", "ADDRESS", fixed(m_Address)},
         {"                ", "POSTCODE", fixed(m_ZipCode)},
-        {"                 ", "POSTBOX", fixed(m_POBox)},
+        {"                 ", "POSTBOX", empty(m_POBox)},
         {"                    ", "CITY", fixed(m_City)},
         {"                 ", "CONTACT", fixed(m_Interlocutor)},
-        {"           ", "INTERNATIONAL", fixed(m_PrefixNumberCountry)},
+        {"           ", "INTERNATIONAL", empty(m_PrefixNumberCountry)},
         {"                     ", "TEL", fixed(m_PhoneNumber)},
         {"                     ", "FAX", fixed(m_FaxNumber)},
-        {"                 ", "COUNTRY", fixed(m_Country)},
+        {"                 ", "COUNTRY", empty(m_Country)},
         {"                ", "LANGUAGE", fixed(m_Language)},
         {"              ", "VERSION_CARTE_QZ", fixed(m_VersionFirmwareQZ)},
     };

@@ -39,8 +39,13 @@ bool TraceStream::Open(const std::string& path, int mode) {
     m_Pos = 0;
     m_BufStart = 0;
     m_BufLen = 0;
-    if (m_Fd >= 0 && mode == kWriteAppend)
-        SeekEnd();
+    m_End = -1;
+    if (m_Fd >= 0 && mode != kRead) {
+        const off_t end = ::lseek(m_Fd, 0, SEEK_END);
+        m_End = end >= 0 ? static_cast<long>(end) : -1;
+        if (mode == kWriteAppend && m_End >= 0)
+            m_Pos = m_End;
+    }
     return m_Fd >= 0;
 }
 
@@ -54,6 +59,10 @@ void TraceStream::Close() {
 void TraceStream::SeekEnd() {
     if (m_Fd < 0)
         return;
+    if (m_End >= 0) {
+        m_Pos = m_End;
+        return;
+    }
     off_t end = ::lseek(m_Fd, 0, SEEK_END);
     if (end >= 0)
         m_Pos = static_cast<long>(end);
@@ -118,6 +127,8 @@ bool TraceStream::CopyFrom(TraceStream& source) {
     }
     m_BufLen = 0;
     m_Pos += size;
+    if (m_End >= 0 && m_Pos > m_End)
+        m_End = m_Pos;
     source.m_Pos += size;
     return true;
 }
@@ -152,5 +163,7 @@ bool TraceStream::Write(std::string_view text) {
     if (m_BufLen != 0 && m_Pos < m_BufStart + static_cast<long>(m_BufLen) && end > m_BufStart)
         m_BufLen = 0;
     m_Pos = end;
+    if (m_End >= 0 && m_Pos > m_End)
+        m_End = m_Pos;
     return true;
 }

@@ -62,6 +62,9 @@ private:
 
     int m_Fd = -1;
     bool m_Failed = false;
+    // A stream opened for writing is the file's only writer: it knows where the
+    // file ends without asking the system at every write. -1 for reading.
+    long m_End = -1;
     long m_Pos = 0;
     std::unique_ptr<char[]> m_Buf;
     long m_BufStart = 0;

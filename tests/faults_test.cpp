@@ -250,7 +250,8 @@ TEST_F(Faults, VehicleDataRewriteIsAllOrNothing) {
 }
 
 // SauveGarder_Trace with one failing step: -1 leaves the stored trace byte for
-// byte as it was; 1 leaves every byte outside the workplace block as it was.
+// byte as it was; 1 leaves every byte outside the workplace block as it was,
+// and the block its length.
 TEST_F(Faults, WorkplaceRewriteOfAStoredTraceIsAllOrNothing) {
     for (const OpName& o : kOps) {
         SCOPED_TRACE(o.name);
@@ -273,6 +274,7 @@ TEST_F(Faults, WorkplaceRewriteOfAStoredTraceIsAllOrNothing) {
                 } else {
                     EXPECT_EQ(result, 1);
                     const std::string after = ReadFile(path);
+                    EXPECT_EQ(after.size(), before.size());
                     const std::size_t start = before.find("<WORKPLACE");
                     ASSERT_EQ(after.compare(0, start, before, 0, start), 0);
                     const std::size_t end = before.find("/>\n", start) + 3;

@@ -321,13 +321,13 @@ TEST_F(TraceRewrite, WorkplaceLinesAreReplacedAndEverythingElseKept) {
          "<WORKPLACE    TRADE_NAME=\"GARAGE MARTI" + std::string(18, ' ') + "\""},
         {"ADDRESS", std::string(17, ' ') + "ADDRESS=\"123456789012345678901234567890\""},
         {"POSTCODE", std::string(16, ' ') + "POSTCODE=\"" + Width30("69001") + "\""},
-        {"POSTBOX", std::string(17, ' ') + "POSTBOX=\"" + Width30("BP 7") + "\""},
+        {"POSTBOX", std::string(17, ' ') + "POSTBOX=\"\""},
         {"CITY", std::string(20, ' ') + "CITY=\"" + Width30("Lyon AND Co") + "\""},
         {"CONTACT", std::string(17, ' ') + "CONTACT=\"" + Width30("M. Martin") + "\""},
-        {"INTERNATIONAL", std::string(11, ' ') + "INTERNATIONAL=\"" + Width30("+33") + "\""},
+        {"INTERNATIONAL", std::string(11, ' ') + "INTERNATIONAL=\"\""},
         {"TEL", std::string(21, ' ') + "TEL=\"" + Width30("0472000001") + "\""},
         {"FAX", std::string(21, ' ') + "FAX=\"" + Width30("0472000002") + "\""},
-        {"COUNTRY", std::string(17, ' ') + "COUNTRY=\"" + Width30("FR") + "\""},
+        {"COUNTRY", std::string(17, ' ') + "COUNTRY=\"\""},
         {"LANGUAGE", std::string(16, ' ') + "LANGUAGE=\"" + Width30("fr") + "\""},
     };
     // Line by line: the workplace lines of the header are the standard lines,
@@ -419,8 +419,8 @@ TEST_F(TraceRewrite, LongLinesAndLineEndsAreKept) {
          "<INFO>\n" + longLine + "\n                    CITY=\"\"\n</INFO>\n" + longLine,
          "<INFO>\n" + longLine + "\n                    CITY=\"" + Width30("Lyon") +
              "\"\n</INFO>\n" + longLine},
-        {"CRLF line ends", "<INFO>\r\n                 COUNTRY=\"\"\r\n</INFO>\r\n  CITY=\"x\"\r\n",
-         "<INFO>\r\n                 COUNTRY=\"" + Width30("FR") +
+        {"CRLF line ends", "<INFO>\r\n                LANGUAGE=\"\"\r\n</INFO>\r\n  CITY=\"x\"\r\n",
+         "<INFO>\r\n                LANGUAGE=\"" + Width30("FR") +
              "\"\r\n</INFO>\r\n  CITY=\"x\"\r\n"},
         {"no closing header", "  TEL=\"1\"\nFAX=\"2\"",
          std::string(21, ' ') + "TEL=\"" + Width30("") + "\"\n" + std::string(21, ' ') + "FAX=\"" +
@@ -428,7 +428,7 @@ TEST_F(TraceRewrite, LongLinesAndLineEndsAreKept) {
     };
     InfoPointDeVente r;
     r.SetCity("Lyon");
-    r.SetCountry("FR");
+    r.SetLanguage("FR");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         tool.Write("hist/stored.xml", c.trace);
