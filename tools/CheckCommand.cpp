@@ -23,20 +23,13 @@ namespace {
 // The information blocks in document order with the exact length of each,
 // from its "<" to the line feed after its "/>": rewriting a block in place is
 // only safe in a file where it has this length.
-//
-// A workplace block rewritten by the point-of-sale record ("sesmark pdv
-// apply") carries 30-character values in its POSTBOX, INTERNATIONAL and
-// COUNTRY lines, which the block itself writes empty: 90 characters more. Only
-// the trace being recorded is rewritten in place, and the record never rewrites
-// that one, so the longer block is sound in a stored trace.
 struct BlockLength {
     const char* m_Tag;
     std::size_t m_Length;
-    std::size_t m_RewrittenLength = 0; // another sound length, 0 for none
 };
 constexpr BlockLength kBlocks[] = {{"<INFO_MEMO ", 308},
                                    {"<VERSION ", 115},
-                                   {"<WORKPLACE ", 667, 667 + 3 * 30},
+                                   {"<WORKPLACE ", 667},
                                    {"<CLIENT ", 966},
                                    {"<VEHICLE ", 191}};
 
@@ -84,7 +77,7 @@ void CheckFraming(const std::string& bytes, std::vector<std::string>& problems) 
                                    : close + 2 < bytes.size() && bytes[close + 2] == '\n'
                                        ? close + 3 - start
                                        : close + 2 - start;
-        if (length != block.m_Length && length != block.m_RewrittenLength)
+        if (length != block.m_Length)
             problems.push_back(Place(bytes, start) + ": header block " + name + " is " +
                                std::to_string(length) + " characters long, not " +
                                std::to_string(block.m_Length) +

@@ -355,7 +355,11 @@ TABLE
         fail "trade name line: $(grep -a TRADE_NAME "$TRACE")"
     grep -qxF $'                    CITY="Besan\xe7on                      "' "$TRACE" ||
         fail "city line: $(grep -a ' CITY=' "$TRACE")"
-    keep='TRADE_NAME=|^ *POSTBOX=|^ *CITY=|^ *INTERNATIONAL=|^ *COUNTRY='
+    # The block keeps its length: POSTBOX, INTERNATIONAL and COUNTRY stay empty.
+    for name in POSTBOX INTERNATIONAL COUNTRY; do
+        grep -aqE "^ *$name=\"\"\$" "$TRACE" || fail "$name line: $(grep -a " $name=" "$TRACE")"
+    done
+    keep='TRADE_NAME=|^ *CITY='
     cmp -s <(grep -avE "$keep" before.xml) <(grep -avE "$keep" "$TRACE") ||
         fail "pdv apply changed other lines: $(diff -a before.xml "$TRACE")"
     run 0 sm check "$TRACE"
