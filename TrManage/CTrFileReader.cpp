@@ -14,6 +14,10 @@ constexpr int kEnd = -1;
 // Parses one whole element from the "<" of the tag just scanned (tag text plus
 // the blank or ">" that ended it) and discards it.
 void SkipElement(TraceStream& stream, const std::string& tag) {
+    // A blank met outside any tag scans as the empty tag: there is no element
+    // to parse, and the scan already stands past the blank.
+    if (tag.empty())
+        return;
     const long reached = stream.Tell();
     stream.Back(static_cast<long>(tag.size()) + 1);
     CXMLElt element(&stream, 0);
