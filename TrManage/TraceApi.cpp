@@ -1,131 +1,160 @@
 // The exported trace functions: each forwards to the single trace manager.
+// Nothing is thrown across the interface: a failure inside a call (memory
+// exhausted, say) is logged on the debug stream and the call answers as it
+// does when it refuses.
 #include "TrManage/CTrIVhc.h"
 #include "TrManage/CTrMngr.h"
 #include "TrManage/Globals.h"
 #include "TrManage/TraceVehicleData.h"
+#include "host/DebugLog.h"
 
 #include <sesmark/sesmark.h>
 
 #include <cstring>
+#include <exception>
 #include <initializer_list>
 #include <utility>
 
 namespace {
+
+constexpr const char* kModule = "TrManage/TraceApi";
+
 // A null text from the host reads as the empty text.
 std::string Text(const char* text) {
     return text != nullptr ? std::string(text) : std::string();
 }
+
+// Runs call and returns its result, or refused when it throws.
+template <class Result, class Call> Result Guarded(Result refused, Call call) noexcept {
+    try {
+        return call();
+    } catch (const std::exception& e) {
+        DebugLog(kModule, "exported call failed: %s\n", e.what());
+    } catch (...) {
+        DebugLog(kModule, "exported call failed\n");
+    }
+    return refused;
+}
+
+// Runs call on the manager, or answers refused without one.
+template <class Result, class Call> Result OnManager(Result refused, Call call) noexcept {
+    return Guarded(refused, [&] { return g_pTraceManager ? call(*g_pTraceManager) : refused; });
+}
+
+template <class Call> void OnManager(Call call) noexcept {
+    Guarded(0, [&] {
+        if (g_pTraceManager)
+            call(*g_pTraceManager);
+        return 0;
+    });
+}
+
 } // namespace
 
 void NewTrace() {
-    if (g_pTraceManager)
-        g_pTraceManager->NewTrace();
+    OnManager([](CTrMngr& m) { m.NewTrace(); });
 }
 
 extern "C" void Store(unsigned int type, unsigned int kind, const char* text, std::int32_t) {
-    if (g_pTraceManager)
-        g_pTraceManager->Store(type, kind, Text(text));
+    OnManager([&](CTrMngr& m) { m.Store(type, kind, Text(text)); });
 }
 
 int StoreContexte(const char* first, const char* second) {
-    return g_pTraceManager ? g_pTraceManager->StoreContexte(Text(first), Text(second)) : 0;
+    return OnManager(0, [&](CTrMngr& m) { return m.StoreContexte(Text(first), Text(second)); });
 }
 
 void EndTrace(int ask) {
-    if (g_pTraceManager)
-        g_pTraceManager->EndTrace(ask);
+    OnManager([&](CTrMngr& m) { m.EndTrace(ask); });
 }
 
 void SetVIN(const std::string& value) {
-    if (g_pTraceManager)
-        g_pTraceManager->SetVIN(value);
+    OnManager([&](CTrMngr& m) { m.SetVIN(value); });
 }
 
 void SetKM(const std::string& value) {
-    if (g_pTraceManager)
-        g_pTraceManager->SetKM(value);
+    OnManager([&](CTrMngr& m) { m.SetKM(value); });
 }
 
 void SetDAM(const std::string& value) {
-    if (g_pTraceManager)
-        g_pTraceManager->SetDAM(value);
+    OnManager([&](CTrMngr& m) { m.SetDAM(value); });
 }
 
 int CopyTrToMemo(int slot, std::string& vin, std::string& km, std::string& dam, int ask) {
-    return g_pTraceManager ? g_pTraceManager->CopyTrToMemo(slot, vin, km, dam, ask) : 0;
+    return OnManager(0, [&](CTrMngr& m) { return m.CopyTrToMemo(slot, vin, km, dam, ask); });
 }
 
 int DeleteTrace(int slot) {
-    return g_pTraceManager ? g_pTraceManager->DeleteTrace(slot) : 1;
+    return OnManager(1, [&](CTrMngr& m) { return m.DeleteTrace(slot); });
 }
 
 std::string GetTracePath() {
-    return g_pTraceManager ? g_pTraceManager->GetTracePath() : std::string();
+    return OnManager(std::string(), [](CTrMngr& m) { return m.GetTracePath(); });
 }
 
 int Simulate(const char* file, const char* directory) {
-    return g_pTraceManager ? g_pTraceManager->Simulate(Text(file), Text(directory)) : 0;
+    return OnManager(0, [&](CTrMngr& m) { return m.Simulate(Text(file), Text(directory)); });
 }
 
 int Play(const E_TrElement element, int& kind, const char* text) {
-    return g_pTraceManager ? g_pTraceManager->Play(element, kind, Text(text), nullptr) : 0;
+    return OnManager(0, [&](CTrMngr& m) { return m.Play(element, kind, Text(text), nullptr); });
 }
 
 int Play(const E_TrElement element, E_TrCmd kind, const char* text) {
     int k = kind;
-    return g_pTraceManager ? g_pTraceManager->Play(element, k, Text(text), nullptr) : 0;
+    return Play(element, k, text);
 }
 
 int Play(const E_TrElement element, E_TrCardType kind, const char* text) {
     int k = kind;
-    return g_pTraceManager ? g_pTraceManager->Play(element, k, Text(text), nullptr) : 0;
+    return Play(element, k, text);
 }
 
 int Play(const E_TrElement element, E_Parametrer kind, char* value) {
-    if (!g_pTraceManager)
-        return 0;
-    int k = kind;
-    std::string read;
-    const int result = g_pTraceManager->Play(element, k, std::string(), &read);
-    if (result == 1 && element == TR_PARAM && value != nullptr) {
-        // The caller's pointer receives a character array of its own.
-        char* copy = new char[read.size() + 1];
-        std::memcpy(copy, read.c_str(), read.size() + 1);
-        *reinterpret_cast<char**>(value) = copy;
-    }
-    return result;
+    return OnManager(0, [&](CTrMngr& m) {
+        int k = kind;
+        std::string read;
+        const int result = m.Play(element, k, std::string(), &read);
+        if (result == 1 && element == TR_PARAM && value != nullptr) {
+            // The caller's pointer receives a character array of its own.
+            char* copy = new char[read.size() + 1];
+            std::memcpy(copy, read.c_str(), read.size() + 1);
+            *reinterpret_cast<char**>(value) = copy;
+        }
+        return result;
+    });
 }
 
 int EndSimulate() {
-    return g_pTraceManager ? g_pTraceManager->EndSimulate() : 1;
+    return OnManager(1, [](CTrMngr& m) { return m.EndSimulate(); });
 }
 
 int Print(int slot, int force) {
-    return g_pTraceManager ? g_pTraceManager->Print(slot, force) : 0;
+    return OnManager(0, [&](CTrMngr& m) { return m.Print(slot, force); });
 }
 
 void EndPrint() {
-    if (g_pTraceManager)
-        g_pTraceManager->EndPrint();
+    OnManager([](CTrMngr& m) { m.EndPrint(); });
 }
 
 int GetInfoMemo(int slot, std::string& date, std::string& companion, std::string& model,
                 std::string& registration) {
-    return g_pTraceManager
-               ? g_pTraceManager->GetInfoMemo(slot, date, companion, model, registration)
-               : 0;
+    return OnManager(
+        0, [&](CTrMngr& m) { return m.GetInfoMemo(slot, date, companion, model, registration); });
 }
 
 namespace {
 // Copies attributes of a held block into the arguments, in the given order;
 // every argument becomes empty when the block is absent.
 void FromBlock(int index, std::initializer_list<std::pair<int, std::string*>> attributes) {
-    CTrInfo* block = g_InfoBlocks[index].get();
-    for (const auto& [n, out] : attributes) {
-        out->clear();
-        if (block != nullptr)
-            block->GetAttribut(n, *out);
-    }
+    Guarded(0, [&] {
+        CTrInfo* block = g_InfoBlocks[index].get();
+        for (const auto& [n, out] : attributes) {
+            out->clear();
+            if (block != nullptr)
+                block->GetAttribut(n, *out);
+        }
+        return 0;
+    });
 }
 } // namespace
 
@@ -181,42 +210,46 @@ void GetInfoPdV(std::string& tradeName, std::string& address, std::string& postC
 }
 
 int GetInfoDiag() {
-    return g_pTraceManager ? g_pTraceManager->GetInfoDiag() : 0;
+    return OnManager(0, [](CTrMngr& m) { return m.GetInfoDiag(); });
 }
 
 int GiveCardType() {
-    return g_pTraceManager ? g_pTraceManager->GiveCardType() : 0;
+    return OnManager(0, [](CTrMngr& m) { return m.GiveCardType(); });
 }
 
 int GetTraceInfoVehicule(const std::string& path, std::string& type, std::string& date,
                          std::string& vin, std::string& km) {
-    return ReadTraceVehicle(path, type, date, vin, km);
+    return Guarded(-1, [&] { return ReadTraceVehicle(path, type, date, vin, km); });
 }
 
 int GetTraceInfoTypeVehicule(const std::string& path, std::string& type) {
-    return ReadTraceVehicleType(path, type);
+    return Guarded(-1, [&] { return ReadTraceVehicleType(path, type); });
 }
 
 int SetTraceInfoVehicule(const std::string& path, const std::string& vin, const std::string& dam,
                          const std::string& km) {
-    const std::string recording =
-        g_pTraceManager ? g_pTraceManager->RecordingTracePath() : std::string();
-    return WriteTraceVehicle(path, vin, dam, km, recording);
+    return Guarded(-1, [&] {
+        const std::string recording =
+            g_pTraceManager ? g_pTraceManager->RecordingTracePath() : std::string();
+        return WriteTraceVehicle(path, vin, dam, km, recording);
+    });
 }
 
 int SaisieVINKM(std::string& vin, std::string& km, std::string& dam, eTypeSaisieVINKM kind,
                 int mandatory) {
-    if (!g_InfoBlocks[kVehicleBlock])
-        g_InfoBlocks[kVehicleBlock] = std::make_unique<CTrIVhc>();
-    auto* vehicle = dynamic_cast<CTrIVhc*>(g_InfoBlocks[kVehicleBlock].get());
-    if (vehicle == nullptr)
-        return 0;
-    vehicle->SetAttribut(1, vin);
-    vehicle->SetAttribut(3, km);
-    vehicle->SetAttribut(2, dam);
-    const int result = vehicle->AskVehicleData(kind, mandatory);
-    vehicle->GetAttribut(1, vin);
-    vehicle->GetAttribut(3, km);
-    vehicle->GetAttribut(2, dam);
-    return result;
+    return Guarded(0, [&] {
+        if (!g_InfoBlocks[kVehicleBlock])
+            g_InfoBlocks[kVehicleBlock] = std::make_unique<CTrIVhc>();
+        auto* vehicle = dynamic_cast<CTrIVhc*>(g_InfoBlocks[kVehicleBlock].get());
+        if (vehicle == nullptr)
+            return 0;
+        vehicle->SetAttribut(1, vin);
+        vehicle->SetAttribut(3, km);
+        vehicle->SetAttribut(2, dam);
+        const int result = vehicle->AskVehicleData(kind, mandatory);
+        vehicle->GetAttribut(1, vin);
+        vehicle->GetAttribut(3, km);
+        vehicle->GetAttribut(2, dam);
+        return result;
+    });
 }
