@@ -1,6 +1,10 @@
 #include "TestSupport.h"
 
+#include "TrManage/CTrParam.h"
+
 #include <sesmark/host.h>
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -50,4 +54,15 @@ void TempToolDir::Write(const std::string& name, const std::string& content) con
 
 void TempToolDir::Reattach() const {
     sesmark::Reattach(m_Dir);
+}
+
+std::string AttributeLine(const std::string& tag, const std::string& value) {
+    return "<ATTRIBUT NAME=\"" + tag + "\">" + value + "</ATTRIBUT>\n";
+}
+
+std::string RenderParam(CTrParam& param) {
+    long pos = 99;
+    std::string text = param.XMLFormat(pos);
+    EXPECT_EQ(pos, CTrElmt::kAtEnd);
+    return text;
 }

@@ -2,6 +2,8 @@
 // and small file helpers.
 #pragma once
 
+#include "TrManage/CTrElmt.h"
+
 #include <string>
 
 std::string ReadFile(const std::string& path);
@@ -30,4 +32,27 @@ public:
 
 private:
     std::string m_Dir;
+};
+
+// One ATTRIBUT line of a card's PARAM content, as the writer produces it.
+std::string AttributeLine(const std::string& tag, const std::string& value);
+
+// The PARAM content of a parameter; also checks that it goes at the end.
+std::string RenderParam(CTrParam& param);
+
+// A body element that does nothing: tests derive from it to observe the list
+// and the writer. Its text is empty and goes at the end of the file.
+class NullElement : public CTrElmt {
+public:
+    std::string XMLFormat(long& pos) override {
+        pos = kAtEnd;
+        return std::string();
+    }
+    void SetAttribut(int, const std::string&) override {}
+    int GetAttribut(int, std::string&) override { return 0; }
+    void XMLLoad(TraceStream&) override {}
+    void SetAttributByName(std::string, std::string) override {}
+    int GetType() const override { return 5; }
+    CTrParam* GetParam() override { return nullptr; }
+    void Close() override {}
 };

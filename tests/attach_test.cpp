@@ -136,7 +136,7 @@ TEST_F(AttachTest, ReattachToAnotherToolDirectoryReadsItsDirectories) {
 }
 
 // Counts its destructions.
-class CountedElmt : public CTrElmt {
+class CountedElmt : public NullElement {
 public:
     explicit CountedElmt(int& destroyed) : m_Destroyed(destroyed) {}
     ~CountedElmt() override { ++m_Destroyed; }
@@ -144,13 +144,6 @@ public:
         pos = kAtEnd;
         return std::string();
     }
-    void SetAttribut(int, const std::string&) override {}
-    int GetAttribut(int, std::string&) override { return 0; }
-    void XMLLoad(TraceStream&) override {}
-    void SetAttributByName(std::string, std::string) override {}
-    int GetType() const override { return 5; }
-    CTrParam* GetParam() override { return nullptr; }
-    void Close() override {}
 
 private:
     int& m_Destroyed;

@@ -1,4 +1,5 @@
 // The owning list of elements waiting to be written.
+#include "TestSupport.h"
 #include "TrManage/CTrLElmt.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 namespace {
 
 // An element that records its destruction in a shared journal.
-class JournalElmt : public CTrElmt {
+class JournalElmt : public NullElement {
 public:
     JournalElmt(int id, std::vector<int>& journal) : m_Id(id), m_Journal(journal) {}
     ~JournalElmt() override { m_Journal.push_back(m_Id); }
@@ -17,13 +18,7 @@ public:
         pos = kAtEnd;
         return std::to_string(m_Id);
     }
-    void SetAttribut(int, const std::string&) override {}
-    int GetAttribut(int, std::string&) override { return 0; }
-    void XMLLoad(TraceStream&) override {}
-    void SetAttributByName(std::string, std::string) override {}
     int GetType() const override { return 1; }
-    CTrParam* GetParam() override { return nullptr; }
-    void Close() override {}
     int Id() const { return m_Id; }
 
 private:

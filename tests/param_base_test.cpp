@@ -1,4 +1,5 @@
 // The parameter base: rows, attribute lines, sanitising and the line limit.
+#include "TestSupport.h"
 #include "TrManage/CTrElmt.h"
 #include "TrManage/CTrParam.h"
 #include "TrManage/CTrParamCatalogue.h"
@@ -21,21 +22,10 @@ public:
     }
 };
 
-std::string Line(const std::string& tag, const std::string& value) {
-    return "<ATTRIBUT NAME=\"" + tag + "\">" + value + "</ATTRIBUT>\n";
-}
-
-std::string Render(CTrParam& param) {
-    long pos = 99;
-    std::string text = param.XMLFormat(pos);
-    EXPECT_EQ(pos, CTrElmt::kAtEnd);
-    return text;
-}
-
 TEST(ParamBase, WithoutRowsRendersNothing) {
     CTrParam param;
     EXPECT_EQ(param.GetNbAttr(), 0);
-    EXPECT_EQ(Render(param), "");
+    EXPECT_EQ(RenderParam(param), "");
     std::string out = "untouched";
     EXPECT_EQ(param.GetAttribut(0, out), 0);
     EXPECT_EQ(out, "untouched");
@@ -61,13 +51,14 @@ TEST(ParamBase, AttributeLinesSanitiseValuesAndKeepTags) {
     };
     CTrParam param;
     for (const auto& c : cases)
-        EXPECT_EQ(param.XMLFormatAttribut(c.tag, c.value), Line(c.tag, c.written)) << c.value;
+        EXPECT_EQ(param.XMLFormatAttribut(c.tag, c.value), AttributeLine(c.tag, c.written))
+            << c.value;
 }
 
 TEST(ParamBase, RenderingCleansACopyNotTheStoredValue) {
     Rows param({7}, {"V"});
     param.SetAttribut(7, "A&B");
-    EXPECT_EQ(Render(param), Line("V", "AANDB"));
+    EXPECT_EQ(RenderParam(param), AttributeLine("V", "AANDB"));
     std::string out;
     EXPECT_EQ(param.GetAttribut(7, out), 1);
     EXPECT_EQ(out, "A&B");
@@ -79,7 +70,8 @@ TEST(ParamBase, RowsSetAndReadByNumber) {
     param.SetAttribut(9, "nine");
     param.SetAttribut(9, "nine again");
     param.SetAttribut(4, "no row");
-    EXPECT_EQ(Render(param), Line("A", "three") + Line("B", "nine again") + Line("C", "three"));
+    EXPECT_EQ(RenderParam(param), AttributeLine("A", "three") + AttributeLine("B", "nine again") +
+                                      AttributeLine("C", "three"));
     std::string out = "untouched";
     EXPECT_EQ(param.GetAttribut(4, out), 0);
     EXPECT_EQ(out, "untouched");
@@ -95,27 +87,27 @@ TEST(ParamBase, RowsSetAndReadByNumber) {
 // and is skipped, the third still fits.
 TEST(ParamBase, LineLimitSkipsWholeLinesOnly) {
     Rows param({1, 2, 3}, {"A", "B", "C"});
-    const std::size_t overhead = Line("A", "").size();
+    const std::size_t overhead = AttributeLine("A", "").size();
     const std::string a(50000 - overhead, 'a'), b(20000 - overhead, 'b'), c(5000 - overhead, 'c');
     param.SetAttribut(1, a);
     param.SetAttribut(2, b);
     param.SetAttribut(3, c);
-    const std::string text = Render(param);
+    const std::string text = RenderParam(param);
     EXPECT_EQ(text.size(), 55000u);
-    EXPECT_EQ(text, Line("A", a) + Line("C", c));
+    EXPECT_EQ(text, AttributeLine("A", a) + AttributeLine("C", c));
 }
 
 // A second line that brings the text to exactly 60000 characters is refused;
 // one that brings it to 59999 is kept.
 TEST(ParamBase, LineLimitIsStrictlyBelowSixtyThousand) {
-    const std::size_t overhead = Line("A", "").size(); // an empty line
+    const std::size_t overhead = AttributeLine("A", "").size(); // an empty line
     const struct {
         std::size_t firstLine, total;
     } cases[] = {{60000 - overhead - 1, 59999}, {60000 - overhead, 60000 - overhead}};
     for (const auto& c : cases) {
         Rows param({1, 2}, {"A", "B"});
         param.SetAttribut(1, std::string(c.firstLine - overhead, 'a'));
-        EXPECT_EQ(Render(param).size(), c.total) << c.firstLine;
+        EXPECT_EQ(RenderParam(param).size(), c.total) << c.firstLine;
     }
 }
 
@@ -124,15 +116,16 @@ TEST(ParamLists, EntriesAreWrittenInOrderAndReadBackJoined) {
     for (const char* frame : {"f1", "f2", "f3"})
         menu.SetAttribut(100, frame);
     menu.SetAttribut(3, "title");
-    const std::string text = Render(menu);
-    EXPECT_EQ(text, Line("SGMLFILE", "") + Line("ITEMSELECT", "") + Line("ITEMTITLE", "title") +
-                        Line("PHRASETHESAUR", "") + Line("KEYPRESS", "") + Line("COMTRAME", "f1") +
-                        Line("COMTRAME", "f2") + Line("COMTRAME", "f3"));
+    const std::string text = RenderParam(menu);
+    EXPECT_EQ(text, AttributeLine("SGMLFILE", "") + AttributeLine("ITEMSELECT", "") +
+                        AttributeLine("ITEMTITLE", "title") + AttributeLine("PHRASETHESAUR", "") +
+                        AttributeLine("KEYPRESS", "") + AttributeLine("COMTRAME", "f1") +
+                        AttributeLine("COMTRAME", "f2") + AttributeLine("COMTRAME", "f3"));
     std::string out;
     EXPECT_EQ(menu.GetAttribut(100, out), 1);
     EXPECT_EQ(out, "f1#f2#f3#");
     CTrPLBox empty;
-    EXPECT_EQ(Render(empty), "");
+    EXPECT_EQ(RenderParam(empty), "");
     EXPECT_EQ(empty.GetAttribut(37, out), 1);
     EXPECT_EQ(out, "");
 }

@@ -19,17 +19,6 @@
 
 namespace {
 
-std::string Line(const std::string& tag, const std::string& value) {
-    return "<ATTRIBUT NAME=\"" + tag + "\">" + value + "</ATTRIBUT>\n";
-}
-
-std::string Render(CTrParam& param) {
-    long pos = 99;
-    std::string text = param.XMLFormat(pos);
-    EXPECT_EQ(pos, CTrElmt::kAtEnd);
-    return text;
-}
-
 std::string Get(CTrParam& param, int n) {
     std::string out = "unset";
     EXPECT_EQ(param.GetAttribut(n, out), 1) << n;
@@ -38,7 +27,7 @@ std::string Get(CTrParam& param, int n) {
 
 // A value whose line has exactly length characters.
 std::string ValueForLine(const std::string& tag, std::size_t length) {
-    return std::string(length - Line(tag, "").size(), 'x');
+    return std::string(length - AttributeLine(tag, "").size(), 'x');
 }
 
 TEST(ParamCatalogue, EachCardKindGetsItsClass) {
@@ -126,9 +115,9 @@ TEST(ParamCatalogue, UnknownNumbersAreIgnoredAndAnsweredZero) {
     for (const auto& c : cases) {
         CTrCard card(c.kind);
         CTrParam& param = *card.GetParam();
-        const std::string before = Render(param);
+        const std::string before = RenderParam(param);
         param.SetAttribut(c.unknown, "stray");
-        EXPECT_EQ(Render(param), before) << c.kind;
+        EXPECT_EQ(RenderParam(param), before) << c.kind;
         std::string out = "untouched";
         EXPECT_EQ(param.GetAttribut(c.unknown, out), 0) << c.kind;
         EXPECT_EQ(out, "untouched");
@@ -142,13 +131,14 @@ TEST(ParamLineLimit, FaultClearingDropsFramesPastTheLimit) {
     param.SetAttribut(12, "F");
     param.SetAttribut(27, "1");
     param.SetAttribut(28, "0");
-    const std::string head = Line("FAMILY", "F") + Line("EFFDEFOK", "1") + Line("JDDERASE", "0");
+    const std::string head = AttributeLine("FAMILY", "F") + AttributeLine("EFFDEFOK", "1") +
+                             AttributeLine("JDDERASE", "0");
     const std::string big = ValueForLine("COMTRAME", 25000);
     for (const std::string& frame : {big, big, big, std::string("short")})
         param.SetAttribut(100, frame);
-    const std::string text = Render(param);
-    EXPECT_EQ(text,
-              head + Line("COMTRAME", big) + Line("COMTRAME", big) + Line("COMTRAME", "short"));
+    const std::string text = RenderParam(param);
+    EXPECT_EQ(text, head + AttributeLine("COMTRAME", big) + AttributeLine("COMTRAME", big) +
+                        AttributeLine("COMTRAME", "short"));
     EXPECT_LT(text.size(), 60000u);
     // Every frame is still held and read back.
     EXPECT_EQ(Get(param, 100), big + "#" + big + "#" + big + "#short#");
@@ -163,13 +153,14 @@ TEST(ParamLineLimit, OnlySomeLinesAreLimited) {
         damage.SetAttribut(115, "d1");
         damage.SetAttribut(5, huge);
         damage.SetAttribut(115, "d2");
-        EXPECT_EQ(Render(damage), Line("KEYPRESSED", huge));
+        EXPECT_EQ(RenderParam(damage), AttributeLine("KEYPRESSED", huge));
         CtrPDamage small;
         for (const char* d : {"d1", "d2", "d3"})
             small.SetAttribut(115, d);
         small.SetAttribut(5, "K");
-        EXPECT_EQ(Render(small), Line("KEYPRESSED", "K") + Line("DAMAGE", "d1") +
-                                     Line("DAMAGE", "d2") + Line("DAMAGE", "d3"));
+        EXPECT_EQ(RenderParam(small),
+                  AttributeLine("KEYPRESSED", "K") + AttributeLine("DAMAGE", "d1") +
+                      AttributeLine("DAMAGE", "d2") + AttributeLine("DAMAGE", "d3"));
     }
     {
         CTrPGetRefHardSoft refs;
@@ -182,18 +173,20 @@ TEST(ParamLineLimit, OnlySomeLinesAreLimited) {
         refs.SetAttribut(100, frame); // 58000: fits
         refs.SetAttribut(100, frame); // 61000: dropped
         refs.SetAttribut(66, four);   // not limited: written past the limit
-        EXPECT_EQ(Render(refs), Line("REF HARD", hard) + Line("REF SOFT", soft) +
-                                    Line("COMTRAME", frame) + Line("FOUR", four) +
-                                    Line("SYST", "") + Line("APLI", "") + Line("VERS", "") +
-                                    Line("EDIT", ""));
+        EXPECT_EQ(RenderParam(refs),
+                  AttributeLine("REF HARD", hard) + AttributeLine("REF SOFT", soft) +
+                      AttributeLine("COMTRAME", frame) + AttributeLine("FOUR", four) +
+                      AttributeLine("SYST", "") + AttributeLine("APLI", "") +
+                      AttributeLine("VERS", "") + AttributeLine("EDIT", ""));
     }
     {
         CtrPTelecodagePVN telecoding;
         telecoding.SetAttribut(122, huge);
         telecoding.SetAttribut(118, "L1");
         telecoding.SetAttribut(119, "V1");
-        EXPECT_EQ(Render(telecoding), Line("TITRE_ECRAN", huge) + Line("FONCTION_TELECODAGE", "") +
-                                          Line("CALCULATEUR", "") + Line("RESULT_TELECODAGE", ""));
+        EXPECT_EQ(RenderParam(telecoding),
+                  AttributeLine("TITRE_ECRAN", huge) + AttributeLine("FONCTION_TELECODAGE", "") +
+                      AttributeLine("CALCULATEUR", "") + AttributeLine("RESULT_TELECODAGE", ""));
     }
 }
 
@@ -301,7 +294,8 @@ TEST_F(DataSetTest, RecordingCopiesTheFileAndNamesTheCopy) {
     param.SetAttribut(32, dir.Path("host/out.jdd"));
     EXPECT_EQ(ReadFile(dir.Histo() + "trjdd12.jdd"), content);
     EXPECT_EQ(Get(param, 32), "trjdd12.jdd");
-    EXPECT_EQ(Render(param), Line("FAMILY", "ABS") + Line("JDDFILE", "trjdd12.jdd"));
+    EXPECT_EQ(RenderParam(param),
+              AttributeLine("FAMILY", "ABS") + AttributeLine("JDDFILE", "trjdd12.jdd"));
     // A second file replaces the copy.
     dir.Write("host/second.jdd", "second");
     param.SetAttribut(32, dir.Path("host/second.jdd"));
@@ -349,10 +343,11 @@ TEST(FaultList, FrameAlsoOverwritesTheTableValueOfRow100) {
     EXPECT_EQ(Get(param, 100), "frame 1#frame 2#");
     param.SetAttribut(18, "P0100");
     EXPECT_EQ(param.TableValue("DEFCODE"), "");
-    EXPECT_EQ(Render(param), Line("FAMILY", "") + Line("CALCULO", "") + Line("NBDEF", "") +
-                                 Line("HASJDD", "") + Line("SOURCE_LIBELLES", "") +
-                                 Line("DEFCODE", "P0100") + Line("COMTRAME", "frame 1") +
-                                 Line("COMTRAME", "frame 2"));
+    EXPECT_EQ(RenderParam(param),
+              AttributeLine("FAMILY", "") + AttributeLine("CALCULO", "") +
+                  AttributeLine("NBDEF", "") + AttributeLine("HASJDD", "") +
+                  AttributeLine("SOURCE_LIBELLES", "") + AttributeLine("DEFCODE", "P0100") +
+                  AttributeLine("COMTRAME", "frame 1") + AttributeLine("COMTRAME", "frame 2"));
 }
 
 TEST(EcuDownloadWithFile, ReportAndResultAreWrittenButNotRead) {
@@ -366,9 +361,9 @@ TEST(EcuDownloadWithFile, ReportAndResultAreWrittenButNotRead) {
         EXPECT_EQ(out, "untouched");
     }
     EXPECT_EQ(Get(param, 73), "ok");
-    const std::string text = Render(param);
-    EXPECT_NE(text.find(Line("RESULT", "ok") + Line("FNC_RESULT", "result") +
-                        Line("FNC_REPORT", "report")),
+    const std::string text = RenderParam(param);
+    EXPECT_NE(text.find(AttributeLine("RESULT", "ok") + AttributeLine("FNC_RESULT", "result") +
+                        AttributeLine("FNC_REPORT", "report")),
               std::string::npos)
         << text;
 }
@@ -388,13 +383,15 @@ TEST(PvnTelecoding, HeadingFieldsRecordsAndTheUnwrittenKey) {
     EXPECT_EQ(Get(param, 123), "");
     EXPECT_EQ(Get(param, 5), "F2");
     EXPECT_EQ(Get(param, 118), "L1#L2#L3#");
-    EXPECT_EQ(Render(param),
-              Line("TITRE_ECRAN", "title") + Line("FONCTION_TELECODAGE", "") +
-                  Line("CALCULATEUR", "") + Line("RESULT_TELECODAGE", "done") +
-                  Line("LIBELLE", "L1") + Line("VALEUR", "V1") + Line("TYPE_TELECODAGE", "") +
-                  Line("STATUS", "S1") + Line("LIBELLE", "L2") + Line("VALEUR", "") +
-                  Line("TYPE_TELECODAGE", "") + Line("STATUS", "S2") + Line("LIBELLE", "L3") +
-                  Line("VALEUR", "") + Line("TYPE_TELECODAGE", "") + Line("STATUS", ""));
+    EXPECT_EQ(RenderParam(param),
+              AttributeLine("TITRE_ECRAN", "title") + AttributeLine("FONCTION_TELECODAGE", "") +
+                  AttributeLine("CALCULATEUR", "") + AttributeLine("RESULT_TELECODAGE", "done") +
+                  AttributeLine("LIBELLE", "L1") + AttributeLine("VALEUR", "V1") +
+                  AttributeLine("TYPE_TELECODAGE", "") + AttributeLine("STATUS", "S1") +
+                  AttributeLine("LIBELLE", "L2") + AttributeLine("VALEUR", "") +
+                  AttributeLine("TYPE_TELECODAGE", "") + AttributeLine("STATUS", "S2") +
+                  AttributeLine("LIBELLE", "L3") + AttributeLine("VALEUR", "") +
+                  AttributeLine("TYPE_TELECODAGE", "") + AttributeLine("STATUS", ""));
 }
 
 TEST(Connection, TwoVinRowsShareOneNumber) {
@@ -402,8 +399,9 @@ TEST(Connection, TwoVinRowsShareOneNumber) {
     param.SetAttribut(50, "VF1");
     param.SetAttribut(5, "K");
     EXPECT_EQ(Get(param, 50), "VF1");
-    EXPECT_EQ(Render(param), Line("FUNCTION", "") + Line("WAITTEXT", "") + Line("VIN", "VF1") +
-                                 Line("VIN", "VF1") + Line("KEY", "K"));
+    EXPECT_EQ(RenderParam(param), AttributeLine("FUNCTION", "") + AttributeLine("WAITTEXT", "") +
+                                      AttributeLine("VIN", "VF1") + AttributeLine("VIN", "VF1") +
+                                      AttributeLine("KEY", "K"));
     // Plain table: a frame has no row to go to.
     param.SetAttribut(100, "frame");
     std::string out;
@@ -414,7 +412,7 @@ TEST(NetworkDownload, NoEcuRecordWithoutLfourEntries) {
     CTrPInternet param;
     param.SetAttribut(86, "family");
     param.SetAttribut(84, "ecu");
-    const std::string text = Render(param);
+    const std::string text = RenderParam(param);
     EXPECT_EQ(text.find("LFAM"), std::string::npos) << text;
     EXPECT_EQ(text.find("LCALC"), std::string::npos) << text;
     EXPECT_EQ(Get(param, 86), "family#");
@@ -454,7 +452,7 @@ TEST(FiatEcuInformation, TracesEveryCallOnTheDebugOutput) {
             const std::string value = i == 1 ? "REF" : "";
             expected += "i = " + std::to_string(i) + "\nm_SetOfTag[i] = " + tags[i] +
                         "\nm_SetOfValue[i] = " + value + "\n";
-            lines += Line(tags[i], value);
+            lines += AttributeLine(tags[i], value);
         }
         expected += "l_StrXML = " + lines + "\n";
         EXPECT_EQ(xml, lines);

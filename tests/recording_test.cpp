@@ -89,10 +89,6 @@ std::string VehicleBlock(const std::string& type, const std::string& vin, const 
            BlockLine(Blanks(10), "DAM", dam, 30) + BlockLine(Blanks(11), "KM", km, 30) + "/>\n";
 }
 
-std::string Attr(const std::string& tag, const std::string& value) {
-    return "<ATTRIBUT NAME=\"" + tag + "\">" + value + "</ATTRIBUT>\n";
-}
-
 std::string Card(int kind, const std::string& date, const std::string& params) {
     return "<CARD NAME=\"" + std::to_string(kind) + "\" CALLER=\"\" RECIPIENT=\"\" DATE_HOUR=\"" +
            date + "\">\n<PARAM>\n" + params +
@@ -187,17 +183,18 @@ TEST_F(Recording, WholeSessionIsWrittenAsTheDocumentFormatSays) {
     EndTrace(1);
 
     const std::string date = "5/3/2007 9:7:3";
-    std::string faults = Attr("FAMILY", "ENGINE") + Attr("CALCULO", "ECU1") + Attr("NBDEF", "2") +
-                         Attr("HASJDD", "0") + Attr("SOURCE_LIBELLES", "lib AND co");
+    std::string faults = AttributeLine("FAMILY", "ENGINE") + AttributeLine("CALCULO", "ECU1") +
+                         AttributeLine("NBDEF", "2") + AttributeLine("HASJDD", "0") +
+                         AttributeLine("SOURCE_LIBELLES", "lib AND co");
     for (const char* tag : {"DEFCODE", "DEFCARACT", "PCODE", "LIBELLE", "HASVA", "ISDISTANT",
                             "ISPERMANENT", "ISNONREPERTORIE"}) {
         static const std::map<std::string, int> row{
             {"DEFCODE", 18}, {"DEFCARACT", 23}, {"PCODE", 116},       {"LIBELLE", 103},
             {"HASVA", 24},   {"ISDISTANT", 25}, {"ISPERMANENT", 126}, {"ISNONREPERTORIE", 117}};
-        faults += Attr(tag, "f1-" + std::to_string(row.at(tag)));
-        faults += Attr(tag, "f2-" + std::to_string(row.at(tag)));
+        faults += AttributeLine(tag, "f1-" + std::to_string(row.at(tag)));
+        faults += AttributeLine(tag, "f2-" + std::to_string(row.at(tag)));
     }
-    faults += Attr("COMTRAME", "frame-C");
+    faults += AttributeLine("COMTRAME", "frame-C");
 
     const std::string expected =
         kProlog + "<INFO>\n" + MemoBlock("Bay 3", "22/12/2026", "Jean", "Clio", "AB-123-CD") +
@@ -205,16 +202,19 @@ TEST_F(Recording, WholeSessionIsWrittenAsTheDocumentFormatSays) {
         VehicleBlock("", "VF1AB000012345678", "", "123456") + "</INFO>\n\n" +
         "<COMMAND NAME=\"7\">\n" +
         Card(1, date,
-             Attr("SGMLFILE", "menu.sgml") + Attr("ITEMSELECT", "3") + Attr("ITEMTITLE", "Title") +
-                 Attr("PHRASETHESAUR", "P1") + Attr("KEYPRESS", "13") +
-                 Attr("COMTRAME", "frame-A") + Attr("COMTRAME", "frame-B")) +
-        Card(11, date, Attr("VIN", "VF1AB000012345678")) + Card(12, date, Attr("KM", "123456")) +
-        Card(102, date, faults) + "<CONTEXT NAME=\"ctx\">some text & <more></CONTEXT>\n\n" +
+             AttributeLine("SGMLFILE", "menu.sgml") + AttributeLine("ITEMSELECT", "3") +
+                 AttributeLine("ITEMTITLE", "Title") + AttributeLine("PHRASETHESAUR", "P1") +
+                 AttributeLine("KEYPRESS", "13") + AttributeLine("COMTRAME", "frame-A") +
+                 AttributeLine("COMTRAME", "frame-B")) +
+        Card(11, date, AttributeLine("VIN", "VF1AB000012345678")) +
+        Card(12, date, AttributeLine("KM", "123456")) + Card(102, date, faults) +
+        "<CONTEXT NAME=\"ctx\">some text & <more></CONTEXT>\n\n" +
         Card(13, date,
-             Attr("PLACE", "Bay 3") + Attr("DATE", "22/12/2026") + Attr("OPERATOR", "Jean") +
-                 Attr("VEHICLE", "Clio") + Attr("REGISTRATION", "AB-123-CD")) +
+             AttributeLine("PLACE", "Bay 3") + AttributeLine("DATE", "22/12/2026") +
+                 AttributeLine("OPERATOR", "Jean") + AttributeLine("VEHICLE", "Clio") +
+                 AttributeLine("REGISTRATION", "AB-123-CD")) +
         "<CARD NAME=\"10\" CALLER=\"caller\" RECIPIENT=\"\" DATE_HOUR=\"" + date +
-        "\">\n<PARAM>\n" + Attr("NAME", "Name") + Attr("VALUE", "Dupont") +
+        "\">\n<PARAM>\n" + AttributeLine("NAME", "Name") + AttributeLine("VALUE", "Dupont") +
         "</PARAM>\n<STATUS></STATUS>\n<STATUS></STATUS>\n</CARD>\n" + "</COMMAND>\n\n" +
         "</SESMARK>";
     EXPECT_EQ(Trace(1), expected);
@@ -276,7 +276,7 @@ TEST_F(Recording, NullTextsReadAsEmpty) {
     StoreContexte(nullptr, nullptr);
     EndTrace(1);
     const std::string t = Trace(1);
-    EXPECT_NE(t.find(Attr("SGMLFILE", "")), std::string::npos);
+    EXPECT_NE(t.find(AttributeLine("SGMLFILE", "")), std::string::npos);
     EXPECT_NE(t.find("<CONTEXT NAME=\"\"></CONTEXT>\n\n"), std::string::npos);
 }
 

@@ -24,7 +24,7 @@ const std::string kProlog = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" stand
 
 // A body element: a fixed text appended at the end. It records its destruction
 // and may run a hook while the writer asks for its text.
-class FakeElement : public CTrElmt {
+class FakeElement : public NullElement {
 public:
     explicit FakeElement(std::string text, int* destroyed = nullptr)
         : m_Text(std::move(text)), m_Destroyed(destroyed) {}
@@ -38,13 +38,6 @@ public:
             m_Hook();
         return m_Text;
     }
-    void SetAttribut(int, const std::string&) override {}
-    int GetAttribut(int, std::string&) override { return 0; }
-    void XMLLoad(TraceStream&) override {}
-    void SetAttributByName(std::string, std::string) override {}
-    int GetType() const override { return 5; }
-    CTrParam* GetParam() override { return nullptr; }
-    void Close() override {}
 
     std::function<void()> m_Hook;
 
