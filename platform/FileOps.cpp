@@ -170,8 +170,12 @@ bool WriteAtomically(const std::string& path, const std::string& content) {
     int fd = Open(tmp, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
         return false;
+    // Not synced to disk: like every trace write, the replacement is safe
+    // against a crash of the process, which the rename makes all or nothing.
+    // A sync here would also commit whatever else is waiting to be written
+    // (a trace just copied into a memo slot) and make every settings write
+    // wait for the disk.
     bool ok = WriteAll(fd, content.data(), content.size());
-    ok = (::fsync(fd) == 0) && ok;
     ok = (::close(fd) == 0) && ok;
     if (!ok || !Rename(tmp, path)) {
         ::unlink(tmp.c_str());

@@ -36,7 +36,8 @@ bool Exists(const std::string& path);
 bool Copy(const std::string& from, const std::string& to);
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadAll(const std::string& path, std::string& out);
-// Writes a whole file through a temporary file beside it and a rename.
+// Writes a whole file through a temporary file beside it and a rename: a
+// crash of the process leaves the old file or the new one, never a part.
 bool WriteAtomically(const std::string& path, const std::string& content);
 
 } // namespace FileOps
