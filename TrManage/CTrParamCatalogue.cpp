@@ -651,25 +651,14 @@ namespace {
 int ManagerMode() {
     return g_pTraceManager ? g_pTraceManager->GetMode() : CTrMngr::kIdle;
 }
-
-CTrPJDD::ModeSource& JddModeSource() {
-    static CTrPJDD::ModeSource source = nullptr;
-    return source;
-}
 } // namespace
-
-void CTrPJDD::SetModeSource(ModeSource source) {
-    JddModeSource() = source;
-}
 
 void CTrPJDD::SetAttribut(int p_NAttr, const std::string& p_Value) {
     if (p_NAttr != 32) {
         CTrTableParam::SetAttribut(p_NAttr, p_Value);
         return;
     }
-    const ModeSource source = JddModeSource();
-    const int mode = source ? source() : ManagerMode();
-    if (mode == CTrMngr::kReading) {
+    if (ManagerMode() == CTrMngr::kReading) {
         // A stored card gets its value back as it was written.
         CTrTableParam::SetAttribut(p_NAttr, p_Value);
         return;

@@ -136,11 +136,6 @@ public:
     void SetAttribut(int p_NAttr, const std::string& p_Value) override;
     const std::string& GetGeneratedName() const { return m_GeneratedName; }
 
-    // Where the manager's mode is read (CTrMngr::Mode); tests replace it, null
-    // goes back to the trace manager.
-    using ModeSource = int (*)();
-    static void SetModeSource(ModeSource source);
-
 private:
     std::string m_GeneratedName;
 };

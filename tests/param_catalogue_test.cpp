@@ -270,8 +270,6 @@ TEST(VehicleHandOver, WithoutAVehicleBlockOnlyTheRowIsSet) {
 // The data set: a file of the host copied into the history directory.
 class DataSetTest : public ::testing::Test {
 protected:
-    void TearDown() override { CTrPJDD::SetModeSource(nullptr); }
-    static int Reading() { return CTrMngr::kReading; }
     TempToolDir dir;
 };
 
@@ -318,13 +316,20 @@ TEST_F(DataSetTest, EmptyValueDoesNothing) {
 
 TEST_F(DataSetTest, ReadingAStoredTraceKeepsTheValueAndCopiesNothing) {
     dir.Write("host/out.jdd", "content");
-    CTrPJDD::SetModeSource(&DataSetTest::Reading);
+    // The manager reads a stored trace (mode 2) while the card is loaded.
+    dir.Write("version.txt", "VSOFTVISU=21.00\n");
+    dir.Write("hist/stored.xml",
+              "<SESMARK>\n<VERSION VERSION_TRACE=\"1\" VERSION_CD=\"21.00\"\n/>\n"
+              "</SESMARK>");
+    ASSERT_EQ(g_pTraceManager->Simulate("stored.xml", dir.Histo()), 1);
+    ASSERT_EQ(g_pTraceManager->GetMode(), CTrMngr::kReading);
     CTrPJDD param;
     param.SetAttribut(32, dir.Path("host/out.jdd"));
     EXPECT_EQ(Get(param, 32), dir.Path("host/out.jdd"));
     EXPECT_FALSE(FileExists(dir.Histo() + "trjdd0.jdd"));
     param.SetAttribut(32, "");
     EXPECT_EQ(Get(param, 32), "");
+    g_pTraceManager->EndSimulate();
 }
 
 // The fault list keeps each frame as the row's table value too.
