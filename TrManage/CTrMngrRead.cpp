@@ -3,11 +3,8 @@
 #include "TrManage/CTrMngr.h"
 #include "TrManage/CTrParam.h"
 #include "TrManage/Globals.h"
-#include "platform/FileOps.h"
 
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -22,12 +19,12 @@ constexpr BlockSlot kDocumentOrder[] = {{kMemoBlock, 6},
                                         {kCustomerBlock, 8},
                                         {kVehicleBlock, 9}};
 
-bool Readable(const std::string& path) {
-    const int fd = FileOps::Open(path, O_RDONLY);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+// The trace directory + file opened for reading, or null when it cannot be.
+std::unique_ptr<CTrFile> OpenForReading(const std::string& directory, const std::string& file) {
+    auto reader = std::make_unique<CTrFile>(directory, file, TraceStream::kRead);
+    if (reader->IsGood() != 1)
+        return nullptr;
+    return reader;
 }
 
 int Number(const std::string& text) {
@@ -37,10 +34,10 @@ int Number(const std::string& text) {
 } // namespace
 
 int CTrMngr::Simulate(const std::string& file, const std::string& directory) {
-    if (!Readable(directory + file))
+    std::unique_ptr<CTrFile> reader = OpenForReading(directory, file);
+    if (!reader)
         return 0;
-    m_pTrFile.reset();
-    m_pTrFile = std::make_unique<CTrFile>(directory, file, TraceStream::kRead);
+    m_pTrFile = std::move(reader);
     for (int index : {kVersionBlock, kMemoBlock, kWorkplaceBlock, kCustomerBlock, kVehicleBlock})
         g_InfoBlocks[index] = NewBlock(index);
     std::unique_ptr<CTrElmt> version = m_pTrFile->ReadElement(10);
@@ -159,7 +156,8 @@ int CTrMngr::Print(int slot, int force) {
     }
 
     const std::string file = "traceS" + std::to_string(slot) + ".xml";
-    if (!Readable(m_PathMemo + file))
+    std::unique_ptr<CTrFile> reader = OpenForReading(m_PathMemo, file);
+    if (!reader)
         return 0;
     m_Mode = kReading;
     if (recording) {
@@ -173,8 +171,7 @@ int CTrMngr::Print(int slot, int force) {
     } else if (!m_RecordingAside) {
         g_PrintState = 0;
     }
-    m_pTrFile.reset();
-    m_pTrFile = std::make_unique<CTrFile>(m_PathMemo, file, TraceStream::kRead);
+    m_pTrFile = std::move(reader);
     m_pCurElmt.reset();
     for (const BlockSlot& slot : kDocumentOrder) {
         g_InfoBlocks[slot.index] = NewBlock(slot.index);
