@@ -91,6 +91,16 @@ void ExpectSettingsParse(const std::string& path) {
 class Faults : public ::testing::Test {
 protected:
     void TearDown() override { FileOps::ClearFaults(); }
+
+    // A new tool directory with a history of that length, the library
+    // attached to it.
+    static std::unique_ptr<TempToolDir> FreshTool(int historyLength) {
+        auto tool = std::make_unique<TempToolDir>();
+        tool->Write("Kelvamo.ini",
+                    "[FichierFIFO]\nFifoLength=" + std::to_string(historyLength) + "\n");
+        tool->Reattach();
+        return tool;
+    }
 };
 
 // A session in which one file operation fails: the earlier traces are kept
@@ -103,10 +113,8 @@ TEST_F(Faults, SessionWithAFailingStepKeepsEarlierTracesAndSettings) {
         const int reached = Sweep(
             o.op,
             [&] {
-                tool.reset();
-                tool = std::make_unique<TempToolDir>();
-                tool->Write("Kelvamo.ini", "[FichierFIFO]\nFifoLength=5\n");
-                tool->Reattach();
+                tool.reset(); // its removal reattaches the library elsewhere
+                tool = FreshTool(5);
                 Session();
                 earlier = ReadFile(tool->Histo() + "trace1.xml");
             },
@@ -139,10 +147,8 @@ TEST_F(Faults, HistoryRotationWithAFailingStepLosesNoOtherTrace) {
         const int reached = Sweep(
             o.op,
             [&] {
-                tool.reset();
-                tool = std::make_unique<TempToolDir>();
-                tool->Write("Kelvamo.ini", "[FichierFIFO]\nFifoLength=2\n");
-                tool->Reattach();
+                tool.reset(); // its removal reattaches the library elsewhere
+                tool = FreshTool(2);
                 Session();
                 Session();
                 second = ReadFile(tool->Histo() + "trace2.xml");
