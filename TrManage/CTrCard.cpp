@@ -6,6 +6,7 @@
 #include "TrManage/CXMLElt.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,12 +19,30 @@ CTrCard::Clock& CardClock() {
     return clock;
 }
 
-std::tm SystemLocalTime() {
-    const std::time_t now = Now();
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
+// Day/month/year hour:minute:second without leading zeros, cut to the field.
+std::size_t FormatStamp(const std::tm& t, char (&text)[64]) {
+    std::snprintf(text, sizeof text, "%d/%d/%d %d:%d:%d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900,
+                  t.tm_hour, t.tm_min, t.tm_sec);
+    return std::min(std::strlen(text), kDateWidth);
 }
+
+// The stamp of the system clock, made once a second: while frames stream,
+// cards close many times a second.
+struct SystemStamp {
+    std::time_t at = -1;
+    char text[64] = {};
+    std::size_t length = 0;
+
+    void Refresh() {
+        const std::time_t now = Now();
+        if (now == at)
+            return;
+        std::tm local{};
+        localtime_r(&now, &local);
+        length = FormatStamp(local, text);
+        at = now;
+    }
+};
 } // namespace
 
 CTrCard::CTrCard() {
@@ -57,14 +76,18 @@ void CTrCard::SetClock(Clock clock) {
 }
 
 void CTrCard::Close() {
-    const Clock clock = CardClock();
-    const std::tm t = clock ? clock() : SystemLocalTime();
-    // Day/month/year hour:minute:second without leading zeros; the longest
-    // stamp fills the field exactly, a shorter one ends at its terminator.
     char text[64];
-    std::snprintf(text, sizeof text, "%d/%d/%d %d:%d:%d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900,
-                  t.tm_hour, t.tm_min, t.tm_sec);
-    const std::size_t length = std::min(std::strlen(text), kDateWidth);
+    std::size_t length = 0;
+    if (const Clock clock = CardClock()) {
+        length = FormatStamp(clock(), text);
+    } else {
+        static SystemStamp stamp;
+        stamp.Refresh();
+        length = stamp.length;
+        std::memcpy(text, stamp.text, length);
+    }
+    // The longest stamp fills the field exactly, a shorter one ends at its
+    // terminator.
     std::memcpy(m_DateHour, text, length);
     if (length < kDateWidth)
         m_DateHour[length] = '\0';
@@ -113,39 +136,36 @@ int CTrCard::GetAttribut(int n, std::string& value) {
 }
 
 std::string CTrCard::XMLFormat(long& pos) {
+    std::string l_StrXML;
+    AppendXML(l_StrXML, pos);
+    return l_StrXML;
+}
+
+void CTrCard::AppendXML(std::string& out, long& pos) {
     // A card without parameter of its own writes an empty PARAM block through
     // an empty parameter, which it keeps.
     if (!m_Param)
         m_Param = std::make_unique<CTrParam>();
-    long l_ParamPos = CTrElmt::kAtEnd;
-    const std::string l_Param = m_Param->XMLFormat(l_ParamPos);
-
-    std::string l_StrXML;
-    l_StrXML.reserve(l_Param.size() + 160);
-    l_StrXML += "<CARD NAME=\"";
-    l_StrXML += std::to_string(m_Kind);
-    l_StrXML += "\"";
-    l_StrXML += " CALLER=\"";
-    l_StrXML += m_Caller.value_or(std::string());
-    l_StrXML += "\"";
-    l_StrXML += " RECIPIENT=\"";
-    l_StrXML += m_Recipient.value_or(std::string());
-    l_StrXML += "\"";
-    l_StrXML += " DATE_HOUR=\"";
-    l_StrXML += m_DateHour;
-    l_StrXML += "\">\n";
-    l_StrXML += "<PARAM>\n";
-    l_StrXML += l_Param;
-    l_StrXML += "</PARAM>\n";
-    l_StrXML += "<STATUS>";
-    l_StrXML += m_Status1.value_or(std::string());
-    l_StrXML += "</STATUS>\n";
-    l_StrXML += "<STATUS>";
-    l_StrXML += m_Status2.value_or(std::string());
-    l_StrXML += "</STATUS>\n";
-    l_StrXML += "</CARD>\n";
+    static const std::string kNone;
+    char kind[16];
+    const auto [kindEnd, ec] = std::to_chars(kind, kind + sizeof kind, m_Kind);
+    (void)ec; // an int always fits
+    out += "<CARD NAME=\"";
+    out.append(kind, kindEnd);
+    out += "\" CALLER=\"";
+    out += m_Caller ? *m_Caller : kNone;
+    out += "\" RECIPIENT=\"";
+    out += m_Recipient ? *m_Recipient : kNone;
+    out += "\" DATE_HOUR=\"";
+    out += m_DateHour;
+    out += "\">\n<PARAM>\n";
+    m_Param->AppendXML(out);
+    out += "</PARAM>\n<STATUS>";
+    out += m_Status1 ? *m_Status1 : kNone;
+    out += "</STATUS>\n<STATUS>";
+    out += m_Status2 ? *m_Status2 : kNone;
+    out += "</STATUS>\n</CARD>\n";
     pos = CTrElmt::kAtEnd;
-    return l_StrXML;
 }
 
 void CTrCard::SetAttributByName(std::string name, std::string value) {

@@ -33,6 +33,7 @@ public:
     static void SetClock(Clock clock);
 
     std::string XMLFormat(long& pos) override;
+    void AppendXML(std::string& out, long& pos) override;
     void SetAttribut(int n, const std::string& value) override;
     int GetAttribut(int n, std::string& value) override;
     void XMLLoad(TraceStream& stream) override;

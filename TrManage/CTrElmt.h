@@ -21,6 +21,9 @@ public:
 
     // The element's complete XML text; pos tells the writer where it goes.
     virtual std::string XMLFormat(long& pos) = 0;
+    // The same text appended to out. The writer keeps one buffer for every
+    // element; an element that can build its text there says so here.
+    virtual void AppendXML(std::string& out, long& pos) { out += XMLFormat(pos); }
     // Stores a copy of value as attribute n; unknown numbers are ignored.
     virtual void SetAttribut(int n, const std::string& value) = 0;
     // For a known n: value := the attribute, result 1. Otherwise 0 and value

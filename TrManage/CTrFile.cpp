@@ -53,16 +53,21 @@ void CTrFile::WriteInfo(CTrInfo* block) {
 }
 
 int CTrFile::WriteElement(CTrElmt& element) {
+    // An unusually large element does not keep its memory for the session.
+    constexpr std::size_t kKeptCapacity = 1 << 20;
     long pos = CTrElmt::kAtEnd;
-    const std::string text = element.XMLFormat(pos);
-    if (pos == CTrElmt::kNoPosition)
-        return 0; // a block never written has no place to be rewritten at
-    if (pos == CTrElmt::kAtEnd)
+    m_Text.clear();
+    element.AppendXML(m_Text, pos);
+    if (pos != CTrElmt::kNoPosition) { // a block never written has no place to go
+        if (pos == CTrElmt::kAtEnd)
+            m_Stream.SeekEnd();
+        else
+            m_Stream.Seek(pos);
+        m_Stream.Write(m_Text);
         m_Stream.SeekEnd();
-    else
-        m_Stream.Seek(pos);
-    m_Stream.Write(text);
-    m_Stream.SeekEnd();
+    }
+    if (m_Text.capacity() > kKeptCapacity)
+        std::string().swap(m_Text);
     return 0;
 }
 

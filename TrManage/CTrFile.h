@@ -61,6 +61,9 @@ private:
     std::string m_Path;
     std::string m_FileName;
     TraceStream m_Stream;
+    // The text of the element being written, kept from one element to the
+    // next so that a session of cards does not allocate it each time.
+    std::string m_Text;
     int m_WriteState = 1;
     int m_ReadState = kBeforeRoot;
     HiddenWindow m_Window;

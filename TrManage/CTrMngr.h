@@ -38,7 +38,7 @@ public:
 
     // Recording a session.
     void NewTrace();
-    void Store(unsigned type, unsigned kind, const std::string& text);
+    void Store(unsigned type, unsigned kind, std::string text);
     int StoreContexte(const std::string& first, const std::string& second);
     void EndTrace(int ask);
     void SetVIN(const std::string& value);
@@ -83,7 +83,7 @@ private:
     static std::unique_ptr<CTrInfo> NewBlock(int index);
     static std::unique_ptr<CTrInfo> CopyBlock(int index, CTrInfo& block);
     void CloseCardActions(unsigned kind, CTrElmt& card);
-    void AdmitFrame(const std::string& text);
+    void AdmitFrame(std::string&& text);
     // The vehicle block, created empty when missing.
     CTrIVhc& VehicleBlock();
 

@@ -106,7 +106,7 @@ void CTrMngr::NewTrace() {
     m_pTrFile->WriteText("</INFO>\n\n");
 }
 
-void CTrMngr::Store(unsigned type, unsigned kind, const std::string& text) {
+void CTrMngr::Store(unsigned type, unsigned kind, std::string text) {
     switch (type) {
     case 1: { // command bracket
         auto command = std::make_unique<CTrCmd>();
@@ -126,8 +126,8 @@ void CTrMngr::Store(unsigned type, unsigned kind, const std::string& text) {
             // A card still open is dropped unwritten.
             m_pCurElmt = std::make_unique<CTrCard>(static_cast<int>(kind));
             if (CTrParam* param = m_pCurElmt->GetParam())
-                for (const std::string& frame : g_ComTrames)
-                    param->SetAttribut(100, frame);
+                for (std::string& frame : g_ComTrames)
+                    param->SetAttribut(100, std::move(frame));
             g_ComTrames.clear();
             m_ComTrameFull = 0;
         } else if (text == "FIN") {
@@ -144,10 +144,10 @@ void CTrMngr::Store(unsigned type, unsigned kind, const std::string& text) {
         if (m_Mode != kRecording)
             break;
         if (kind == 100) {
-            AdmitFrame(text);
+            AdmitFrame(std::move(text));
         } else if (m_pCurElmt && m_pCurElmt->GetType() == 2) {
             if (CTrParam* param = m_pCurElmt->GetParam())
-                param->SetAttribut(static_cast<int>(kind), text);
+                param->SetAttribut(static_cast<int>(kind), std::move(text));
         }
         break;
     case 6:
@@ -215,7 +215,7 @@ void CTrMngr::CloseCardActions(unsigned kind, CTrElmt& card) {
     }
 }
 
-void CTrMngr::AdmitFrame(const std::string& text) {
+void CTrMngr::AdmitFrame(std::string&& text) {
     if (text.empty() || m_ComTrameFull)
         return;
     if (g_ComTrames.size() > kMaxHeldFrames) {
@@ -229,7 +229,7 @@ void CTrMngr::AdmitFrame(const std::string& text) {
         m_ComTrameFull = 1;
         return;
     }
-    g_ComTrames.push_back(text);
+    g_ComTrames.push_back(std::move(text));
 }
 
 int CTrMngr::StoreContexte(const std::string& first, const std::string& second) {

@@ -3,12 +3,23 @@
 #include "TrManage/CTrElmt.h"
 #include "TrManage/XmlClean.h"
 
-CTrParam::CTrParam(int rowCount)
-    : m_NbAttr(rowCount < 0 ? 0 : rowCount), m_SetOfNAttr(static_cast<std::size_t>(m_NbAttr), 0),
-      m_SetOfTag(static_cast<std::size_t>(m_NbAttr)),
-      m_SetOfValue(static_cast<std::size_t>(m_NbAttr)) {}
+#include <algorithm>
 
-std::string CTrParam::XMLFormatAttribut(const std::string& tag, const std::string& value) {
+void CTrParam::SetRows(std::span<const int> numbers, std::span<const std::string> tags) {
+    const std::size_t rows = std::min(numbers.size(), tags.size());
+    m_NbAttr = static_cast<int>(rows);
+    m_SetOfNAttr = numbers.first(rows);
+    m_SetOfTag = tags.first(rows);
+    m_SetOfValue.assign(rows, std::string());
+}
+
+std::string CTrParam::XMLFormatAttribut(const std::string& tag, const std::string& value) const {
+    std::string l_Line;
+    AppendAttribut(l_Line, tag, value);
+    return l_Line;
+}
+
+void CTrParam::AppendAttribut(std::string& out, std::string_view tag, const std::string& value) {
     // The document is built by concatenation and read back without entity
     // decoding: a value holding "<" or "&" is written in its cleaned form.
     std::string l_Cleaned;
@@ -18,31 +29,37 @@ std::string CTrParam::XMLFormatAttribut(const std::string& tag, const std::strin
         CleanXMLValue(l_Cleaned);
     }
     const std::string& l_Value = clean ? value : l_Cleaned;
-    std::string l_Line;
-    l_Line.reserve(tag.size() + l_Value.size() + 31);
-    l_Line += "<ATTRIBUT NAME=\"";
-    l_Line += tag;
-    l_Line += "\">";
-    l_Line += l_Value;
-    l_Line += "</ATTRIBUT>\n";
-    return l_Line;
+    static constexpr std::string_view kOpen = "<ATTRIBUT NAME=\"";
+    static constexpr std::string_view kMiddle = "\">";
+    static constexpr std::string_view kClose = "</ATTRIBUT>\n";
+    out += kOpen;
+    out += tag;
+    out += kMiddle;
+    out += l_Value;
+    out += kClose;
 }
 
 std::string CTrParam::XMLFormat(long& pos) {
     std::string l_StrXML;
-    for (int i = 0; i < m_NbAttr; ++i) {
-        const std::size_t row = static_cast<std::size_t>(i);
-        const std::string l_Line = XMLFormatAttribut(m_SetOfTag[row], m_SetOfValue[row]);
-        // Whole lines only: a line that would bring the text to the limit is
-        // skipped, a later shorter one may still fit.
-        if (l_StrXML.size() + l_Line.size() < kLineLimit)
-            l_StrXML += l_Line;
-    }
+    AppendXML(l_StrXML);
     pos = CTrElmt::kAtEnd;
     return l_StrXML;
 }
 
-void CTrParam::SetAttribut(int p_NAttr, const std::string& p_Value) {
+void CTrParam::AppendXML(std::string& out) {
+    const std::size_t start = out.size();
+    for (int i = 0; i < m_NbAttr; ++i) {
+        const std::size_t row = static_cast<std::size_t>(i);
+        const std::size_t mark = out.size();
+        AppendAttribut(out, m_SetOfTag[row], m_SetOfValue[row]);
+        // Whole lines only: a line that would bring the text to the limit is
+        // taken back, a later shorter one may still fit.
+        if (out.size() - start >= kLineLimit)
+            out.resize(mark);
+    }
+}
+
+void CTrParam::SetAttribut(int p_NAttr, std::string p_Value) {
     for (int i = 0; i < m_NbAttr; ++i)
         if (m_SetOfNAttr[static_cast<std::size_t>(i)] == p_NAttr)
             m_SetOfValue[static_cast<std::size_t>(i)] = p_Value;
@@ -58,7 +75,7 @@ int CTrParam::GetAttribut(int p_NAttr, std::string& p_Value) {
     return 0;
 }
 
-int CTrParam::IndexOfTag(const std::string& tag) const {
+int CTrParam::IndexOfTag(std::string_view tag) const {
     for (int i = 0; i < m_NbAttr; ++i)
         if (m_SetOfTag[static_cast<std::size_t>(i)] == tag)
             return i;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CTrParam {
@@ -15,25 +17,35 @@ public:
 
     // A parameter without rows (a card whose kind has no class of its own).
     CTrParam() = default;
-    // rowCount rows with empty numbers, tags and values, filled by the class.
-    explicit CTrParam(int rowCount);
     virtual ~CTrParam() = default;
 
     // One "<ATTRIBUT NAME=\"tag\">value</ATTRIBUT>\n" line, the value sanitised.
-    virtual std::string XMLFormatAttribut(const std::string& tag, const std::string& value);
+    std::string XMLFormatAttribut(const std::string& tag, const std::string& value) const;
+    // The same line appended to out.
+    static void AppendAttribut(std::string& out, std::string_view tag, const std::string& value);
     // The whole PARAM content; pos becomes CTrElmt::kAtEnd.
-    virtual std::string XMLFormat(long& pos);
-    virtual void SetAttribut(int p_NAttr, const std::string& p_Value);
+    std::string XMLFormat(long& pos);
+    // The PARAM content appended to out: the card writes its text in one
+    // buffer, without a copy of the content of its own.
+    virtual void AppendXML(std::string& out);
+    // Takes the value by value so that a caller handing over a value it no
+    // longer needs (a frame) moves it in instead of copying it.
+    virtual void SetAttribut(int p_NAttr, std::string p_Value);
     virtual int GetAttribut(int p_NAttr, std::string& p_Value);
 
     // Index of the first row with that tag (exact), or the row count.
-    int IndexOfTag(const std::string& tag) const;
+    int IndexOfTag(std::string_view tag) const;
     int NAttrAt(int index) const;
     int GetNbAttr() const { return m_NbAttr; }
 
 protected:
+    // Gives the parameter its rows, with empty values. Numbers and tags are the
+    // same for every parameter of a class: they are not copied, and must live
+    // as long as the parameter.
+    void SetRows(std::span<const int> numbers, std::span<const std::string> tags);
+
     int m_NbAttr = 0;
-    std::vector<int> m_SetOfNAttr;
-    std::vector<std::string> m_SetOfTag;
+    std::span<const int> m_SetOfNAttr;
+    std::span<const std::string> m_SetOfTag;
     std::vector<std::string> m_SetOfValue;
 };

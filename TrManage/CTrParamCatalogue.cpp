@@ -9,21 +9,47 @@
 #include "platform/FileOps.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 // ---------------------------------------------------------------------------
 // The table-driven implementation.
 
+namespace {
+constexpr std::size_t kFirstListCapacity = 8;
+} // namespace
+
+namespace {
+
+// The numbers and tags of one class's rows, made once for all its parameters.
+struct RowNames {
+    std::vector<int> numbers;
+    std::vector<std::string> tags;
+};
+
+const RowNames& NamesOf(std::span<const ParamRow> rows) {
+    static std::mutex mutex;
+    // Never destroyed: a parameter may outlive the end of the program's
+    // static objects (the manager is released when the library unloads).
+    static auto* names = new std::map<const ParamRow*, RowNames>();
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto [entry, made] = names->try_emplace(rows.data());
+    if (made) {
+        for (const ParamRow& row : rows) {
+            entry->second.numbers.push_back(row.number);
+            entry->second.tags.emplace_back(row.tag);
+        }
+    }
+    return entry->second;
+}
+
+} // namespace
+
 CTrTableParam::CTrTableParam(const ParamDescription& description)
     : m_Description(description), m_Lists(description.rows.size()) {
     // The virtual base was built without rows by the most derived class.
-    m_NbAttr = static_cast<int>(description.rows.size());
-    m_SetOfNAttr.clear();
-    m_SetOfTag.clear();
-    for (const ParamRow& row : description.rows) {
-        m_SetOfNAttr.push_back(row.number);
-        m_SetOfTag.emplace_back(row.tag);
-    }
-    m_SetOfValue.assign(description.rows.size(), std::string());
+    const RowNames& names = NamesOf(description.rows);
+    SetRows(names.numbers, names.tags);
 }
 
 bool CTrTableParam::IsListRow(int index) const {
@@ -42,23 +68,38 @@ const std::string& CTrTableParam::SingleValue(int index) const {
     return m_SetOfValue[static_cast<std::size_t>(index)];
 }
 
-void CTrTableParam::SetAttribut(int p_NAttr, const std::string& p_Value) {
-    bool known = false;
-    for (int i = 0; i < m_NbAttr; ++i) {
-        const std::size_t row = static_cast<std::size_t>(i);
-        if (m_SetOfNAttr[row] != p_NAttr)
-            continue;
-        known = true;
-        if (m_Description.rows[row].list)
-            m_Lists[row].push_back(p_Value);
+void CTrTableParam::SetAttribut(int p_NAttr, std::string p_Value) {
+    // Every row of that number takes the value; the last one takes it over.
+    int pending = -1;
+    const auto store = [&](int index, bool last) {
+        const std::size_t row = static_cast<std::size_t>(index);
+        std::string* slot = &m_SetOfValue[row];
+        if (m_Description.rows[row].list) {
+            std::vector<std::string>& list = m_Lists[row];
+            if (list.empty())
+                list.reserve(kFirstListCapacity); // a card's frames come a few at a time
+            slot = &list.emplace_back();
+        }
+        if (last)
+            *slot = std::move(p_Value);
         else
-            m_SetOfValue[row] = p_Value;
+            *slot = p_Value;
+    };
+    for (int i = 0; i < m_NbAttr; ++i) {
+        if (m_SetOfNAttr[static_cast<std::size_t>(i)] != p_NAttr)
+            continue;
+        if (pending >= 0)
+            store(pending, false);
+        pending = i;
     }
-    if (known && p_NAttr == m_Description.vehicleRow) {
+    if (pending < 0)
+        return;
+    if (p_NAttr == m_Description.vehicleRow) {
         // Keeps the vehicle block in step with what the screen captured.
         if (CTrInfo* vehicle = g_InfoBlocks[kVehicleBlock].get())
             vehicle->SetAttribut(m_Description.vehicleAttribute, p_Value);
     }
+    store(pending, true);
 }
 
 int CTrTableParam::GetAttribut(int p_NAttr, std::string& p_Value) {
@@ -84,7 +125,7 @@ int CTrTableParam::GetAttribut(int p_NAttr, std::string& p_Value) {
     return 0;
 }
 
-bool CTrTableParam::IsLimited(const std::string& tag) const {
+bool CTrTableParam::IsLimited(std::string_view tag) const {
     switch (m_Description.limit) {
     case LineLimit::kNone:
         return false;
@@ -99,50 +140,52 @@ bool CTrTableParam::IsLimited(const std::string& tag) const {
     return false;
 }
 
-void CTrTableParam::Append(std::string& text, const std::string& tag, const std::string& value) {
-    const std::string l_Line = XMLFormatAttribut(tag, value);
-    if (!IsLimited(tag) || text.size() + l_Line.size() < kLineLimit)
-        text += l_Line;
+void CTrTableParam::Append(std::string& out, std::size_t start, std::string_view tag,
+                           const std::string& value) const {
+    const std::size_t mark = out.size();
+    AppendAttribut(out, tag, value);
+    // A limited line that brings the content to the limit is taken back.
+    if (out.size() - start >= kLineLimit && IsLimited(tag))
+        out.resize(mark);
 }
 
-void CTrTableParam::AppendRow(std::string& text, int index) {
+void CTrTableParam::AppendRow(std::string& out, std::size_t start, int index) const {
     if (index < 0 || index >= m_NbAttr)
         return;
     const std::size_t row = static_cast<std::size_t>(index);
     if (m_Description.rows[row].list) {
         for (const std::string& entry : m_Lists[row])
-            Append(text, m_SetOfTag[row], entry);
+            Append(out, start, m_SetOfTag[row], entry);
     } else {
-        Append(text, m_SetOfTag[row], SingleValue(index));
+        Append(out, start, m_SetOfTag[row], SingleValue(index));
     }
 }
 
-void CTrTableParam::AppendRecords(std::string& text, const RenderPiece& piece) {
+void CTrTableParam::AppendRecords(std::string& out, std::size_t start,
+                                  const RenderPiece& piece) const {
     const std::size_t count = ListAt(IndexOfTag(piece.tag)).size();
     static const std::string kEmpty;
     for (std::size_t k = 0; k < count; ++k) {
         for (const char* member : piece.record) {
             const std::vector<std::string>& list = ListAt(IndexOfTag(member));
-            Append(text, member, k < list.size() ? list[k] : kEmpty);
+            Append(out, start, member, k < list.size() ? list[k] : kEmpty);
         }
     }
 }
 
-std::string CTrTableParam::XMLFormat(long& pos) {
-    std::string l_StrXML;
+void CTrTableParam::AppendXML(std::string& out) {
+    const std::size_t start = out.size();
     if (m_Description.order.empty()) {
         for (int i = 0; i < m_NbAttr; ++i)
-            AppendRow(l_StrXML, i);
+            AppendRow(out, start, i);
     } else {
         for (const RenderPiece& piece : m_Description.order) {
             if (piece.record.empty())
-                AppendRow(l_StrXML, IndexOfTag(piece.tag));
+                AppendRow(out, start, IndexOfTag(piece.tag));
             else
-                AppendRecords(l_StrXML, piece);
+                AppendRecords(out, start, piece);
         }
     }
-    pos = CTrElmt::kAtEnd;
-    return l_StrXML;
 }
 
 // ---------------------------------------------------------------------------
@@ -636,15 +679,17 @@ CTrPTGPvn::CTrPTGPvn() : CTrTableParam({.rows = kPTGPvn}) {}
 // ---------------------------------------------------------------------------
 // The departures from the common rules.
 
-void CTrPLDef::SetAttribut(int p_NAttr, const std::string& p_Value) {
-    CTrTableParam::SetAttribut(p_NAttr, p_Value);
-    if (p_NAttr == 100) {
-        // The frame is also kept as the row's table value (never written or
-        // read: the list is what counts).
-        const int row = IndexOfTag("COMTRAME");
-        if (row < m_NbAttr)
-            m_SetOfValue[static_cast<std::size_t>(row)] = p_Value;
+void CTrPLDef::SetAttribut(int p_NAttr, std::string p_Value) {
+    if (p_NAttr != 100) {
+        CTrTableParam::SetAttribut(p_NAttr, std::move(p_Value));
+        return;
     }
+    CTrTableParam::SetAttribut(p_NAttr, p_Value);
+    // The frame is also kept as the row's table value (never written or read:
+    // the list is what counts).
+    const int row = IndexOfTag("COMTRAME");
+    if (row < m_NbAttr)
+        m_SetOfValue[static_cast<std::size_t>(row)] = std::move(p_Value);
 }
 
 namespace {
@@ -653,14 +698,10 @@ int ManagerMode() {
 }
 } // namespace
 
-void CTrPJDD::SetAttribut(int p_NAttr, const std::string& p_Value) {
-    if (p_NAttr != 32) {
-        CTrTableParam::SetAttribut(p_NAttr, p_Value);
-        return;
-    }
-    if (ManagerMode() == CTrMngr::kReading) {
-        // A stored card gets its value back as it was written.
-        CTrTableParam::SetAttribut(p_NAttr, p_Value);
+void CTrPJDD::SetAttribut(int p_NAttr, std::string p_Value) {
+    if (p_NAttr != 32 || ManagerMode() == CTrMngr::kReading) {
+        // A stored card gets its data-set name back as it was written.
+        CTrTableParam::SetAttribut(p_NAttr, std::move(p_Value));
         return;
     }
     if (p_Value.empty())
@@ -672,11 +713,11 @@ void CTrPJDD::SetAttribut(int p_NAttr, const std::string& p_Value) {
     CTrTableParam::SetAttribut(p_NAttr, m_GeneratedName);
 }
 
-void CTrPCalcGetInfoFiat::SetAttribut(int p_NAttr, const std::string& p_Value) {
+void CTrPCalcGetInfoFiat::SetAttribut(int p_NAttr, std::string p_Value) {
     SystemDebugOutput("CTrPCalcGetInfoFiat::SetAttribut\n");
     SystemDebugOutput("p_NAttr = " + std::to_string(p_NAttr) + "\n");
     SystemDebugOutput("p_Value = " + p_Value + "\n");
-    CTrTableParam::SetAttribut(p_NAttr, p_Value);
+    CTrTableParam::SetAttribut(p_NAttr, std::move(p_Value));
 }
 
 int CTrPCalcGetInfoFiat::GetAttribut(int p_NAttr, std::string& p_Value) {
@@ -690,7 +731,7 @@ int CTrPCalcGetInfoFiat::GetAttribut(int p_NAttr, std::string& p_Value) {
     return found;
 }
 
-std::string CTrPCalcGetInfoFiat::XMLFormat(long& pos) {
+void CTrPCalcGetInfoFiat::AppendXML(std::string& out) {
     SystemDebugOutput("CTrPCalcGetInfoFiat::XMLFormat\n");
     for (int i = 0; i < m_NbAttr; ++i) {
         const std::size_t row = static_cast<std::size_t>(i);
@@ -698,9 +739,9 @@ std::string CTrPCalcGetInfoFiat::XMLFormat(long& pos) {
         SystemDebugOutput("m_SetOfTag[i] = " + m_SetOfTag[row] + "\n");
         SystemDebugOutput("m_SetOfValue[i] = " + m_SetOfValue[row] + "\n");
     }
-    std::string l_StrXML = CTrTableParam::XMLFormat(pos);
-    SystemDebugOutput("l_StrXML = " + l_StrXML + "\n");
-    return l_StrXML;
+    const std::size_t start = out.size();
+    CTrTableParam::AppendXML(out);
+    SystemDebugOutput("l_StrXML = " + out.substr(start) + "\n");
 }
 
 const std::string* CtrPTelecodagePVN::ExtraField(int p_NAttr) const {
@@ -718,22 +759,22 @@ const std::string* CtrPTelecodagePVN::ExtraField(int p_NAttr) const {
     }
 }
 
-void CtrPTelecodagePVN::SetAttribut(int p_NAttr, const std::string& p_Value) {
+void CtrPTelecodagePVN::SetAttribut(int p_NAttr, std::string p_Value) {
     switch (p_NAttr) {
     case 122:
-        m_TitreEcran = p_Value;
+        m_TitreEcran = std::move(p_Value);
         break;
     case 123:
-        m_FonctionTelecodage = p_Value;
+        m_FonctionTelecodage = std::move(p_Value);
         break;
     case 124:
-        m_Calculateur = p_Value;
+        m_Calculateur = std::move(p_Value);
         break;
     case 125:
-        m_ResultTelecodage = p_Value;
+        m_ResultTelecodage = std::move(p_Value);
         break;
     default:
-        CTrTableParam::SetAttribut(p_NAttr, p_Value);
+        CTrTableParam::SetAttribut(p_NAttr, std::move(p_Value));
     }
 }
 

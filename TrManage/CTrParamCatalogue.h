@@ -56,8 +56,8 @@ struct ParamDescription {
 // The one implementation behind every class of the catalogue.
 class CTrTableParam : public virtual CTrParam {
 public:
-    std::string XMLFormat(long& pos) override;
-    void SetAttribut(int p_NAttr, const std::string& p_Value) override;
+    void AppendXML(std::string& out) override;
+    void SetAttribut(int p_NAttr, std::string p_Value) override;
     int GetAttribut(int p_NAttr, std::string& p_Value) override;
 
     bool IsListRow(int index) const;
@@ -71,10 +71,13 @@ protected:
     virtual const std::string& SingleValue(int index) const;
 
 private:
-    void Append(std::string& text, const std::string& tag, const std::string& value);
-    void AppendRow(std::string& text, int index);
-    void AppendRecords(std::string& text, const RenderPiece& piece);
-    bool IsLimited(const std::string& tag) const;
+    // Each appends lines to out; start is where the PARAM content begins in
+    // out, for the line limit.
+    void Append(std::string& out, std::size_t start, std::string_view tag,
+                const std::string& value) const;
+    void AppendRow(std::string& out, std::size_t start, int index) const;
+    void AppendRecords(std::string& out, std::size_t start, const RenderPiece& piece) const;
+    bool IsLimited(std::string_view tag) const;
 
     ParamDescription m_Description;
     std::vector<std::vector<std::string>> m_Lists; // one per row, used by list rows
@@ -125,7 +128,7 @@ class CTrPVAss : public CTrTableParam { public: CTrPVAss(); };
 class CTrPLDef : public CTrTableParam {
 public:
     CTrPLDef();
-    void SetAttribut(int p_NAttr, const std::string& p_Value) override;
+    void SetAttribut(int p_NAttr, std::string p_Value) override;
 };
 
 // Data set: brings the host's data-set file into the history directory under a
@@ -133,7 +136,7 @@ public:
 class CTrPJDD : public CTrTableParam {
 public:
     CTrPJDD();
-    void SetAttribut(int p_NAttr, const std::string& p_Value) override;
+    void SetAttribut(int p_NAttr, std::string p_Value) override;
     const std::string& GetGeneratedName() const { return m_GeneratedName; }
 
 private:
@@ -165,8 +168,8 @@ class CTrTchgtCalcLocal : public CTrTableParam { public: CTrTchgtCalcLocal(); };
 class CTrPCalcGetInfoFiat : public CTrTableParam {
 public:
     CTrPCalcGetInfoFiat();
-    std::string XMLFormat(long& pos) override;
-    void SetAttribut(int p_NAttr, const std::string& p_Value) override;
+    void AppendXML(std::string& out) override;
+    void SetAttribut(int p_NAttr, std::string p_Value) override;
     int GetAttribut(int p_NAttr, std::string& p_Value) override;
 };
 
@@ -188,7 +191,7 @@ class CTrPTGPvn : public CTrTableParam { public: CTrPTGPvn(); };
 class CtrPTelecodagePVN : public CTrTableParam {
 public:
     CtrPTelecodagePVN();
-    void SetAttribut(int p_NAttr, const std::string& p_Value) override;
+    void SetAttribut(int p_NAttr, std::string p_Value) override;
     int GetAttribut(int p_NAttr, std::string& p_Value) override;
 
 protected:

@@ -37,6 +37,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Recording and its floor are each measured this many times, the best kept.
+constexpr int kRecordRuns = 3;
+
 double Seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
@@ -109,21 +112,42 @@ private:
     std::size_t m_Next = 0;
 };
 
+// The measured values a session shows, made before any timing starts too: the
+// host has them at hand, their making is no part of recording.
+class ValuePool {
+public:
+    explicit ValuePool(std::mt19937& random) {
+        for (int i = 0; i < 17; ++i)
+            m_Families.push_back("FAMILY " + std::to_string(i));
+        for (int i = 0; i < 1009; ++i)
+            m_Values.push_back(std::to_string(random() % 100000) + " rpm");
+    }
+    const std::string& Family(int index) const {
+        return m_Families[static_cast<std::size_t>(index) % m_Families.size()];
+    }
+    const std::string& Value(int index) const {
+        return m_Values[static_cast<std::size_t>(index) % m_Values.size()];
+    }
+
+private:
+    std::vector<std::string> m_Families;
+    std::vector<std::string> m_Values;
+};
+
 // One measured-parameter card with its frames; returns the seconds its "FIN"
 // took. Counts the Store calls made.
-double RecordCard(std::mt19937& random, FramePool& pool, int index, int frames, long& storeCalls) {
-    for (int f = 0; f < frames; ++f)
-        Store(3, 100, pool.Next().c_str(), 0);
+double RecordCard(FramePool& frames, const ValuePool& values, int index, int frameCount,
+                  long& storeCalls) {
+    for (int f = 0; f < frameCount; ++f)
+        Store(3, 100, frames.Next().c_str(), 0);
     Store(2, 105, "DEBUT", 0);
-    const std::string family = "FAMILY " + std::to_string(index % 17);
-    const std::string value = std::to_string(random() % 100000) + " rpm";
-    Store(3, 12, family.c_str(), 0);
-    Store(3, 31, value.c_str(), 0);
+    Store(3, 12, values.Family(index).c_str(), 0);
+    Store(3, 31, values.Value(index).c_str(), 0);
     Store(3, 19, "ECU MOTEUR", 0);
     const auto t0 = Clock::now();
     Store(2, 105, "FIN", 0);
     const double fin = Seconds(t0, Clock::now());
-    storeCalls += frames + 5;
+    storeCalls += frameCount + 5;
     return fin;
 }
 
@@ -151,6 +175,8 @@ double FloorSeconds(const std::string& body, const std::string& path, std::size_
     std::sort(starts.begin(), starts.end());
     starts.push_back(body.size());
     pieces = starts.size() - 1;
+    std::filesystem::remove(path); // a new file, as a session's trace is
+    ::sync();
     const auto t0 = Clock::now();
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
@@ -306,41 +332,59 @@ std::vector<Row> ParseRows(const std::string& text) {
 int RecordMode(const std::string& root, int cards, long readBytes, long bigBytes) {
     const std::string tool = MakeToolDir(root, "tool");
     sesmark::Reattach(tool);
-    const std::string trace = tool + "hist/trace1.xml";
     std::mt19937 random(20261222);
     FramePool pool(random, 600);
+    const ValuePool values(random);
 
     // ---- Recording ------------------------------------------------------
-    NewTrace();
-    const long bodyStart = FileSize(trace);
+    // Best of three sessions, as the floor is best of three runs; every timed
+    // run, ours and the floor's, starts with nothing left to write back, so
+    // that neither pays for the other's pages. The last session is kept open
+    // for the measurements that follow.
     std::vector<double> fins;
-    fins.reserve(static_cast<std::size_t>(cards) * 2);
-    long storeCalls = 0;
-    double refreshSmall = -1, paused = 0;
-    int recorded = 0;
+    fins.reserve(static_cast<std::size_t>(cards) * 2 * kRecordRuns);
     std::vector<std::string> contexts;
     for (int i = 0; i < 1000; ++i)
         contexts.push_back("context " + std::to_string(i));
-    const auto start = Clock::now();
-    Store(1, 12, "DEBUT", 0);
-    storeCalls += 1;
-    // At least `cards` cards, and on until the trace is large enough to read.
-    for (; recorded < cards || FileSize(trace) < readBytes; ++recorded) {
-        if (recorded % 100 == 99) {
-            StoreContexte("ECU", contexts[static_cast<std::size_t>(recorded / 100) % 1000].c_str());
-            ++storeCalls;
+    double refreshSmall = -1;
+    double recordSeconds = 1e30;
+    long storeCalls = 0, bodyStart = 0, bodyEnd = 0;
+    int recorded = 0;
+    std::string trace;
+    for (int run = 0; run < kRecordRuns; ++run) {
+        const bool kept = run + 1 == kRecordRuns;
+        NewTrace();
+        trace = tool + "hist/trace" + std::to_string(run + 1) + ".xml";
+        if (FileSize(trace) < 0)
+            throw std::runtime_error("no new trace at " + trace);
+        ::sync();
+        bodyStart = FileSize(trace);
+        storeCalls = 0;
+        double paused = 0;
+        const auto start = Clock::now();
+        Store(1, 12, "DEBUT", 0);
+        storeCalls += 1;
+        // At least `cards` cards, and on until the trace is large enough to read.
+        for (recorded = 0; recorded < cards || FileSize(trace) < readBytes; ++recorded) {
+            if (recorded % 100 == 99) {
+                StoreContexte("ECU",
+                              contexts[static_cast<std::size_t>(recorded / 100) % 1000].c_str());
+                ++storeCalls;
+            }
+            fins.push_back(RecordCard(pool, values, recorded, 4, storeCalls));
+            if (kept && refreshSmall < 0 && FileSize(trace) >= (1L << 20)) {
+                const auto p0 = Clock::now();
+                refreshSmall = RefreshCost(2000);
+                paused += Seconds(p0, Clock::now());
+            }
         }
-        fins.push_back(RecordCard(random, pool, recorded, 4, storeCalls));
-        if (refreshSmall < 0 && FileSize(trace) >= (1L << 20)) {
-            const auto p0 = Clock::now();
-            refreshSmall = RefreshCost(2000);
-            paused += Seconds(p0, Clock::now());
-        }
+        Store(1, 12, "FIN", 0);
+        storeCalls += 1;
+        recordSeconds = std::min(recordSeconds, Seconds(start, Clock::now()) - paused);
+        bodyEnd = FileSize(trace);
+        if (!kept)
+            EndTrace(1);
     }
-    Store(1, 12, "FIN", 0);
-    storeCalls += 1;
-    const double recordSeconds = Seconds(start, Clock::now()) - paused;
-    const long bodyEnd = FileSize(trace);
     const double recordedMB = static_cast<double>(bodyEnd - bodyStart) / 1e6;
 
     std::size_t pieces = 0;
@@ -348,7 +392,7 @@ int RecordMode(const std::string& root, int cards, long readBytes, long bigBytes
     {
         const std::string body = ReadWhole(trace).substr(
             static_cast<std::size_t>(bodyStart), static_cast<std::size_t>(bodyEnd - bodyStart));
-        for (int i = 0; i < 3; ++i) // best of three: the floor is the fastest it can go
+        for (int i = 0; i < kRecordRuns; ++i) // best of three: the fastest it can go
             floorSeconds = std::min(floorSeconds, FloorSeconds(body, root + "floor.xml", pieces));
         std::filesystem::remove(root + "floor.xml");
     }
@@ -388,9 +432,10 @@ int RecordMode(const std::string& root, int cards, long readBytes, long bigBytes
     // ---- In-place refresh on a large trace --------------------------------
     std::mt19937 filler(7);
     FramePool bigPool(filler, 700);
+    const ValuePool bigValues(filler);
     long ignored = 0;
     for (int i = 0; FileSize(trace) < bigBytes; ++i)
-        RecordCard(filler, bigPool, i, 40, ignored);
+        RecordCard(bigPool, bigValues, i, 40, ignored);
     const long bigSize = FileSize(trace);
     const double refreshBig = RefreshCost(2000);
     EndTrace(1);
@@ -476,13 +521,14 @@ int SessionMode(const std::string& root, int cards) {
     sesmark::Reattach(tool);
     std::mt19937 random(42);
     FramePool pool(random, 120);
+    const ValuePool values(random);
     long calls = 0;
     SetVIN("VF1AB000012345678");
     NewTrace();
     Store(1, 7, "DEBUT", 0);
     for (int i = 0; i < cards; ++i) {
         StoreContexte("ECU", "context");
-        RecordCard(random, pool, i, 3, calls);
+        RecordCard(pool, values, i, 3, calls);
     }
     Store(2, 11, "DEBUT", 0);
     Store(3, 50, "VF1AB000012345678", 0);

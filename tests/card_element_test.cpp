@@ -3,6 +3,7 @@
 
 #include "TrManage/CTrCard.h"
 #include "TrManage/CTrParamCatalogue.h"
+#include "TrManage/LocalTime.h"
 #include "platform/TraceStream.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,26 @@ TEST(CardDate, SystemClockGivesAPlausibleStamp) {
     EXPECT_GE(date.size(), 14u);
     EXPECT_LE(date.size(), 19u);
     EXPECT_EQ(date.find_first_not_of("0123456789/: "), std::string::npos) << date;
+}
+
+TEST(CardDate, SystemStampFollowsTheLibraryClockFromSecondToSecond) {
+    // The system clock's stamp is made once a second and reused within it: a
+    // card closed in a later (or earlier) second must still get its own.
+    const auto expected = [](std::time_t t) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        return std::to_string(local.tm_mday) + "/" + std::to_string(local.tm_mon + 1) + "/" +
+               std::to_string(local.tm_year + 1900) + " " + std::to_string(local.tm_hour) + ":" +
+               std::to_string(local.tm_min) + ":" + std::to_string(local.tm_sec);
+    };
+    const std::time_t base = 1173085623; // March 2007
+    for (const std::time_t t : {base, base, base + 1, base + 61, base}) {
+        SetClockForTests([t] { return t; });
+        CTrCard card(105);
+        card.Close();
+        EXPECT_EQ(card.GetDateHour(), expected(t).substr(0, 19)) << t;
+    }
+    SetClockForTests(nullptr);
 }
 
 TEST(CardDate, StoredDateOverlaysTheStartOfTheField) {

@@ -16,10 +16,13 @@ namespace {
 class Rows : public CTrParam {
 public:
     Rows(std::vector<int> numbers, std::vector<std::string> tags)
-        : CTrParam(static_cast<int>(numbers.size())) {
-        m_SetOfNAttr = std::move(numbers);
-        m_SetOfTag = std::move(tags);
+        : m_Numbers(std::move(numbers)), m_Tags(std::move(tags)) {
+        SetRows(m_Numbers, m_Tags);
     }
+
+private:
+    std::vector<int> m_Numbers;
+    std::vector<std::string> m_Tags;
 };
 
 TEST(ParamBase, WithoutRowsRendersNothing) {

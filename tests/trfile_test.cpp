@@ -205,6 +205,23 @@ TEST_F(TrFileTest, WriteMessageWritesAndDestroysInOrder) {
     EXPECT_EQ(destroyed, 3);
 }
 
+TEST_F(TrFileTest, ElementsOfAnyLengthFollowOneAnotherExactly) {
+    // The writer keeps its text buffer from one element to the next, and lets
+    // go of it after an unusually large element: neither may leave a trace of
+    // an earlier element in a later one.
+    const std::string path = m_Tool.Histo() + "L.xml";
+    CTrFile file(m_Tool.Histo(), "L.xml", TraceStream::kWriteNew);
+    const std::vector<std::string> texts = {std::string(3 << 20, 'x') + "\n", "short\n", "",
+                                            std::string(70000, 'm') + "\n", "s\n"};
+    std::string expected;
+    for (const std::string& text : texts) {
+        FakeElement element(text, nullptr);
+        file.WriteElement(element);
+        expected += text;
+    }
+    EXPECT_EQ(ReadFile(path), expected);
+}
+
 TEST_F(TrFileTest, NestedWriteRequestIsAbsorbedAndItsElementWrittenInOrder) {
     const std::string path = m_Tool.Histo() + "R.xml";
     CTrFile file(m_Tool.Histo(), "R.xml", TraceStream::kWriteNew);
