@@ -19,23 +19,37 @@ std::string CTrParam::XMLFormatAttribut(const std::string& tag, const std::strin
     return l_Line;
 }
 
+namespace {
+constexpr std::string_view kOpen = "<ATTRIBUT NAME=\"";
+constexpr std::string_view kMiddle = "\">";
+constexpr std::string_view kClose = "</ATTRIBUT>\n";
+} // namespace
+
 void CTrParam::AppendAttribut(std::string& out, std::string_view tag, const std::string& value) {
-    // The document is built by concatenation and read back without entity
-    // decoding: a value holding "<" or "&" is written in its cleaned form.
-    std::string l_Cleaned;
-    const bool clean = IsXMLClean(value);
-    if (!clean) {
-        l_Cleaned = value;
-        CleanXMLValue(l_Cleaned);
-    }
-    const std::string& l_Value = clean ? value : l_Cleaned;
-    static constexpr std::string_view kOpen = "<ATTRIBUT NAME=\"";
-    static constexpr std::string_view kMiddle = "\">";
-    static constexpr std::string_view kClose = "</ATTRIBUT>\n";
     out += kOpen;
     out += tag;
     out += kMiddle;
-    out += l_Value;
+    AppendAttributValue(out, value);
+}
+
+std::string CTrParam::AttributOpening(std::string_view tag) {
+    std::string opening;
+    opening += kOpen;
+    opening += tag;
+    opening += kMiddle;
+    return opening;
+}
+
+void CTrParam::AppendAttributValue(std::string& out, const std::string& value) {
+    // The document is built by concatenation and read back without entity
+    // decoding: a value holding "<" or "&" is written in its cleaned form.
+    if (IsXMLClean(value)) {
+        out += value;
+    } else {
+        std::string l_Cleaned = value;
+        CleanXMLValue(l_Cleaned);
+        out += l_Cleaned;
+    }
     out += kClose;
 }
 

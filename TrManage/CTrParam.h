@@ -23,6 +23,10 @@ public:
     std::string XMLFormatAttribut(const std::string& tag, const std::string& value) const;
     // The same line appended to out.
     static void AppendAttribut(std::string& out, std::string_view tag, const std::string& value);
+    // The start of that line up to the value: "<ATTRIBUT NAME=\"tag\">".
+    static std::string AttributOpening(std::string_view tag);
+    // The rest of the line: the value, sanitised, and the closing tag.
+    static void AppendAttributValue(std::string& out, const std::string& value);
     // The whole PARAM content; pos becomes CTrElmt::kAtEnd.
     std::string XMLFormat(long& pos);
     // The PARAM content appended to out: the card writes its text in one

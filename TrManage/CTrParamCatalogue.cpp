@@ -25,6 +25,7 @@ namespace {
 struct RowNames {
     std::vector<int> numbers;
     std::vector<std::string> tags;
+    std::vector<std::string> openings;
 };
 
 const RowNames& NamesOf(std::span<const ParamRow> rows) {
@@ -38,6 +39,7 @@ const RowNames& NamesOf(std::span<const ParamRow> rows) {
         for (const ParamRow& row : rows) {
             entry->second.numbers.push_back(row.number);
             entry->second.tags.emplace_back(row.tag);
+            entry->second.openings.push_back(CTrParam::AttributOpening(row.tag));
         }
     }
     return entry->second;
@@ -50,6 +52,7 @@ CTrTableParam::CTrTableParam(const ParamDescription& description)
     // The virtual base was built without rows by the most derived class.
     const RowNames& names = NamesOf(description.rows);
     SetRows(names.numbers, names.tags);
+    m_Openings = names.openings;
 }
 
 bool CTrTableParam::IsListRow(int index) const {
@@ -140,10 +143,15 @@ bool CTrTableParam::IsLimited(std::string_view tag) const {
     return false;
 }
 
-void CTrTableParam::Append(std::string& out, std::size_t start, std::string_view tag,
+void CTrTableParam::Append(std::string& out, std::size_t start, int row, std::string_view tag,
                            const std::string& value) const {
     const std::size_t mark = out.size();
-    AppendAttribut(out, tag, value);
+    if (row >= 0 && row < m_NbAttr) {
+        out += m_Openings[static_cast<std::size_t>(row)];
+        AppendAttributValue(out, value);
+    } else {
+        AppendAttribut(out, tag, value);
+    }
     // A limited line that brings the content to the limit is taken back.
     if (out.size() - start >= kLineLimit && IsLimited(tag))
         out.resize(mark);
@@ -155,9 +163,9 @@ void CTrTableParam::AppendRow(std::string& out, std::size_t start, int index) co
     const std::size_t row = static_cast<std::size_t>(index);
     if (m_Description.rows[row].list) {
         for (const std::string& entry : m_Lists[row])
-            Append(out, start, m_SetOfTag[row], entry);
+            Append(out, start, index, m_SetOfTag[row], entry);
     } else {
-        Append(out, start, m_SetOfTag[row], SingleValue(index));
+        Append(out, start, index, m_SetOfTag[row], SingleValue(index));
     }
 }
 
@@ -167,8 +175,9 @@ void CTrTableParam::AppendRecords(std::string& out, std::size_t start,
     static const std::string kEmpty;
     for (std::size_t k = 0; k < count; ++k) {
         for (const char* member : piece.record) {
-            const std::vector<std::string>& list = ListAt(IndexOfTag(member));
-            Append(out, start, member, k < list.size() ? list[k] : kEmpty);
+            const int row = IndexOfTag(member);
+            const std::vector<std::string>& list = ListAt(row);
+            Append(out, start, row, member, k < list.size() ? list[k] : kEmpty);
         }
     }
 }

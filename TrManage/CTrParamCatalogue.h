@@ -73,13 +73,16 @@ protected:
 private:
     // Each appends lines to out; start is where the PARAM content begins in
     // out, for the line limit.
-    void Append(std::string& out, std::size_t start, std::string_view tag,
+    // The line of row `row` (its opening made once for the class), or of tag
+    // when no row has it.
+    void Append(std::string& out, std::size_t start, int row, std::string_view tag,
                 const std::string& value) const;
     void AppendRow(std::string& out, std::size_t start, int index) const;
     void AppendRecords(std::string& out, std::size_t start, const RenderPiece& piece) const;
     bool IsLimited(std::string_view tag) const;
 
     ParamDescription m_Description;
+    std::span<const std::string> m_Openings;       // each row's line up to its value
     std::vector<std::vector<std::string>> m_Lists; // one per row, used by list rows
 };
 

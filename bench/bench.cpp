@@ -37,8 +37,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Recording and its floor are each measured this many times, the best kept.
-constexpr int kRecordRuns = 3;
+// Recording, memorising and their references are each measured this many
+// times, the best kept: the machine's own noise only ever slows a run down.
+constexpr int kRecordRuns = 5;
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
@@ -272,14 +273,17 @@ int ReadMode(const std::string& reader, const std::string& target) {
     return 0;
 }
 
-double MedianCommand(const std::vector<std::string>& args, int runs) {
+// The best of runs timed runs of a program, each after everything written so
+// far has gone to disk.
+double BestCommand(const std::vector<std::string>& args, int runs) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
+        ::sync();
         const auto t0 = Clock::now();
         Spawn(args, nullptr);
         times.push_back(Seconds(t0, Clock::now()));
     }
-    return Percentile(times, 0.5);
+    return *std::min_element(times.begin(), times.end());
 }
 
 std::string Fixed(double v, int digits) {
@@ -337,7 +341,7 @@ int RecordMode(const std::string& root, int cards, long readBytes, long bigBytes
     const ValuePool values(random);
 
     // ---- Recording ------------------------------------------------------
-    // Best of three sessions, as the floor is best of three runs; every timed
+    // Best of kRecordRuns sessions against the best of as many floor runs; every timed
     // run, ours and the floor's, starts with nothing left to write back, so
     // that neither pays for the other's pages. The last session is kept open
     // for the measurements that follow.
@@ -392,7 +396,7 @@ int RecordMode(const std::string& root, int cards, long readBytes, long bigBytes
     {
         const std::string body = ReadWhole(trace).substr(
             static_cast<std::size_t>(bodyStart), static_cast<std::size_t>(bodyEnd - bodyStart));
-        for (int i = 0; i < kRecordRuns; ++i) // best of three: the fastest it can go
+        for (int i = 0; i < kRecordRuns; ++i)
             floorSeconds = std::min(floorSeconds, FloorSeconds(body, root + "floor.xml", pieces));
         std::filesystem::remove(root + "floor.xml");
     }
@@ -413,15 +417,20 @@ int RecordMode(const std::string& root, int cards, long readBytes, long bigBytes
     const long memoBytes = FileSize(trace);
     if (CopyTrToMemo(1, vin, km, dam, 1) != 1) // the reading benchmark's input
         throw std::runtime_error("CopyTrToMemo refused");
+    // Each side replaces a copy it made before (one untimed run), each timed
+    // run starts with nothing left to write back.
     std::vector<double> copies;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i <= kRecordRuns; ++i) {
+        ::sync();
         const auto t0 = Clock::now();
         if (CopyTrToMemo(0, vin, km, dam, 1) != 1)
             throw std::runtime_error("CopyTrToMemo to slot 0 refused");
-        copies.push_back(Seconds(t0, Clock::now()));
+        if (i > 0)
+            copies.push_back(Seconds(t0, Clock::now()));
     }
-    const double copySeconds = Percentile(copies, 0.5);
-    const double cpSeconds = MedianCommand({"cp", trace, root + "cp-copy.xml"}, 3);
+    const double copySeconds = *std::min_element(copies.begin(), copies.end());
+    Spawn({"cp", trace, root + "cp-copy.xml"}, nullptr);
+    const double cpSeconds = BestCommand({"cp", trace, root + "cp-copy.xml"}, kRecordRuns);
     std::filesystem::remove(root + "cp-copy.xml");
     const double copyRatio = copySeconds / cpSeconds;
     EmitRow({"Memorising: CopyTrToMemo of " + Fixed(static_cast<double>(memoBytes) / 1e6, 1) +
