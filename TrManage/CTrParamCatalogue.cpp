@@ -16,10 +16,10 @@
 // The table-driven implementation.
 
 namespace {
-constexpr std::size_t kFirstListCapacity = 8;
-} // namespace
 
-namespace {
+// Room made in a list row at its first entry: a card's frames come a few at
+// a time.
+constexpr std::size_t kFirstListCapacity = 8;
 
 // The numbers and tags of one class's rows, made once for all its parameters.
 struct RowNames {
@@ -80,7 +80,7 @@ void CTrTableParam::SetAttribut(int p_NAttr, std::string p_Value) {
         if (m_Description.rows[row].list) {
             std::vector<std::string>& list = m_Lists[row];
             if (list.empty())
-                list.reserve(kFirstListCapacity); // a card's frames come a few at a time
+                list.reserve(kFirstListCapacity);
             slot = &list.emplace_back();
         }
         if (last)
