@@ -77,18 +77,19 @@ void CTrCard::SetClock(Clock clock) {
 
 void CTrCard::Close() {
     char text[64];
+    const char* stamp = text;
     std::size_t length = 0;
     if (const Clock clock = CardClock()) {
         length = FormatStamp(clock(), text);
     } else {
-        static SystemStamp stamp;
-        stamp.Refresh();
-        length = stamp.length;
-        std::memcpy(text, stamp.text, length);
+        static SystemStamp system;
+        system.Refresh();
+        stamp = system.text;
+        length = system.length;
     }
     // The longest stamp fills the field exactly, a shorter one ends at its
     // terminator.
-    std::memcpy(m_DateHour, text, length);
+    std::memcpy(m_DateHour, stamp, length);
     if (length < kDateWidth)
         m_DateHour[length] = '\0';
     m_DateHour[kDateWidth] = '\0';
