@@ -11,6 +11,8 @@ public:
     CTrICstm(const CTrICstm& other) = default; // values, position and the saved flag
 
     int GetType() const override { return 8; }
+    // How the block is written and read back (the same for every block of the kind).
+    static const InfoLayout& Layout();
 
     // Set once the customer card was closed: the end of the trace then keeps
     // the values that card wrote.

@@ -11,4 +11,6 @@ public:
     CTrIMemo(const CTrIMemo& other) = default; // values and position
 
     int GetType() const override { return 6; }
+    // How the block is written and read back (the same for every block of the kind).
+    static const InfoLayout& Layout();
 };

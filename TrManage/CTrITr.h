@@ -13,4 +13,6 @@ public:
     CTrITr(const CTrITr& other) = default; // values and position
 
     int GetType() const override { return 10; }
+    // How the block is written and read back (the same for every block of the kind).
+    static const InfoLayout& Layout();
 };

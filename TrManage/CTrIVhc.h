@@ -11,6 +11,8 @@ public:
     CTrIVhc(const CTrIVhc& other) = default; // values, position and both flags
 
     int GetType() const override { return 9; }
+    // How the block is written and read back (the same for every block of the kind).
+    static const InfoLayout& Layout();
 
     virtual int IsVINCaptured() const { return m_VINCaptured; }
     virtual int IsKMCaptured() const { return m_KMCaptured; }
