@@ -694,7 +694,7 @@ int SessionMode(const std::string& root, int cards) {
     FramePool pool(random, 120);
     const ValuePool values(random);
     long calls = 0;
-    SetVIN("VF1AB000012345678");
+    SetVIN("QZWAB000012345678");
     NewTrace();
     Store(1, 7, "DEBUT", 0);
     for (int i = 0; i < cards; ++i) {
@@ -702,7 +702,7 @@ int SessionMode(const std::string& root, int cards) {
         RecordCard(pool, values, i, 3, calls);
     }
     Store(2, 11, "DEBUT", 0);
-    Store(3, 50, "VF1AB000012345678", 0);
+    Store(3, 50, "QZWAB000012345678", 0);
     Store(2, 11, "FIN", 0);
     Store(2, 12, "DEBUT", 0);
     Store(3, 51, "123456", 0);
@@ -745,7 +745,7 @@ int SessionMode(const std::string& root, int cards) {
     std::string type, date, v, k;
     if (GetTraceInfoVehicule(tool + "hist/trace1.xml", type, date, v, k) != 1)
         return 5;
-    if (SetTraceInfoVehicule(tool + "hist/trace1.xml", "VF1AB000099999999", "01/02/2003", "42") !=
+    if (SetTraceInfoVehicule(tool + "hist/trace1.xml", "QZWAB000099999999", "01/02/2003", "42") !=
         1)
         return 6;
     std::printf("session: %d cards replayed, %d elements printed, VIN %s\n", played, elements,
