@@ -250,16 +250,16 @@ TEST_F(VehicleHandOverTest, EntryScreensPassTheirValueOn) {
 // the vehicle block of the recording is left alone.
 TEST_F(VehicleHandOverTest, LoadingAStoredCardLeavesTheBlockAlone) {
     WriteFile(dir.Path("card.xml"), "<CARD NAME=\"11\" CALLER=\"\" RECIPIENT=\"\" DATE_HOUR=\"\">\n"
-                                    "<PARAM>\n<ATTRIBUT NAME=\"VIN\">VF1XYZ</ATTRIBUT>\n</PARAM>\n"
+                                    "<PARAM>\n<ATTRIBUT NAME=\"VIN\">QZWXYZ</ATTRIBUT>\n</PARAM>\n"
                                     "<STATUS></STATUS>\n<STATUS></STATUS>\n</CARD>\n");
     TraceStream stream;
     ASSERT_TRUE(stream.Open(dir.Path("card.xml"), TraceStream::kRead));
     CTrCard card;
     card.XMLLoad(stream);
-    EXPECT_EQ(Get(*card.GetParam(), 50), "VF1XYZ");
+    EXPECT_EQ(Get(*card.GetParam(), 50), "QZWXYZ");
     EXPECT_TRUE(vehicle->calls.empty());
     // Nor does a parameter set directly, outside the recording.
-    card.GetParam()->SetAttribut(50, "QZ9DIRECT");
+    card.GetParam()->SetAttribut(50, "QZWDIRECT");
     EXPECT_TRUE(vehicle->calls.empty());
 }
 
@@ -278,8 +278,8 @@ TEST_F(VehicleHandOverTest, OtherScreensLeaveTheBlockAlone) {
 TEST_F(VehicleHandOverTest, WithoutAVehicleBlockOnlyTheRowIsSet) {
     g_InfoBlocks.Reset(kVehicleBlock);
     S(2, 11, "DEBUT");
-    S(3, 50, "QZ9");
-    EXPECT_EQ(Get(OpenParam(), 50), "QZ9");
+    S(3, 50, "QZW");
+    EXPECT_EQ(Get(OpenParam(), 50), "QZW");
     EXPECT_EQ(g_InfoBlocks.Get(kVehicleBlock), nullptr);
 }
 
@@ -417,11 +417,11 @@ TEST(PvnTelecoding, HeadingFieldsRecordsAndTheUnwrittenKey) {
 
 TEST(Connection, TwoVinRowsShareOneNumber) {
     CTrPBranchement param;
-    param.SetAttribut(50, "VF1");
+    param.SetAttribut(50, "QZW");
     param.SetAttribut(5, "K");
-    EXPECT_EQ(Get(param, 50), "VF1");
+    EXPECT_EQ(Get(param, 50), "QZW");
     EXPECT_EQ(RenderParam(param), AttributeLine("FUNCTION", "") + AttributeLine("WAITTEXT", "") +
-                                      AttributeLine("VIN", "VF1") + AttributeLine("VIN", "VF1") +
+                                      AttributeLine("VIN", "QZW") + AttributeLine("VIN", "QZW") +
                                       AttributeLine("KEY", "K"));
     // Plain table: a frame has no row to go to.
     param.SetAttribut(100, "frame");
