@@ -123,8 +123,7 @@ bool ParseInt(const std::string& text, int& value) {
     return ec == std::errc() && end == last && first != last;
 }
 
-int RunPdvSet(const CliContext& context, const std::vector<std::string>& assignments,
-              bool dryRun) {
+int RunPdvSet(const CliContext& context, const std::vector<std::string>& assignments, bool dryRun) {
     context.AttachedToolDir();
     // Every assignment is checked before the record is touched: a bad one
     // leaves the file as it was.
@@ -150,8 +149,8 @@ int RunPdvSet(const CliContext& context, const std::vector<std::string>& assignm
                            key + ": a value cannot hold a double quote (a trace holds it "
                                  "between double quotes)");
         if (const std::string problem = ControlCharacterProblem(value); !problem.empty())
-            throw CliError(kExitBadInput, key + ": \"" + assignment.substr(eq + 1) + "\" " +
-                                              problem);
+            throw CliError(kExitBadInput,
+                           key + ": \"" + assignment.substr(eq + 1) + "\" " + problem);
         int number = 0;
         if (field->m_SetNumber &&
             (!ParseInt(value, number) || (field->m_Option && number != 0 && number != 1)))
@@ -165,8 +164,8 @@ int RunPdvSet(const CliContext& context, const std::vector<std::string>& assignm
     InfoPointDeVente record;
     if (dryRun) {
         for (const PdvField* field : order)
-            std::cout << field->m_Key << ": " << Latin1ToUtf8(FieldText(record, *field))
-                      << " -> " << Latin1ToUtf8(values[field]) << '\n';
+            std::cout << field->m_Key << ": " << Latin1ToUtf8(FieldText(record, *field)) << " -> "
+                      << Latin1ToUtf8(values[field]) << '\n';
         std::cout << Latin1ToUtf8(record.GetFilePath()) << ": not saved (--dry-run)\n";
         return kExitDone;
     }

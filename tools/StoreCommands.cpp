@@ -76,8 +76,10 @@ std::vector<std::string> RewrittenBlock(std::vector<std::string> lines, const st
         if (first >= eq)
             continue;
         const std::string name = TrimRight(line.substr(first, eq - first));
-        const std::string* value = name == "VIN" ? &vin : name == "DAM" ? &dam : name == "KM" ? &km
-                                                                                    : nullptr;
+        const std::string* value = name == "VIN"   ? &vin
+                                   : name == "DAM" ? &dam
+                                   : name == "KM"  ? &km
+                                                   : nullptr;
         if (value == nullptr)
             continue;
         std::string padded = *value;
@@ -108,8 +110,7 @@ std::vector<CardValue> VehicleCardValues(const std::string& trace) {
             card = 0;
         if (card == 0)
             continue;
-        const std::string open =
-            card == 11 ? "<ATTRIBUT NAME=\"VIN\">" : "<ATTRIBUT NAME=\"KM\">";
+        const std::string open = card == 11 ? "<ATTRIBUT NAME=\"VIN\">" : "<ATTRIBUT NAME=\"KM\">";
         const std::string close = "</ATTRIBUT>";
         if (line.rfind(open, 0) == 0 && line.size() >= open.size() + close.size() &&
             line.compare(line.size() - close.size(), close.size(), close) == 0)
