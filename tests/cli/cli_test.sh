@@ -134,13 +134,13 @@ print)
     has "memo.html"
     grep -q '<details>' memo.html || true
     has "QZWAAAAAAAAAAAAA1" memo.html
-    has '<div class="card" data-type="11">' memo.html
+    has '<div class="card" data-type="11"' memo.html
     # A history trace goes through a tool directory of its own: the real memo
     # directory is left as it was.
     before=$(ls "$TOOL/memo")
     run 0 sm print "$TRACE"
     has "command 7"
-    has "51 = 4242"
+    has "KM (51): 4242"
     run 0 sm print "$TRACE" --html hist.html
     has "4242" hist.html
     [[ "$(ls "$TOOL/memo")" == "$before" ]] || fail "printing a history trace changed the memo directory"
