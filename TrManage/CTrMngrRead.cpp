@@ -38,6 +38,7 @@ int CTrMngr::Simulate(const std::string& file, const std::string& directory) {
     if (!reader)
         return 0;
     m_pTrFile = std::move(reader);
+    g_RecordingStatus.SetPath(std::string()); // a recording's file is dropped
     for (int index : {kVersionBlock, kMemoBlock, kWorkplaceBlock, kCustomerBlock, kVehicleBlock})
         g_InfoBlocks[index] = NewBlock(index);
     std::unique_ptr<CTrElmt> version = m_pTrFile->ReadElement(10);
@@ -132,7 +133,8 @@ void CTrMngr::SetRecordingAside(bool copyBlocks) {
 
 void CTrMngr::RestoreRecording() {
     m_pTrFile.reset();
-    m_pTrFile = std::make_unique<CTrFile>(m_AsideDirectory, m_AsideFile, TraceStream::kWriteAppend);
+    m_pTrFile = std::make_unique<CTrFile>(m_AsideDirectory, m_AsideFile, TraceStream::kWriteAppend,
+                                          &g_RecordingStatus);
     m_pCurElmt = std::move(m_AsideCard);
     for (const BlockSlot& slot : kDocumentOrder)
         g_InfoBlocks[slot.index] = std::move(m_AsideBlocks[slot.index]);

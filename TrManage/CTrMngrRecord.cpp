@@ -104,6 +104,7 @@ void CTrMngr::NewTrace() {
         m_pTrFile->WriteInfo(g_InfoBlocks[index].get());
     }
     m_pTrFile->WriteText("</INFO>\n\n");
+    g_RecordingStatus.SetPath(CurrentTracePath());
 }
 
 void CTrMngr::Store(unsigned type, unsigned kind, std::string text) {
@@ -271,6 +272,7 @@ void CTrMngr::EndTrace(int ask) {
     if (m_pTrFile)
         m_pTrFile->Close();
     m_pTrFile.reset();
+    g_RecordingStatus.SetPath(std::string());
 }
 
 void CTrMngr::SetVIN(const std::string& value) {
