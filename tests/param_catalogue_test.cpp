@@ -238,13 +238,13 @@ TEST_F(VehicleHandOverTest, EntryScreensPassTheirValueOn) {
 
 TEST_F(VehicleHandOverTest, LoadingAStoredCardPassesTheValueOnToo) {
     WriteFile(dir.Path("card.xml"), "<CARD NAME=\"11\" CALLER=\"\" RECIPIENT=\"\" DATE_HOUR=\"\">\n"
-                                    "<PARAM>\n<ATTRIBUT NAME=\"VIN\">VF1XYZ</ATTRIBUT>\n</PARAM>\n"
+                                    "<PARAM>\n<ATTRIBUT NAME=\"VIN\">QZWXYZ</ATTRIBUT>\n</PARAM>\n"
                                     "<STATUS></STATUS>\n<STATUS></STATUS>\n</CARD>\n");
     TraceStream stream;
     ASSERT_TRUE(stream.Open(dir.Path("card.xml"), TraceStream::kRead));
     CTrCard card;
     card.XMLLoad(stream);
-    const std::vector<std::pair<int, std::string>> expected = {{1, "VF1XYZ"}};
+    const std::vector<std::pair<int, std::string>> expected = {{1, "QZWXYZ"}};
     EXPECT_EQ(vehicle->calls, expected);
 }
 
@@ -263,8 +263,8 @@ TEST_F(VehicleHandOverTest, OtherScreensLeaveTheBlockAlone) {
 TEST(VehicleHandOver, WithoutAVehicleBlockOnlyTheRowIsSet) {
     g_InfoBlocks[kVehicleBlock].reset();
     CTrPVIN vin;
-    vin.SetAttribut(50, "VF1");
-    EXPECT_EQ(Get(vin, 50), "VF1");
+    vin.SetAttribut(50, "QZW");
+    EXPECT_EQ(Get(vin, 50), "QZW");
 }
 
 // The data set: a file of the host copied into the history directory.
@@ -401,11 +401,11 @@ TEST(PvnTelecoding, HeadingFieldsRecordsAndTheUnwrittenKey) {
 
 TEST(Connection, TwoVinRowsShareOneNumber) {
     CTrPBranchement param;
-    param.SetAttribut(50, "VF1");
+    param.SetAttribut(50, "QZW");
     param.SetAttribut(5, "K");
-    EXPECT_EQ(Get(param, 50), "VF1");
+    EXPECT_EQ(Get(param, 50), "QZW");
     EXPECT_EQ(RenderParam(param), AttributeLine("FUNCTION", "") + AttributeLine("WAITTEXT", "") +
-                                      AttributeLine("VIN", "VF1") + AttributeLine("VIN", "VF1") +
+                                      AttributeLine("VIN", "QZW") + AttributeLine("VIN", "QZW") +
                                       AttributeLine("KEY", "K"));
     // Plain table: a frame has no row to go to.
     param.SetAttribut(100, "frame");

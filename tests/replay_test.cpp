@@ -36,11 +36,11 @@ protected:
         S(2, 3, "status one");
         S(2, 1, "FIN");
         S(2, 11, "DEBUT");
-        S(3, 50, "VF1AB000012345678");
+        S(3, 50, "QZWAB000012345678");
         S(2, 11, "FIN");
         S(1, 12, "FIN");
         S(2, 3, "DEBUT");
-        S(3, 6, "Clio");
+        S(3, 6, "Tavo");
         S(2, 3, "FIN");
         S(2, 105, "DEBUT");
         S(3, 31, "12.5");
@@ -111,7 +111,7 @@ TEST_F(Reading, PlayWalksCommandsCardsAndParameters) {
 TEST_F(Reading, PrintOfTheRunningTraceThenRecordingGoesOn) {
     NewTrace();
     S(2, 11, "DEBUT");
-    S(3, 50, "VF1AB000012345678");
+    S(3, 50, "QZWAB000012345678");
     S(2, 11, "FIN");
     SetKM("777");
     S(2, 14, "DEBUT"); // open while printing
@@ -119,7 +119,7 @@ TEST_F(Reading, PrintOfTheRunningTraceThenRecordingGoesOn) {
     ASSERT_EQ(Print(0, 0), 1);
     std::string type, dam, vin, km;
     GetInfoVehicle(type, dam, vin, km);
-    EXPECT_EQ(vin, "VF1AB000012345678");
+    EXPECT_EQ(vin, "QZWAB000012345678");
     EXPECT_EQ(km, "777");
     const int kinds[] = {6, 10, 7, 8, 9, 2};
     for (int kind : kinds)
@@ -140,7 +140,7 @@ TEST_F(Reading, PrintOfTheRunningTraceThenRecordingGoesOn) {
 TEST_F(Reading, PrintOfAMemoDuringARecordingLeavesTheRecordingAsItWas) {
     RecordSample();
     NewTrace(); // trace2
-    std::string vin = "VF1AB000012345678", km = "1", dam = "2";
+    std::string vin = "QZWAB000012345678", km = "1", dam = "2";
     ASSERT_EQ(CopyTrToMemo(3, vin, km, dam, 1), 1);
     S(2, 12, "DEBUT");
     S(3, 51, "5555");
@@ -181,7 +181,7 @@ TEST_F(Reading, PrintOfAMemoDuringARecordingLeavesTheRecordingAsItWas) {
     const std::string t = ReadFile(tool.Histo() + History(2));
     EXPECT_NE(t.find(">still open<"), std::string::npos);
     EXPECT_NE(t.find("KM=\"5555"), std::string::npos);
-    EXPECT_EQ(t.find("VF1AB000012345678"), std::string::npos);
+    EXPECT_EQ(t.find("QZWAB000012345678"), std::string::npos);
     EXPECT_EQ(ReadFile(tool.Histo() + History(1)).find("still open"), std::string::npos);
 }
 
@@ -222,9 +222,9 @@ TEST_F(Reading, InformationFunctionsHandTheBlocksOver) {
     ASSERT_EQ(Print(2, 0), 1);
     std::string type, dam, vin, km;
     GetInfoVehicle(type, dam, vin, km); // TYPE, DAM, VIN, KM in this order
-    EXPECT_EQ(type, "Clio");
+    EXPECT_EQ(type, "Tavo");
     EXPECT_EQ(dam, "0101");
-    EXPECT_EQ(vin, "VF1AB000012345678");
+    EXPECT_EQ(vin, "QZWAB000012345678");
     EXPECT_EQ(km, "4242");
     std::string cd, version;
     GetInfoTrace(cd, version);
@@ -254,22 +254,22 @@ TEST_F(Reading, VehicleDataOfAStoredTrace) {
     const std::string path = tool.Histo() + History(1);
     std::string type, date = "x", vin = "x", km = "x";
     EXPECT_EQ(GetTraceInfoVehicule(path, type, date, vin, km), 1);
-    EXPECT_EQ(type, "Clio");
-    EXPECT_EQ(vin, "VF1AB000012345678");
+    EXPECT_EQ(type, "Tavo");
+    EXPECT_EQ(vin, "QZWAB000012345678");
     EXPECT_EQ(km, "4242");
     EXPECT_EQ(date, "0101");
     std::string onlyType;
     EXPECT_EQ(GetTraceInfoTypeVehicule(path, onlyType), 1);
-    EXPECT_EQ(onlyType, "Clio");
+    EXPECT_EQ(onlyType, "Tavo");
 
     const std::string before = ReadFile(path);
-    EXPECT_EQ(SetTraceInfoVehicule(path, "VF3XX000000000001", "01/02/2003", "123456"), 1);
+    EXPECT_EQ(SetTraceInfoVehicule(path, "QZXXX000000000001", "01/02/2003", "123456"), 1);
     const std::string after = ReadFile(path);
     EXPECT_EQ(after.size(), before.size());
     EXPECT_NE(after.find("          KM=\"123456" + std::string(24, ' ') + "\"\n"),
               std::string::npos);
     EXPECT_EQ(GetTraceInfoVehicule(path, type, date, vin, km), 1);
-    EXPECT_EQ(vin, "VF3XX000000000001");
+    EXPECT_EQ(vin, "QZXXX000000000001");
     EXPECT_EQ(date, "01/02/2003");
     EXPECT_EQ(km, "123456");
     // Everything but the three values is unchanged, byte for byte.
@@ -339,7 +339,7 @@ TEST_F(Reading, FailedVehicleDataRewriteLeavesTheTraceIntact) {
                   {FileOps::Op::Rename, 1}};
     for (const Fault& f : faults) {
         FileOps::FailNth(f.op, f.nth);
-        EXPECT_EQ(SetTraceInfoVehicule(path, "VF3XX000000000001", "d", "k"), -1);
+        EXPECT_EQ(SetTraceInfoVehicule(path, "QZXXX000000000001", "d", "k"), -1);
         FileOps::ClearFaults();
         EXPECT_EQ(ReadFile(path), before);
         EXPECT_FALSE(FileExists(path + ".sesmark-tmp"));

@@ -47,7 +47,7 @@ recorded_tool() {
     run 0 sm init
     run 0 sm record "$FIXTURES/short.session"
     TRACE=$OUT
-    printf 'NewTrace\nStore\t2\t11\tDEBUT\nStore\t3\t50\tVF1AAAAAAAAAAAAA1\nStore\t2\t11\tFIN\nCopyTrToMemo\t1\t\t\t\t1\nEndTrace\t1\n' >memo.session
+    printf 'NewTrace\nStore\t2\t11\tDEBUT\nStore\t3\t50\tQZWAAAAAAAAAAAAA1\nStore\t2\t11\tFIN\nCopyTrToMemo\t1\t\t\t\t1\nEndTrace\t1\n' >memo.session
     run 0 sm record memo.session
     MEMO_TRACE=$(head -1 <<<"$OUT")
 }
@@ -78,7 +78,7 @@ demo)
     run 0 "$SESMARK" demo
     default="$XDG_DATA_HOME/sesmark/tool"
     [[ -f "$default/SETUP.CAD" ]] || fail "demo did not create the default tool directory"
-    has "VF3ABCDEF12345678"
+    has "QZXABCDEF12345678"
     has "card 102 (fault list)"
     has "memo slot 1: copied"
     has "Capteur de pédale : tension élevée"
@@ -99,9 +99,9 @@ import json, sys
 rows = json.loads(sys.argv[1])
 kinds = [(r["kind"], r["slot"]) for r in rows]
 assert kinds == [("history", 1), ("history", 2), ("memo", 1)], kinds
-assert rows[0]["km"] == "4242" and rows[2]["vin"] == "VF1AAAAAAAAAAAAA1", rows
+assert rows[0]["km"] == "4242" and rows[2]["vin"] == "QZWAAAAAAAAAAAAA1", rows
 PY
-    run 0 sm list --vin VF1AAAAAAAAAAAAA1
+    run 0 sm list --vin QZWAAAAAAAAAAAAA1
     has "memo 1"
     grep -q "history 1" <<<"$OUT" && fail "--vin kept another vehicle"
     run 0 sm replay --json "$TRACE"
@@ -139,12 +139,12 @@ print)
     recorded_tool
     run 0 sm print 1
     has "Trace memo slot 1"
-    has "VIN: VF1AAAAAAAAAAAAA1"
+    has "VIN: QZWAAAAAAAAAAAAA1"
     has "card 11 (VIN entry)"
     run 0 sm print 1 --html memo.html
     has "memo.html"
     grep -q '<details>' memo.html || true
-    has "VF1AAAAAAAAAAAAA1" memo.html
+    has "QZWAAAAAAAAAAAAA1" memo.html
     has '<div class="card" data-type="11">' memo.html
     # A history trace goes through a tool directory of its own: the real memo
     # directory is left as it was.
@@ -161,9 +161,9 @@ print)
     ;;
 vehicle_memo)
     recorded_tool
-    run 0 sm vehicle set "$TRACE" --vin VF7ZZZZZZZZZZZZZ9 --km 123456 --dam 01/02/2020
+    run 0 sm vehicle set "$TRACE" --vin QZVZZZZZZZZZZZZZ9 --km 123456 --dam 01/02/2020
     run 0 sm vehicle get "$TRACE"
-    has "VIN:  VF7ZZZZZZZZZZZZZ9"
+    has "VIN:  QZVZZZZZZZZZZZZZ9"
     has "km:   123456"
     has "DAM:  01/02/2020"
     run 0 sm check "$TRACE"
@@ -244,17 +244,17 @@ latin1)
     run 0 sm init
     run 0 sm record "$FIXTURES/latin1.session"
     trace=$(head -1 <<<"$OUT")
-    grep -q $'VF3\xe9\xff' "$trace" || fail "the trace does not hold the raw bytes"
+    grep -q $'QZX\xe9\xff' "$trace" || fail "the trace does not hold the raw bytes"
     run 0 sm list --json
     list=$(valid_json <<<"$OUT") || fail "list --json is not valid UTF-8 JSON"
-    has '"vin": "VF3éÿ0000000000001"' <(echo "$list")
+    has '"vin": "QZXéÿ0000000000001"' <(echo "$list")
     run 0 sm replay --json "$trace"
     replay=$(valid_json <<<"$OUT") || fail "replay --json is not valid UTF-8 JSON"
-    has '"value": "VF3éÿ0000000000001"' <(echo "$replay")
+    has '"value": "QZXéÿ0000000000001"' <(echo "$replay")
     has '"frames": ["7E0 01 é"]' <(echo "$replay")
-    has '"value": "Citroën Élysée"' <(echo "$replay")
+    has '"value": "Kervaën Élavée"' <(echo "$replay")
     run 0 sm print 2
-    has "Citroën Élysée"
+    has "Kervaën Élavée"
     ;;
 browser)
     command -v chromium >/dev/null || { echo "chromium is not installed (scripts/deps.sh installs it)"; exit 1; }
@@ -265,7 +265,7 @@ browser)
     [[ $(id -u) -eq 0 ]] && flags+=(--no-sandbox)
     chromium "${flags[@]}" --dump-dom "file://$WORK/report.html" >dom.html 2>chromium.log ||
         fail "chromium: $(tail -3 chromium.log)"
-    has "VF3ABCDEF12345678" dom.html
+    has "QZXABCDEF12345678" dom.html
     has 'data-type="102"' dom.html
     has "card 102 (fault list)" dom.html
     has "7E8 07 59 02 09 01 23 45 2F" dom.html
@@ -285,7 +285,7 @@ vin_entry)
         fail "the pane never showed $1: $(tm capture-pane -p)"
     }
     wait_for "VIN"
-    tm send-keys -l VF3ABCDEF12345678
+    tm send-keys -l QZXABCDEF12345678
     tm send-keys Enter
     tm send-keys -l 84250
     tm send-keys Enter
@@ -294,7 +294,7 @@ vin_entry)
     for _ in $(seq 100); do [[ -s "$WORK/vin.rc" ]] && break; sleep 0.1; done
     tm kill-server 2>/dev/null
     [[ "$(cat "$WORK/vin.rc" 2>/dev/null)" == 0 ]] || fail "vin-entry exit $(cat "$WORK/vin.rc" 2>/dev/null)"
-    [[ "$(cat "$WORK/vin.out")" == $'VIN=VF3ABCDEF12345678\nKM=84250\nDAM=120319\naccepted' ]] ||
+    [[ "$(cat "$WORK/vin.out")" == $'VIN=QZXABCDEF12345678\nKM=84250\nDAM=120319\naccepted' ]] ||
         fail "vin-entry output: $(cat "$WORK/vin.out")"
     ;;
 pdv)
