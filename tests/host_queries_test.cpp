@@ -155,13 +155,13 @@ const FailureCase kFailureCases[] = {
          EndTrace(1);
      },
      "cannot write %s: Input/output error"},
-    {"ReopeningAfterAPrint", [](const TempToolDir&) {},
+    {"RewriteOfTheBlocksForAPrint", [](const TempToolDir&) {},
      [] {
-         ASSERT_EQ(Print(0, 0), 1);
-         FileOps::FailNth(FileOps::Op::Open, 1);
+         FileOps::FailNth(FileOps::Op::Write, 1);
+         Print(0, 0);
          EndPrint();
      },
-     "cannot open %s: Input/output error"},
+     "cannot write %s: Input/output error"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecordingHealthFailures, ::testing::ValuesIn(kFailureCases),
