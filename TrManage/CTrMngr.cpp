@@ -2,6 +2,8 @@
 
 #include "TrManage/Globals.h"
 #include "host/SetupFile.h"
+#include "host/ToolDir.h"
+#include "platform/FileOps.h"
 
 CTrMngr::CTrMngr() {
     ReadSetupValue("\\SETUP.CAD", "PathTraceHistorise", "Not found", m_PathHisto);
@@ -10,6 +12,10 @@ CTrMngr::CTrMngr() {
     g_PrintState = 0;
     for (long& pos : g_SavedInfoPos)
         pos = 0;
+    // What killed processes left half-written in the library's directories.
+    FileOps::RemoveStaleTemporariesBeside(TraceFileName(1, "1", 1));
+    FileOps::RemoveStaleTemporariesBeside(TraceFileName(2, "1", 1));
+    FileOps::RemoveStaleTemporariesBeside(ResolveToolFile("\\Kelvamo.ini"));
 }
 
 CTrMngr::~CTrMngr() = default;

@@ -342,7 +342,7 @@ TEST_F(Reading, FailedVehicleDataRewriteLeavesTheTraceIntact) {
         EXPECT_EQ(SetTraceInfoVehicule(path, "VF3XX000000000001", "d", "k"), -1);
         FileOps::ClearFaults();
         EXPECT_EQ(ReadFile(path), before);
-        EXPECT_FALSE(FileExists(path + ".sesmark-tmp"));
+        EXPECT_EQ(TemporariesBeside(path), "");
     }
 }
 
