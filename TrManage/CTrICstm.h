@@ -9,6 +9,7 @@ class CTrICstm : public CTrTableInfo {
 public:
     CTrICstm();
     CTrICstm(const CTrICstm& other) = default; // values, position and the saved flag
+    std::unique_ptr<CTrInfo> Clone() const override { return std::make_unique<CTrICstm>(*this); }
 
     int GetType() const override { return 8; }
 

@@ -11,6 +11,7 @@ class CTrIPdV : public CTrTableInfo {
 public:
     CTrIPdV();
     CTrIPdV(const CTrIPdV& other) = default; // values, position and the user record
+    std::unique_ptr<CTrInfo> Clone() const override { return std::make_unique<CTrIPdV>(*this); }
 
     // Loads the block's user information and sets the ten sourced values.
     void UpdateAttr();

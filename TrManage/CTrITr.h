@@ -11,6 +11,7 @@ public:
     // version.txt VSOFTVISU.
     CTrITr();
     CTrITr(const CTrITr& other) = default; // values and position
+    std::unique_ptr<CTrInfo> Clone() const override { return std::make_unique<CTrITr>(*this); }
 
     int GetType() const override { return 10; }
 };

@@ -9,6 +9,7 @@ class CTrIVhc : public CTrTableInfo {
 public:
     CTrIVhc();
     CTrIVhc(const CTrIVhc& other) = default; // values, position and both flags
+    std::unique_ptr<CTrInfo> Clone() const override { return std::make_unique<CTrIVhc>(*this); }
 
     int GetType() const override { return 9; }
 

@@ -97,11 +97,6 @@ void CTrTableParam::SetAttribut(int p_NAttr, std::string p_Value) {
     }
     if (pending < 0)
         return;
-    if (p_NAttr == m_Description.vehicleRow) {
-        // Keeps the vehicle block in step with what the screen captured.
-        if (CTrInfo* vehicle = g_InfoBlocks[kVehicleBlock].get())
-            vehicle->SetAttribut(m_Description.vehicleAttribute, p_Value);
-    }
     store(pending, true);
 }
 

@@ -68,7 +68,7 @@ void Session() {
     }
     StoreContexte("ECU", "injection");
     Store(2, 11, "DEBUT", 0);
-    Store(3, 50, "VF1AB000012345678", 0);
+    Store(3, 50, "QZWAB000012345678", 0);
     Store(2, 11, "FIN", 0);
     Store(1, 7, "FIN", 0);
     EndTrace(1);
@@ -201,7 +201,7 @@ TEST_F(Faults, MemoCopyIsWholeOrAbsent) {
                 Store(2, 105, "FIN", 0);
             },
             [&] {
-                std::string vin = "VF1AB000012345678", km = "100", dam = "01/01/2020";
+                std::string vin = "QZWAB000012345678", km = "100", dam = "01/01/2020";
                 result = CopyTrToMemo(1, vin, km, dam, 1);
                 copied = ReadFile(tool->Histo() + "trace1.xml");
                 std::string v2 = vin, k2 = km, d2 = dam;
@@ -241,7 +241,7 @@ TEST_F(Faults, VehicleDataRewriteIsAllOrNothing) {
         int restored = 0;
         const int reached = Sweep(
             o.op, [&] { WriteFile(path, before); },
-            [&] { result = SetTraceInfoVehicule(path, "WVWZZZ1JZXW000001", "02/03/2004", "777"); },
+            [&] { result = SetTraceInfoVehicule(path, "QZTZZZ1JZXW000001", "02/03/2004", "777"); },
             [&](int n) {
                 SCOPED_TRACE("failing call " + std::to_string(n));
                 const std::string after = ReadFile(path);
@@ -251,7 +251,7 @@ TEST_F(Faults, VehicleDataRewriteIsAllOrNothing) {
                 } else {
                     EXPECT_EQ(result, 1);
                     EXPECT_EQ(after.size(), before.size());
-                    EXPECT_NE(after.find("WVWZZZ1JZXW000001"), std::string::npos);
+                    EXPECT_NE(after.find("QZTZZZ1JZXW000001"), std::string::npos);
                 }
                 EXPECT_FALSE(FileExists(tool.Memo() + "tmp.xml"));
             });
