@@ -517,7 +517,7 @@ private)
     for f in "$TRACE" "$TOOL/infopdv.xml" "$TOOL/Kelvamo.ini" "$TOOL/InfoTool.xml"; do
         chmod 600 "$f"
     done
-    run 0 sm vehicle set "$TRACE" --vin ZX9ZZZZZZZZZZZZZ9 --km 1 --dam 01/02/2020
+    run 0 sm vehicle set "$TRACE" --vin ZX9ZZZZZZZZZZZZZ9 --km 1 --dam 010220
     run 0 sm pdv set Ville=Lyon
     run 0 sm pdv apply "$TRACE"
     run 0 sm tool-id --serial S-2 --major 1 --minor 2 --cd 3
