@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 class CTrInfo;
 class CTrIVhc;
@@ -38,7 +39,7 @@ public:
 
     // Recording a session.
     void NewTrace();
-    void Store(unsigned type, unsigned kind, std::string text);
+    void Store(unsigned type, unsigned kind, std::string_view text);
     int StoreContexte(const std::string& first, const std::string& second);
     void EndTrace(int ask);
     void SetVIN(const std::string& value);
@@ -83,7 +84,7 @@ private:
     static std::unique_ptr<CTrInfo> NewBlock(int index);
     static std::unique_ptr<CTrInfo> CopyBlock(int index, CTrInfo& block);
     void CloseCardActions(unsigned kind, CTrElmt& card);
-    void AdmitFrame(std::string&& text);
+    void AdmitFrame(std::string_view text);
     // The vehicle block, created empty when missing.
     CTrIVhc& VehicleBlock();
 
