@@ -150,18 +150,82 @@ print)
     ;;
 vehicle_memo)
     recorded_tool
-    run 0 sm vehicle set "$TRACE" --vin QZVZZZZZZZZZZZZZ9 --km 123456 --dam 01/02/2020
+    run 0 sm vehicle set "$TRACE" --vin QZVZZZZZZZZZZZZZ9 --km 123456 --dam 010220
     run 0 sm vehicle get "$TRACE"
     has "VIN:  QZVZZZZZZZZZZZZZ9"
     has "km:   123456"
-    has "DAM:  01/02/2020"
+    has "DAM:  010220"
     run 0 sm check "$TRACE"
-    run 2 sm vehicle set "$TRACE" --vin "$(printf 'V%.0s' {1..31})" --km 1 --dam 1
+    run 2 sm vehicle set "$TRACE" --vin "$(printf 'V%.0s' {1..31})" --km 1 --dam 1 --force
+    has "--vin: longer than 30 characters" "$WORK/err"
     run 1 sm vehicle get "$WORK/none.xml"
     run 0 sm memo delete 1
     [[ -e "$TOOL/memo/traceS1.xml" ]] && fail "memo delete left the file"
     run 1 sm memo delete 1
     run 2 sm memo delete one
+    ;;
+vehicle_edit)
+    run 0 sm init
+    printf 'NewTrace\nStore\t2\t11\tDEBUT\nStore\t3\t50\tQZXABCDEF12345678\nStore\t2\t11\tFIN\nStore\t2\t12\tDEBUT\nStore\t3\t51\t84250\nStore\t2\t12\tFIN\nSetDAM\t120319\nEndTrace\t1\n' >v.session
+    run 0 sm record v.session
+    TRACE=$OUT
+    cp "$TRACE" saved.xml
+    # Refused values: exit 2 naming the option and the rule, the trace byte-identical.
+    # The window's rules give way to --force; the rules that keep the trace sound do not.
+    while IFS='|' read -r force option value message; do
+        # shellcheck disable=SC2086
+        run 2 sm vehicle set "$TRACE" $force "$option" "$(printf '%b' "$value")"
+        has "$message" "$WORK/err"
+        cmp -s saved.xml "$TRACE" || fail "vehicle set $force $option $value changed the trace"
+    done <<'TABLE'
+|--vin|SHORT|--vin: "SHORT": a VIN is exactly 17 letters and digits (--force writes it as given)
+|--vin|QZXABCDEF1234567|a VIN is exactly 17 letters and digits
+|--vin|QZXABCDEF123456789|a VIN is exactly 17 letters and digits
+|--vin|QZXABCDEF-2345678|a VIN is exactly 17 letters and digits
+|--vin|QZXABCDéF12345678|a VIN is exactly 17 letters and digits
+|--km|abc|--km: "abc": a mileage is 1 to 6 digits
+|--km|1234567|a mileage is 1 to 6 digits
+|--km||a mileage is 1 to 6 digits
+|--km|-5|a mileage is 1 to 6 digits
+|--dam|notadate|--dam: "notadate": a first-registration date is 1 to 7 letters and digits
+|--dam|12/03/2019|a first-registration date is 1 to 7 letters and digits
+--force|--vin|X<&>"é|--vin: "X<&>"é" holds '<', which would leave the trace no longer well-formed XML
+--force|--vin|A"B|holds '"', which would leave the trace no longer well-formed XML
+--force|--km|1&2|holds '&'
+--force|--dam|a\tb|holds the control character 0x09
+--force|--dam|a\x7fb|holds the control character 0x7F
+--force|--dam|a\xc2\x85b|holds the control character 0x85
+--force|--dam|Łódź|--dam: "Łódź" cannot be written in ISO-8859-1
+--force|--dam|\xe9|cannot be written in ISO-8859-1
+--force|--km|1234567890123456789012345678901|--km: longer than 30 characters
+TABLE
+    run 2 sm vehicle set "$TRACE"
+    has "nothing to change: give --vin, --km or --dam" "$WORK/err"
+    cmp -s saved.xml "$TRACE" || fail "vehicle set without values changed the trace"
+
+    # A dry run shows the block before and after and leaves the file as it was;
+    # its "after" is the block the real rewrite writes.
+    run 0 sm vehicle set "$TRACE" --km 4242 --dry-run
+    cmp -s saved.xml "$TRACE" || fail "--dry-run changed the trace"
+    expected_before=$(sed -n '/^<VEHICLE/,/^\/>/p' saved.xml)
+    [[ "$(sed -n '/^before:$/,/^after:$/p' <<<"$OUT" | sed '1d;$d')" == "$expected_before" ]] ||
+        fail "dry run before: $OUT"
+    after=$(sed -n '/^after:$/,$p' <<<"$OUT" | sed 1d)
+    has '           KM="4242                          "'
+    has "the mileage card (card 12) of the session still holds \"84250\"" "$WORK/err"
+    # Only the mileage changes: the VIN and date are kept from the trace.
+    run 0 sm vehicle set "$TRACE" --km 4242
+    [[ "$(sed -n '/^<VEHICLE/,/^\/>/p' "$TRACE")" == "$after" ]] || fail "the rewrite differs from the dry run"
+    [[ $(wc -c <"$TRACE") -eq $(wc -c <saved.xml) ]] || fail "the rewrite changed the trace's length"
+    run 0 sm vehicle get "$TRACE"
+    [[ "$OUT" == $'type: \nVIN:  QZXABCDEF12345678\nkm:   4242\nDAM:  120319' ]] || fail "partial update: $OUT"
+    # A VIN equal to the card's gives no note; UTF-8 is stored as ISO-8859-1.
+    run 0 sm vehicle set "$TRACE" --vin QZXABCDEF12345678 --dam 'é1' --force
+    [[ -z "$ERR" ]] || fail "a note for a VIN that matches its card: $ERR"
+    grep -q $'DAM="\xe91 ' "$TRACE" || fail "the date is not stored as ISO-8859-1"
+    run 0 sm vehicle get "$TRACE"
+    has "DAM:  é1"
+    run 0 sm check "$TRACE"
     ;;
 check)
     recorded_tool
@@ -343,7 +407,18 @@ TypeAppareil=|TypeAppareil: "" is not a number
 TypeAppareil=99999999999|TypeAppareil: "99999999999" is not a number
 Ville=Łódź|Ville: "Łódź" cannot be written in ISO-8859-1
 Ville=a<b|Ville: a value cannot hold "<"
+Ville=a"b|Ville: a value cannot hold a double quote
 TABLE
+    run 2 sm pdv set $'Ville=a\x01b'
+    has "Ville: \"a"$'\x01'"b\" holds the control character 0x01" "$WORK/err"
+    cmp -s saved.xml "$TOOL/infopdv.xml" || fail "a control character changed infopdv.xml"
+    # A dry run shows each value before and after and saves nothing.
+    run 0 sm pdv set --dry-run Ville=Paris "Interlocuteur=Zoé"
+    has "Ville: Besançon -> Paris"
+    has "Interlocuteur:"
+    has "-> Zoé"
+    has "not saved (--dry-run)"
+    cmp -s saved.xml "$TOOL/infopdv.xml" || fail "pdv set --dry-run changed infopdv.xml"
     run 2 sm pdv set $'Ville=Besan\xe7on'
     has "cannot be written in ISO-8859-1" "$WORK/err"
     run 2 sm pdv set
