@@ -14,4 +14,6 @@ public:
     std::unique_ptr<CTrInfo> Clone() const override { return std::make_unique<CTrITr>(*this); }
 
     int GetType() const override { return 10; }
+    // How the block is written and read back (the same for every block of the kind).
+    static const InfoLayout& Layout();
 };

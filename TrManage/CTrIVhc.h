@@ -12,6 +12,8 @@ public:
     std::unique_ptr<CTrInfo> Clone() const override { return std::make_unique<CTrIVhc>(*this); }
 
     int GetType() const override { return 9; }
+    // How the block is written and read back (the same for every block of the kind).
+    static const InfoLayout& Layout();
 
     virtual int IsVINCaptured() const { return m_VINCaptured; }
     virtual int IsKMCaptured() const { return m_KMCaptured; }

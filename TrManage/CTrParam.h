@@ -3,6 +3,8 @@
 // the catalogue (CTrParamCatalogue.h) derive from it.
 #pragma once
 
+#include <sesmark/reader.h>
+
 #include <cstddef>
 #include <span>
 #include <string>
@@ -11,12 +13,9 @@
 
 // One row of a parameter class: attribute number, XML tag, and whether it holds
 // a list of values (appended on setting, read back as every entry followed by
-// "#"). A class's rows are a static table that its parameters refer to.
-struct ParamRow {
-    int number;
-    const char* tag;
-    bool list = false;
-};
+// "#"). A class's rows are a static table that its parameters refer to; the
+// public catalogue hands out these very rows.
+using ParamRow = sesmark::CatalogueRow;
 inline constexpr bool kList = true;
 
 class CTrParam {
