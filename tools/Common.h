@@ -43,11 +43,6 @@ struct ToolPaths {
 };
 ToolPaths ReadToolPaths(const std::string& toolDir);
 
-// A value of an ini file ("[section]" then "key=value" lines; names compared
-// without regard to case), "" when absent.
-std::string ReadIniValue(const std::string& path, const std::string& section,
-                         const std::string& key);
-
 // ISO-8859-1 bytes to UTF-8: every byte is one code point.
 std::string Latin1ToUtf8(const std::string& bytes);
 // UTF-8 text (as typed on the command line) to ISO-8859-1 bytes; false when the

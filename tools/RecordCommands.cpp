@@ -38,8 +38,8 @@ void RunScriptFile(ScriptRunner& runner, const std::string& script) {
 }
 
 int RunRecord(const CliContext& context, const std::vector<std::string>& scripts) {
-    const std::string toolDir = context.AttachedToolDir();
-    ScriptRunner runner(std::cout, toolDir);
+    context.AttachedToolDir();
+    ScriptRunner runner(std::cout);
     for (const std::string& script : scripts)
         RunScriptFile(runner, script);
     return kExitDone;
@@ -85,7 +85,7 @@ int RunDemo(const CliContext& context) {
     if (scripts.empty())
         throw CliError(kExitRefused, DemoDirectory().string() + ": no demo session scripts");
 
-    ScriptRunner runner(std::cout, toolDir);
+    ScriptRunner runner(std::cout);
     runner.SetMemoSlot(FirstFreeMemoSlot(toolDir));
     for (const fs::path& script : scripts) {
         std::cout << "\n== sesmark record " << script.string() << '\n';

@@ -2,6 +2,7 @@
 
 #include "Common.h"
 
+#include <sesmark/host.h>
 #include <sesmark/sesmark.h>
 
 #include <string_view>
@@ -19,6 +20,12 @@ void ScriptRunner::Run(std::istream& in, const std::string& name) {
             throw CliError(kExitBadInput, e.what());
         }
         Call(call);
+        // A recording whose file could not be opened or written is reported
+        // at the call that found it, instead of a trace that looks recorded.
+        std::string error;
+        if (!sesmark::RecordingHealthy(error))
+            throw CliError(kExitRefused, script.Name() + ":" + std::to_string(call.m_Line) +
+                                             ": the trace is not recorded whole: " + error);
     }
 }
 
@@ -28,12 +35,7 @@ void ScriptRunner::Call(const ScriptCall& call) {
     const auto& t = call.m_Texts;
     if (name == "NewTrace") {
         NewTrace();
-        const std::string directory = GetTracePath();
-        // The new trace is the newest history slot, whose number the library
-        // keeps as [FichierFIFO] LastSaved of Kelvamo.ini.
-        const std::string slot =
-            ReadIniValue(m_ToolDir + "Kelvamo.ini", "FichierFIFO", "LastSaved");
-        const std::string path = directory + "trace" + slot + ".xml";
+        const std::string path = sesmark::RecordingFile();
         m_Traces.push_back(path);
         m_Out << path << '\n';
     } else if (name == "Store") {

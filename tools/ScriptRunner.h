@@ -16,10 +16,11 @@ class ScriptRunner {
 public:
     // `out` receives one line per trace opened (its full path) and per result
     // a host would look at (memo copies, deletions, prints).
-    ScriptRunner(std::ostream& out, std::string toolDir)
-        : m_Out(out), m_ToolDir(std::move(toolDir)) {}
+    explicit ScriptRunner(std::ostream& out) : m_Out(out) {}
 
-    // Runs one script; throws CliError(2) "<name>:<line>: <problem>" on a bad line.
+    // Runs one script; throws CliError(2) "<name>:<line>: <problem>" on a bad
+    // line, and CliError(1) "<name>:<line>: the trace is not recorded whole:
+    // <reason>" after the call at which the recording's file failed.
     void Run(std::istream& in, const std::string& name);
 
     // Every CopyTrToMemo call memorises into this slot instead of its own
@@ -35,7 +36,6 @@ private:
     void Call(const ScriptCall& call);
 
     std::ostream& m_Out;
-    std::string m_ToolDir;
     std::vector<std::string> m_Traces;
     std::vector<int> m_MemoSlots;
     int m_MemoSlot = -1;
