@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 class CTrMngr {
 public:
@@ -41,7 +42,7 @@ public:
     // Store: a row that captures vehicle data also sets the vehicle block, and
     // a data-set row brings the host's file into the history and names the copy.
     void SetParam(CTrParam& param, int number, std::string text);
-    void Store(unsigned type, unsigned kind, std::string text);
+    void Store(unsigned type, unsigned kind, std::string_view text);
     int StoreContexte(const std::string& first, const std::string& second);
     void EndTrace(int ask);
     void SetVIN(const std::string& value);
@@ -88,7 +89,7 @@ private:
     // writer puts in place of the block's text; nothing without a block.
     void RefreshBlock(InfoBlockIndex index);
     void CloseCardActions(unsigned kind, CTrElmt& card);
-    void AdmitFrame(std::string&& text);
+    void AdmitFrame(std::string_view text);
     // Rewrites every block of g_InfoBlocks in place in the trace file.
     void RewriteBlocksInPlace();
 
