@@ -7,9 +7,6 @@ CTrMngr::CTrMngr() {
     ReadSetupValue("\\SETUP.CAD", "PathTraceHistorise", "Not found", m_PathHisto);
     ReadSetupValue("\\SETUP.CAD", "PathTraceMemorise", "Not found", m_PathMemo);
     g_CommandPhase = -1;
-    g_PrintState = 0;
-    for (long& pos : g_SavedInfoPos)
-        pos = 0;
 }
 
 CTrMngr::~CTrMngr() = default;
@@ -25,4 +22,8 @@ void CTrMngr::PostWrite() {
         return;
     m_pTrFile->Window().Post(CTrFile::kWriteElementsMessage, 0, &g_PendingElements);
     m_pTrFile->Window().PumpWaitingMessages();
+}
+
+void CTrMngr::RewriteBlocksInPlace() {
+    g_InfoBlocks.ForEach([this](CTrInfo& block) { m_pTrFile->WriteElement(block); });
 }

@@ -1,9 +1,6 @@
 // Storing traces: the rotating history, memo slots and the data-set files that
 // go with them, with their bookkeeping in "\Kelvamo.ini".
-#include "TrManage/CTrICstm.h"
-#include "TrManage/CTrIMemo.h"
 #include "TrManage/CTrIPdV.h"
-#include "TrManage/CTrITr.h"
 #include "TrManage/CTrIVhc.h"
 #include "TrManage/CTrMngr.h"
 #include "TrManage/Globals.h"
@@ -136,10 +133,9 @@ int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::stri
     if (slot != 0 && FileOps::Exists(m_PathMemo + target))
         return 0;
 
-    if (!g_InfoBlocks[kWorkplaceBlock])
-        g_InfoBlocks[kWorkplaceBlock] = std::make_unique<CTrIPdV>();
-    static_cast<CTrIPdV&>(*g_InfoBlocks[kWorkplaceBlock]).UpdateAttr();
-    CTrIVhc& vehicle = VehicleBlock();
+    CTrIPdV& workplace = g_InfoBlocks.EnsureWorkplace();
+    workplace.UpdateAttr();
+    CTrIVhc& vehicle = g_InfoBlocks.EnsureVehicle();
     if (ask == 0 && !(vehicle.IsVINCaptured() == 1 && vehicle.IsKMCaptured() == 1)) {
         vehicle.SetVIN(vin);
         vehicle.SetDAM(dam);
@@ -150,11 +146,9 @@ int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::stri
         vehicle.GetAttribut(2, dam);
     }
 
-    if (!g_InfoBlocks[kMemoBlock])
-        g_InfoBlocks[kMemoBlock] = std::make_unique<CTrIMemo>();
-    CTrInfo& memo = *g_InfoBlocks[kMemoBlock];
+    CTrInfo& memo = g_InfoBlocks.Ensure(kMemoBlock);
     std::string contact, type;
-    g_InfoBlocks[kWorkplaceBlock]->GetAttribut(5, contact);
+    workplace.GetAttribut(5, contact);
     vehicle.GetAttribut(0, type);
     memo.SetAttribut(0, slotText);
     memo.SetAttribut(1, LocalTimeText19());
@@ -162,12 +156,9 @@ int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::stri
     memo.SetAttribut(3, type);
     memo.SetAttribut(4, std::string());
 
-    if (!g_InfoBlocks[kVersionBlock])
-        g_InfoBlocks[kVersionBlock] = std::make_unique<CTrITr>();
-    if (!g_InfoBlocks[kCustomerBlock])
-        g_InfoBlocks[kCustomerBlock] = std::make_unique<CTrICstm>();
-    for (int index : {kVersionBlock, kMemoBlock, kWorkplaceBlock, kCustomerBlock, kVehicleBlock})
-        m_pTrFile->WriteElement(*g_InfoBlocks[index]);
+    g_InfoBlocks.Ensure(kVersionBlock);
+    g_InfoBlocks.Ensure(kCustomerBlock);
+    RewriteBlocksInPlace();
 
     // The copy, then its epilogue. A copy that cannot be made whole is removed
     // and reported as refused, with no bookkeeping written for it.

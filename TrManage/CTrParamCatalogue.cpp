@@ -97,11 +97,6 @@ void CTrTableParam::SetAttribut(int p_NAttr, std::string p_Value) {
     }
     if (pending < 0)
         return;
-    if (p_NAttr == m_Description.vehicleRow) {
-        // Keeps the vehicle block in step with what the screen captured.
-        if (CTrInfo* vehicle = g_InfoBlocks[kVehicleBlock].get())
-            vehicle->SetAttribut(m_Description.vehicleAttribute, p_Value);
-    }
     store(pending, true);
 }
 
@@ -873,3 +868,101 @@ std::unique_ptr<CTrParam> CreateParamForCardKind(int kind) {
     }
 }
 // clang-format on
+
+// ---------------------------------------------------------------------------
+// The public catalogue: every card type with its class, a short label and the
+// very rows above.
+
+namespace {
+// clang-format off
+constexpr sesmark::CardClass kCardClasses[] = {
+    {1, "CTrPMenu", "menu", kPMenu},
+    {2, "CTrPCurC", "comment screen with picture", kPCurC},
+    {3, "CTrPVhc", "vehicle choice", kPVhc},
+    {4, "CTrPDAM", "first-registration date entry", kPDAM},
+    {5, "CTrPItCh", "item choice", kPItCh},
+    {6, "CTrPTG", "test over all families", kPTG},
+    {7, "CTrPAfLD", "list display", kPAfLD},
+    {8, "CTrPAfJD", "data-set display", kPAfJD},
+    {9, "CTrPLBox", "list box", kPLBox},
+    {10, "CTrPLBox", "list box", kPLBox},
+    {11, "CTrPVIN", "VIN entry", kPVIN},
+    {12, "CTrPKm", "mileage entry", kPKm},
+    {13, "CTrPMemo", "memo entry", kPMemo},
+    {14, "CTrPTrEv", "trace event", kPTrEv},
+    {15, "CTrPDSys", "system function", kPDSys},
+    {16, "", "screen without parameters", {}},
+    {17, "CTrPOptA", "option choice", kPOptA},
+    {18, "CTrPIden", "identification", kPIden},
+    {19, "CtrPDamage", "damage", kPDamage},
+    {20, "CtrPTelecodagePVN", "PVN telecoding", kPTelecodagePVN},
+    {100, "CTrPZI", "family with ECU and engine types", kPZI},
+    {101, "CTrPZIF", "family with communication string", kPZIF},
+    {102, "CTrPLDef", "fault list", kPLDef},
+    {103, "CTrPEffD", "fault clearing", kPEffD},
+    {104, "CTrPTAct", "actuator test", kPTAct},
+    {105, "CTrPMPar", "parameter measure", kPMPar},
+    {106, "CTrPJDD", "data set", kPJDD},
+    {107, "CTrPVAss", "values with titles and units", kPVAss},
+    {108, "CTrPRTEP", "screen with two texts", kPRTEP},
+    {109, "CTrPMPM", "multiple measures", kPMPM},
+    {110, "CTrPCodesPR", "PR code entry", kPCodesPR},
+    {111, "CTrPBranchement", "connection", kPBranchement},
+    {112, "CTrPInternet", "network download", kPInternet},
+    {113, "CTrPTlcdPR", "PR telecoding", kPTlcdPR},
+    {114, "CTrPNotification", "notification", kPNotification},
+    {115, "CTrPTlcdPRCfg", "PR telecoding key", kPTlcdPRCfg},
+    {116, "CTrPCalcGetInfo", "ECU information", kPCalcGetInfo},
+    {117, "CTrPTchgtCalc", "ECU download", kPTchgtCalc},
+    {118, "CTrPGestionComp", "component management", kPGestionComp},
+    {119, "CTrPTchgtCalcMult", "download into several ECUs", kPTchgtCalcMult},
+    {120, "CTrPTelechargementCalc", "ECU download with file", kPTelechargementCalc},
+    {121, "CTrPGetRefHardSoft", "hardware and software references", kPGetRefHardSoft},
+    {122, "CTrPTchgtFileDownLoad", "download file", kPTchgtFileDownLoad},
+    {123, "CTrPChoixPays", "country choice", kPChoixPays},
+    {124, "CTrPHtmlFile", "HTML page", kPHtmlFile},
+    {125, "CTrPTchgtCalc", "ECU download", kPTchgtCalc},
+    {126, "CTrPCalcGetInfoFiat", "Fiat ECU information", kPCalcGetInfoFiat},
+    {127, "CTrTestBatterie", "battery test", kTestBatterie},
+    {128, "CTrTestBatteriePVN", "PVN battery test", kTestBatteriePVN},
+    {129, "CTrIdentificationPVN", "PVN identification", kIdentificationPVN},
+    {130, "CTrModernisationPVN", "PVN modernisation", kModernisationPVN},
+    {131, "CTrPreparationPVN", "PVN preparation", kPreparationPVN},
+    {132, "CTrReprisePVN", "PVN resumption", kReprisePVN},
+    {133, "CTrListPVN", "PVN report list", kListPVN},
+    {134, "CTrStopPVN", "PVN stop", kStopPVN},
+    {135, "CTrCalcGetInfoMMC", "ECU information, MMC", kCalcGetInfoMMC},
+    {136, "CTrGetRefHardSoftMMC", "references, MMC", kGetRefHardSoftMMC},
+    {137, "CTrTelecodageManuel", "manual telecoding", kTelecodageManuel},
+    {138, "CTrApprentissage", "learning", kApprentissage},
+    {139, "CTrOperationSpecifique", "specific operation", kOperationSpecifique},
+    {140, "CTrPTGPvn", "PVN test over all families", kPTGPvn},
+    {141, "CTrTchgtCalcLocal", "local ECU download", kTchgtCalcLocal},
+};
+// clang-format on
+} // namespace
+
+std::span<const sesmark::CardClass> sesmark::CardClasses() {
+    return kCardClasses;
+}
+
+const sesmark::CardClass* sesmark::FindCardClass(int cardType) {
+    for (const CardClass& cls : kCardClasses)
+        if (cls.cardType == cardType)
+            return &cls;
+    return nullptr;
+}
+
+const sesmark::CatalogueRow* sesmark::FindRow(const CardClass& cls, std::string_view tag) {
+    for (const CatalogueRow& row : cls.rows)
+        if (tag == row.tag)
+            return &row;
+    return nullptr;
+}
+
+const sesmark::CatalogueRow* sesmark::FindRow(const CardClass& cls, int number) {
+    for (const CatalogueRow& row : cls.rows)
+        if (row.number == number)
+            return &row;
+    return nullptr;
+}

@@ -8,18 +8,17 @@
 
 #include "TrManage/CTrParam.h"
 
+#include <sesmark/reader.h>
+
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 // One row of a class: attribute number, XML tag, and whether it holds a list of
-// values (appended on setting, read back as every entry followed by "#").
-struct ParamRow {
-    int number;
-    const char* tag;
-    bool list = false;
-};
+// values (appended on setting, read back as every entry followed by "#"). The
+// public catalogue hands out these very rows.
+using ParamRow = sesmark::CatalogueRow;
 inline constexpr bool kList = true;
 
 // One piece of a rendering order of its own. With an empty record, the row

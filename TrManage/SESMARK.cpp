@@ -15,9 +15,7 @@
 // manager is created at load time and are destroyed only after it.
 std::unique_ptr<CTrMngr> g_pTraceManager;
 int g_CommandPhase = -1;
-std::unique_ptr<CTrInfo> g_InfoBlocks[6];
-int g_PrintState = 0;
-long g_SavedInfoPos[5] = {0, 0, 0, 0, 0};
+InfoBlocks g_InfoBlocks;
 CTrLElmt g_PendingElements;
 std::vector<std::string> g_ComTrames;
 
@@ -36,12 +34,8 @@ void ReleaseStaticState() {
     g_PendingElements.Clear();
     g_ComTrames.clear();
     g_ComTrames.shrink_to_fit();
-    for (auto& block : g_InfoBlocks)
-        block.reset();
+    g_InfoBlocks.Clear();
     g_CommandPhase = -1;
-    g_PrintState = 0;
-    for (long& pos : g_SavedInfoPos)
-        pos = 0;
 }
 
 bool ProcessAttach() {

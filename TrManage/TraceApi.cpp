@@ -143,11 +143,14 @@ int GetInfoMemo(int slot, std::string& date, std::string& companion, std::string
 }
 
 namespace {
-// Copies attributes of a held block into the arguments, in the given order;
-// every argument becomes empty when the block is absent.
-void FromBlock(int index, std::initializer_list<std::pair<int, std::string*>> attributes) {
+// Copies attributes of a block shown to the host (the print's during a print)
+// into the arguments, in the given order; every argument becomes empty when the
+// block is absent.
+void FromBlock(InfoBlockIndex index,
+               std::initializer_list<std::pair<int, std::string*>> attributes) {
     Guarded(0, [&] {
-        CTrInfo* block = g_InfoBlocks[index].get();
+        const InfoBlocks& blocks = g_pTraceManager ? g_pTraceManager->ShownBlocks() : g_InfoBlocks;
+        CTrInfo* block = blocks.Get(index);
         for (const auto& [n, out] : attributes) {
             out->clear();
             if (block != nullptr)
@@ -238,18 +241,14 @@ int SetTraceInfoVehicule(const std::string& path, const std::string& vin, const 
 int SaisieVINKM(std::string& vin, std::string& km, std::string& dam, eTypeSaisieVINKM kind,
                 int mandatory) {
     return Guarded(0, [&] {
-        if (!g_InfoBlocks[kVehicleBlock])
-            g_InfoBlocks[kVehicleBlock] = std::make_unique<CTrIVhc>();
-        auto* vehicle = dynamic_cast<CTrIVhc*>(g_InfoBlocks[kVehicleBlock].get());
-        if (vehicle == nullptr)
-            return 0;
-        vehicle->SetAttribut(1, vin);
-        vehicle->SetAttribut(3, km);
-        vehicle->SetAttribut(2, dam);
-        const int result = vehicle->AskVehicleData(kind, mandatory);
-        vehicle->GetAttribut(1, vin);
-        vehicle->GetAttribut(3, km);
-        vehicle->GetAttribut(2, dam);
+        CTrIVhc& vehicle = g_InfoBlocks.EnsureVehicle();
+        vehicle.SetAttribut(1, vin);
+        vehicle.SetAttribut(3, km);
+        vehicle.SetAttribut(2, dam);
+        const int result = vehicle.AskVehicleData(kind, mandatory);
+        vehicle.GetAttribut(1, vin);
+        vehicle.GetAttribut(3, km);
+        vehicle.GetAttribut(2, dam);
         return result;
     });
 }

@@ -36,6 +36,8 @@ bool TraceStream::Open(const std::string& path, int mode) {
     }
     m_Fd = FileOps::Open(path, flags, 0644);
     m_Failed = m_Fd < 0;
+    m_EndMet = false;
+    m_ReadFailed = false;
     m_Pos = 0;
     m_BufStart = 0;
     m_BufLen = 0;
@@ -69,8 +71,10 @@ void TraceStream::SeekEnd() {
 }
 
 int TraceStream::Refill() {
-    if (m_Fd < 0)
+    if (m_Fd < 0) {
+        m_EndMet = true;
         return -1;
+    }
     if (!m_Buf)
         m_Buf = std::make_unique<char[]>(kBufferSize);
     long start = m_Pos > kKeepBehind ? m_Pos - kKeepBehind : 0;
@@ -81,12 +85,17 @@ int TraceStream::Refill() {
     } while (n < 0 && errno == EINTR);
     if (n <= 0) {
         m_BufLen = 0;
+        m_EndMet = true;
+        if (n < 0)
+            m_ReadFailed = true;
         return -1;
     }
     m_BufStart = start;
     m_BufLen = static_cast<std::size_t>(n);
-    if (m_Pos >= m_BufStart + static_cast<long>(m_BufLen))
+    if (m_Pos >= m_BufStart + static_cast<long>(m_BufLen)) {
+        m_EndMet = true;
         return -1;
+    }
     return static_cast<unsigned char>(m_Buf[m_Pos++ - m_BufStart]);
 }
 

@@ -51,6 +51,17 @@ public:
     // copy. False (and this stream no longer good) when the copy fails.
     bool CopyFrom(TraceStream& source);
 
+    // Whether a read met the end of the file (or a read error) since the last
+    // call; clears the flag. A reader tells a complete element from one cut by
+    // the end of the file with it.
+    bool TakeEndMet() {
+        const bool met = m_EndMet;
+        m_EndMet = false;
+        return met;
+    }
+    // Whether a read failed for another reason than the end of the file.
+    bool ReadFailed() const { return m_ReadFailed; }
+
     // Reads up to size bytes at the position; returns how many were read.
     std::size_t Read(char* buffer, std::size_t size);
     // Writes at the position and moves past the text. False (and the stream no
@@ -62,6 +73,8 @@ private:
 
     int m_Fd = -1;
     bool m_Failed = false;
+    bool m_EndMet = false;
+    bool m_ReadFailed = false;
     // A stream opened for writing is the file's only writer: it knows where the
     // file ends without asking the system at every write. -1 for reading.
     long m_End = -1;

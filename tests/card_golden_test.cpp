@@ -146,7 +146,7 @@ std::vector<int> NumbersToAsk(CTrParam* param) {
 class CardGoldenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_InfoBlocks[kVehicleBlock].reset();
+        g_InfoBlocks.Reset(kVehicleBlock);
         cards = ReadGolden();
     }
     TempToolDir dir; // no Kelvamo.ini: the data-set name uses the number 0

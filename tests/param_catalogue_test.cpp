@@ -9,6 +9,8 @@
 #include "host/DebugLog.h"
 #include "platform/TraceStream.h"
 
+#include <sesmark/sesmark.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -196,6 +198,7 @@ public:
     std::vector<std::pair<int, std::string>> calls;
     std::string XMLFormatAt(long) override { return std::string(); }
     void CopyFrom(CTrInfo&) override {}
+    std::unique_ptr<CTrInfo> Clone() const override { return std::make_unique<FakeVehicle>(*this); }
     std::string XMLFormat(long& pos) override {
         pos = kAtEnd;
         return std::string();
@@ -207,14 +210,21 @@ public:
     int GetType() const override { return 9; }
 };
 
+// The recording passes what an entry screen captures on to the vehicle block.
 class VehicleHandOverTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        NewTrace();
         auto block = std::make_unique<FakeVehicle>();
         vehicle = block.get();
-        g_InfoBlocks[kVehicleBlock] = std::move(block);
+        g_InfoBlocks.Set(kVehicleBlock, std::move(block));
     }
-    void TearDown() override { g_InfoBlocks[kVehicleBlock].reset(); }
+    void TearDown() override {
+        g_InfoBlocks.Reset(kVehicleBlock);
+        EndTrace(1);
+    }
+    static void S(unsigned type, unsigned kind, const char* text) { Store(type, kind, text, 0); }
+    static CTrParam& OpenParam() { return *g_pTraceManager->GetCurElmt()->GetParam(); }
     TempToolDir dir; // attached before the block is placed: attaching releases the blocks
     FakeVehicle* vehicle = nullptr;
 };
@@ -225,18 +235,20 @@ TEST_F(VehicleHandOverTest, EntryScreensPassTheirValueOn) {
     } cases[] = {{3, 6, 0}, {11, 50, 1}, {4, 9, 2}, {12, 51, 3}};
     for (const auto& c : cases) {
         vehicle->calls.clear();
-        CTrCard card(c.kind);
-        card.GetParam()->SetAttribut(100, "frame");
-        card.GetParam()->SetAttribut(c.number, "first");
-        card.GetParam()->SetAttribut(c.number, "second");
-        EXPECT_EQ(Get(*card.GetParam(), c.number), "second");
+        S(2, c.kind, "DEBUT");
+        S(3, 100, "frame");
+        S(3, c.number, "first");
+        S(3, c.number, "second");
+        EXPECT_EQ(Get(OpenParam(), c.number), "second");
         const std::vector<std::pair<int, std::string>> expected = {{c.blockAttribute, "first"},
                                                                    {c.blockAttribute, "second"}};
         EXPECT_EQ(vehicle->calls, expected) << c.kind;
     }
 }
 
-TEST_F(VehicleHandOverTest, LoadingAStoredCardPassesTheValueOnToo) {
+// A stored card read back (a replay or a print) describes another session:
+// the vehicle block of the recording is left alone.
+TEST_F(VehicleHandOverTest, LoadingAStoredCardLeavesTheBlockAlone) {
     WriteFile(dir.Path("card.xml"), "<CARD NAME=\"11\" CALLER=\"\" RECIPIENT=\"\" DATE_HOUR=\"\">\n"
                                     "<PARAM>\n<ATTRIBUT NAME=\"VIN\">QZWXYZ</ATTRIBUT>\n</PARAM>\n"
                                     "<STATUS></STATUS>\n<STATUS></STATUS>\n</CARD>\n");
@@ -244,8 +256,11 @@ TEST_F(VehicleHandOverTest, LoadingAStoredCardPassesTheValueOnToo) {
     ASSERT_TRUE(stream.Open(dir.Path("card.xml"), TraceStream::kRead));
     CTrCard card;
     card.XMLLoad(stream);
-    const std::vector<std::pair<int, std::string>> expected = {{1, "QZWXYZ"}};
-    EXPECT_EQ(vehicle->calls, expected);
+    EXPECT_EQ(Get(*card.GetParam(), 50), "QZWXYZ");
+    EXPECT_TRUE(vehicle->calls.empty());
+    // Nor does a parameter set directly, outside the recording.
+    card.GetParam()->SetAttribut(50, "QZWDIRECT");
+    EXPECT_TRUE(vehicle->calls.empty());
 }
 
 TEST_F(VehicleHandOverTest, OtherScreensLeaveTheBlockAlone) {
@@ -253,18 +268,19 @@ TEST_F(VehicleHandOverTest, OtherScreensLeaveTheBlockAlone) {
         int kind, number;
     } cases[] = {{129, 50}, {129, 51}, {129, 6}, {18, 50}, {18, 51}, {13, 6}, {110, 50}, {136, 50}};
     for (const auto& c : cases) {
-        CTrCard card(c.kind);
-        card.GetParam()->SetAttribut(c.number, "value");
-        EXPECT_EQ(Get(*card.GetParam(), c.number), "value");
+        S(2, c.kind, "DEBUT");
+        S(3, c.number, "value");
+        EXPECT_EQ(Get(OpenParam(), c.number), "value");
     }
     EXPECT_TRUE(vehicle->calls.empty());
 }
 
-TEST(VehicleHandOver, WithoutAVehicleBlockOnlyTheRowIsSet) {
-    g_InfoBlocks[kVehicleBlock].reset();
-    CTrPVIN vin;
-    vin.SetAttribut(50, "QZW");
-    EXPECT_EQ(Get(vin, 50), "QZW");
+TEST_F(VehicleHandOverTest, WithoutAVehicleBlockOnlyTheRowIsSet) {
+    g_InfoBlocks.Reset(kVehicleBlock);
+    S(2, 11, "DEBUT");
+    S(3, 50, "QZW");
+    EXPECT_EQ(Get(OpenParam(), 50), "QZW");
+    EXPECT_EQ(g_InfoBlocks.Get(kVehicleBlock), nullptr);
 }
 
 // The data set: a file of the host copied into the history directory.

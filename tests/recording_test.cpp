@@ -224,8 +224,8 @@ TEST_F(Recording, WholeSessionIsWrittenAsTheDocumentFormatSays) {
                                                   "[JDD]\nLastSaved=1\nHisto1=1\n");
     EXPECT_EQ(g_pTraceManager->GetMode(), 0);
     EXPECT_EQ(g_pTraceManager->GetTrFile(), nullptr);
-    for (int i = 1; i <= 5; ++i)
-        EXPECT_EQ(g_InfoBlocks[i], nullptr) << i;
+    for (InfoBlockIndex index : InfoBlocks::kDocumentOrder)
+        EXPECT_EQ(g_InfoBlocks.Get(index), nullptr) << index;
 }
 
 TEST_F(Recording, HeaderBlocksKeepTheirLengthsWhateverTheValues) {

@@ -6,6 +6,8 @@
 #include "TrManage/Globals.h"
 #include "platform/FileOps.h"
 
+#include <sesmark/InfoClient.h>
+
 #include <sesmark/sesmark.h>
 
 #include <gtest/gtest.h>
@@ -148,9 +150,9 @@ TEST_F(Reading, PrintOfAMemoDuringARecordingLeavesTheRecordingAsItWas) {
     S(2, 14, "DEBUT");
     S(3, 45, "still open");
     long positions[6];
-    for (int i = 1; i <= 5; ++i)
-        positions[i] = g_InfoBlocks[i]->GetPosition();
-    auto* vehicle = dynamic_cast<CTrIVhc*>(g_InfoBlocks[kVehicleBlock].get());
+    for (InfoBlockIndex i : InfoBlocks::kDocumentOrder)
+        positions[i] = g_InfoBlocks.Get(i)->GetPosition();
+    CTrIVhc* vehicle = g_InfoBlocks.Vehicle();
     ASSERT_NE(vehicle, nullptr);
     EXPECT_EQ(vehicle->IsKMCaptured(), 1);
 
@@ -166,7 +168,7 @@ TEST_F(Reading, PrintOfAMemoDuringARecordingLeavesTheRecordingAsItWas) {
     EndPrint();
 
     EXPECT_EQ(g_pTraceManager->GetMode(), 1);
-    vehicle = dynamic_cast<CTrIVhc*>(g_InfoBlocks[kVehicleBlock].get());
+    vehicle = g_InfoBlocks.Vehicle();
     ASSERT_NE(vehicle, nullptr);
     std::string v;
     vehicle->GetAttribut(3, v);
@@ -174,8 +176,8 @@ TEST_F(Reading, PrintOfAMemoDuringARecordingLeavesTheRecordingAsItWas) {
     vehicle->GetAttribut(1, v);
     EXPECT_EQ(v, "");
     EXPECT_EQ(vehicle->IsKMCaptured(), 1);
-    for (int i = 1; i <= 5; ++i)
-        EXPECT_EQ(g_InfoBlocks[i]->GetPosition(), positions[i]) << i;
+    for (InfoBlockIndex i : InfoBlocks::kDocumentOrder)
+        EXPECT_EQ(g_InfoBlocks.Get(i)->GetPosition(), positions[i]) << i;
     S(2, 14, "FIN");
     EndTrace(1);
     const std::string t = ReadFile(tool.Histo() + History(2));
@@ -184,6 +186,87 @@ TEST_F(Reading, PrintOfAMemoDuringARecordingLeavesTheRecordingAsItWas) {
     EXPECT_EQ(t.find("QZWAB000012345678"), std::string::npos);
     EXPECT_EQ(ReadFile(tool.Histo() + History(1)).find("still open"), std::string::npos);
 }
+
+// A recording runs; a print of the given memo slot (0: the running trace) is
+// made; while it is under way the host changes the vehicle data, saves a
+// customer record and closes the open card. The print keeps showing what it
+// read, and the finished trace holds every change.
+struct PrintCase {
+    const char* name;
+    int slot;
+    const char* shownVIN;
+    const char* shownKM;
+};
+
+void PrintTo(const PrintCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PrintDuringRecording : public Reading, public ::testing::WithParamInterface<PrintCase> {};
+
+TEST_P(PrintDuringRecording, HostChangesReachTheRecordingAndThePrintShowsWhatItRead) {
+    const PrintCase& c = GetParam();
+    RecordSample(); // trace1, the memo below is a copy of it
+    const std::string memo = ReadFile(tool.Histo() + History(1));
+    WriteFile(tool.Memo() + "traceS4.xml", memo);
+
+    NewTrace(); // trace2
+    S(2, 11, "DEBUT");
+    S(3, 50, "QZWRECORDED000001");
+    S(2, 11, "FIN");
+    SetKM("100");
+    S(2, 14, "DEBUT");
+    S(3, 45, "open before the print");
+    ASSERT_EQ(Print(c.slot, 0), 1);
+    EXPECT_EQ(g_pTraceManager->GetMode(), 2);
+
+    SetVIN("QZWCHANGED0000002");
+    SetKM("200");
+    SetDAM("0202");
+    {
+        InfoClient customer;
+        customer.SetLastName("Marbo");
+    } // saved into the recording's customer block on destruction
+    S(8, 0, "");
+    S(3, 45, "set while printing");
+    S(2, 14, "FIN");
+
+    std::string type, dam, vin, km;
+    GetInfoVehicle(type, dam, vin, km);
+    EXPECT_EQ(vin, c.shownVIN);
+    EXPECT_EQ(km, c.shownKM);
+    std::string name, unused;
+    GetInfoClient(name, unused, unused, unused, unused, unused, unused, unused, unused, unused,
+                  unused);
+    EXPECT_EQ(name, "");
+    int elements = 0;
+    while (GetInfoDiag() != 0)
+        ++elements;
+    EXPECT_GT(elements, 0);
+    EndPrint();
+
+    EXPECT_EQ(g_pTraceManager->GetMode(), 1);
+    EXPECT_EQ(g_pTraceManager->CurrentTracePath(), tool.Histo() + History(2));
+    EndTrace(1);
+    const std::string t = ReadFile(tool.Histo() + History(2));
+    auto field = [](const char* name, const std::string& value) {
+        return std::string(name) + "=\"" + value + std::string(30 - value.size(), ' ') + "\"";
+    };
+    EXPECT_NE(t.find(field("VIN", "QZWCHANGED0000002")), std::string::npos);
+    EXPECT_NE(t.find(field("KM", "200")), std::string::npos);
+    EXPECT_NE(t.find(field("DAM", "0202")), std::string::npos);
+    EXPECT_NE(t.find(field("NAME", "Marbo")), std::string::npos);
+    EXPECT_NE(t.find("<ATTRIBUT NAME=\"TRACENAME\">set while printing</ATTRIBUT>"),
+              std::string::npos);
+    EXPECT_EQ(t.find(field("VIN", "QZWRECORDED000001")), std::string::npos);
+    EXPECT_EQ(t.substr(t.size() - 10), "</SESMARK>");
+    EXPECT_EQ(ReadFile(tool.Memo() + "traceS4.xml"), memo); // the print wrote nothing
+}
+
+INSTANTIATE_TEST_SUITE_P(Print, PrintDuringRecording,
+                         ::testing::Values(PrintCase{"RunningTrace", 0, "QZWRECORDED000001", "100"},
+                                           PrintCase{"MemoSlot", 4, "QZWAB000012345678", "4242"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Reading, PrintWithNothingRecorded) {
     RecordSample();
@@ -231,8 +314,7 @@ TEST_F(Reading, InformationFunctionsHandTheBlocksOver) {
     EXPECT_EQ(cd, "21.00");
     EXPECT_EQ(version, "2.1");
     EndPrint();
-    for (auto& block : g_InfoBlocks)
-        block.reset();
+    g_InfoBlocks.Clear();
     GetInfoMemo(a, b, c, d, e); // no block: every argument empty
     EXPECT_EQ(a + b + c + d + e, "");
 }

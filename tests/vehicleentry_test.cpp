@@ -22,7 +22,7 @@ protected:
     void Script(const std::string& keys) {
         ASSERT_TRUE(sesmark::SetFormFrontEnd("script=" + keys));
     }
-    CTrIVhc& Vehicle() { return dynamic_cast<CTrIVhc&>(*g_InfoBlocks[kVehicleBlock]); }
+    CTrIVhc& Vehicle() { return *g_InfoBlocks.Vehicle(); }
 
     TempToolDir tool;
 };
