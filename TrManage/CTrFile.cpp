@@ -11,7 +11,6 @@ constexpr const char* kProlog =
     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\" ?>\n"
     "<!DOCTYPE SESMARK SYSTEM \"kelvamo.dtd\">\n\n"
     "<SESMARK>\n\n";
-constexpr const char* kEpilogue = "</SESMARK>";
 } // namespace
 
 CTrFile::CTrFile(const std::string& directory, const std::string& file, int mode)

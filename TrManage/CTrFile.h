@@ -30,6 +30,8 @@ public:
     CTrFile(const CTrFile&) = delete;
     CTrFile& operator=(const CTrFile&) = delete;
 
+    // The document's last text.
+    static constexpr const char* kEpilogue = "</SESMARK>";
     // Writing. Every write is flushed at once.
     void WriteProlog();
     void WriteEpilogue();

@@ -465,12 +465,13 @@ TABLE
         fail "pdv apply changed other lines: $(diff -a before.xml "$TRACE")"
     run 0 sm check "$TRACE"
     run 0 sm replay "$TRACE"
-    # Refusals: no trace, and a rewrite that cannot be written (its new text
-    # has no place beside the trace): exit 1, the trace as it was.
+    # Refusals: no trace, and a rewrite that cannot be written (a file size
+    # limit of 1 KiB stops its new text, as a full disk would): exit 1, the
+    # trace as it was, no temporary file left.
     run 1 sm pdv apply "$WORK/none.xml"
     cp "$TRACE" applied.xml
-    mkdir "$TRACE.sesmark-tmp"
-    run 1 sm pdv apply "$TRACE"
+    run 1 bash -c 'ulimit -f 1; trap "" XFSZ; exec "$@"' - "$SESMARK" --tool-dir "$TOOL" pdv apply "$TRACE"
+    [[ -z $(find "$(dirname "$TRACE")" -name 'sesmark-*.tmp') ]] || fail "temporary file left beside the trace"
     has "could not be rewritten" "$WORK/err"
     cmp -s applied.xml "$TRACE" || fail "a refused pdv apply changed the trace"
     # A record that cannot be saved is not reported as saved; with no record
@@ -533,6 +534,28 @@ tool_id)
     sed -i "s|^PathPreservedFiles=.*|PathPreservedFiles=$WORK/nowhere/|" "$TOOL/SETUP.CAD"
     run 1 sm tool-id --serial a --major 1 --minor 2 --cd 3
     has "$WORK/nowhere/InfoTool.xml: cannot be written" "$WORK/err"
+    ;;
+private)
+    # Files of mode 600 hold customer and vehicle data: every command that
+    # rewrites one keeps it 600 (and a file it creates follows the umask).
+    recorded_tool
+    run 0 sm tool-id --serial S-1 --major 1 --minor 2 --cd 3
+    for f in "$TRACE" "$TOOL/infopdv.xml" "$TOOL/Kelvamo.ini" "$TOOL/InfoTool.xml"; do
+        chmod 600 "$f"
+    done
+    run 0 sm vehicle set "$TRACE" --vin ZX9ZZZZZZZZZZZZZ9 --km 1 --dam 010220
+    run 0 sm pdv set Ville=Lyon
+    run 0 sm pdv apply "$TRACE"
+    run 0 sm tool-id --serial S-2 --major 1 --minor 2 --cd 3
+    run 0 sm record "$FIXTURES/short.session"
+    for f in "$TRACE" "$TOOL/infopdv.xml" "$TOOL/Kelvamo.ini" "$TOOL/InfoTool.xml"; do
+        [[ $(stat -c %a "$f") == 600 ]] || fail "$f is now $(stat -c %a "$f")"
+    done
+    has '<NUM_SERIE>S-2</NUM_SERIE>' "$TOOL/InfoTool.xml"
+    [[ -z $(find "$TOOL" -name 'sesmark-*.tmp') ]] || fail "temporary files left: $(find "$TOOL" -name 'sesmark-*.tmp')"
+    rm "$TOOL/InfoTool.xml"
+    (umask 027 && "$SESMARK" --tool-dir "$TOOL" tool-id --serial S-3 --major 1 --minor 2 --cd 3 >/dev/null)
+    [[ $(stat -c %a "$TOOL/InfoTool.xml") == 640 ]] || fail "new InfoTool.xml under umask 027: $(stat -c %a "$TOOL/InfoTool.xml")"
     ;;
 *)
     echo "unknown group $GROUP" >&2
