@@ -44,6 +44,7 @@ void CTrMngr::NewTrace() {
     g_InfoBlocks.EnsureWorkplace().UpdateAttr();
     g_InfoBlocks.ForEach([this](CTrInfo& block) { m_pTrFile->WriteInfo(&block); });
     m_pTrFile->WriteText("</INFO>\n\n");
+    g_RecordingStatus.SetPath(CurrentTracePath());
 }
 
 void CTrMngr::Store(unsigned type, unsigned kind, std::string text) {
@@ -223,6 +224,7 @@ void CTrMngr::EndTrace(int ask) {
     if (m_pTrFile)
         m_pTrFile->Close();
     m_pTrFile.reset();
+    g_RecordingStatus.SetPath(std::string());
 }
 
 void CTrMngr::SetVIN(const std::string& value) {

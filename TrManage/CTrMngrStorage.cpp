@@ -124,8 +124,9 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
     const std::string newDataSet = std::to_string(dataSet + 1);
     WriteIniValue("JDD", "LastSaved", newDataSet);
     WriteIniValue("JDD", "Histo" + std::to_string(slot), newDataSet);
+    g_RecordingStatus.Begin();
     return std::make_unique<CTrFile>(m_PathHisto, TraceFileName(1, std::to_string(slot), 0),
-                                     TraceStream::kWriteNew);
+                                     TraceStream::kWriteNew, &g_RecordingStatus);
 }
 
 int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::string& dam, int ask) {

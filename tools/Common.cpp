@@ -51,47 +51,6 @@ ToolPaths ReadToolPaths(const std::string& toolDir) {
     return paths;
 }
 
-namespace {
-
-bool SameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-std::string Strip(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return std::string();
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
-} // namespace
-
-std::string ReadIniValue(const std::string& path, const std::string& section,
-                         const std::string& key) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    bool inSection = false;
-    while (std::getline(in, line)) {
-        line = Strip(line);
-        if (!line.empty() && line.front() == '[') {
-            const auto close = line.find(']');
-            inSection = close != std::string::npos && SameText(line.substr(1, close - 1), section);
-            continue;
-        }
-        const auto eq = line.find('=');
-        if (inSection && eq != std::string::npos && SameText(Strip(line.substr(0, eq)), key))
-            return Strip(line.substr(eq + 1));
-    }
-    return std::string();
-}
-
 std::string TrimRight(const std::string& text) {
     const auto end = text.find_last_not_of(' ');
     return end == std::string::npos ? std::string() : text.substr(0, end + 1);

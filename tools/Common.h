@@ -45,11 +45,6 @@ struct ToolPaths {
 };
 ToolPaths ReadToolPaths(const std::string& toolDir);
 
-// A value of an ini file ("[section]" then "key=value" lines; names compared
-// without regard to case), "" when absent.
-std::string ReadIniValue(const std::string& path, const std::string& section,
-                         const std::string& key);
-
 // Trailing blanks removed (fixed-width values of the information blocks).
 std::string TrimRight(const std::string& text);
 // Escapes for HTML text and attribute values (input already UTF-8).

@@ -53,8 +53,8 @@ int RunRecord(const CliContext& context, const std::vector<std::string>& scripts
     for (const std::string& script : scripts)
         checked.push_back(
             CheckScriptFile(script, latin1 ? ScriptEncoding::Latin1 : ScriptEncoding::Utf8));
-    const std::string toolDir = context.AttachedToolDir();
-    ScriptRunner runner(std::cout, std::cerr, toolDir);
+    context.AttachedToolDir();
+    ScriptRunner runner(std::cout, std::cerr);
     for (const CheckedScript& script : checked)
         RunCheckedScript(runner, script);
     return kExitDone;
@@ -103,7 +103,7 @@ int RunDemo(const CliContext& context) {
     std::vector<CheckedScript> checked;
     for (const fs::path& script : scripts)
         checked.push_back(CheckScriptFile(script.string(), ScriptEncoding::Utf8));
-    ScriptRunner runner(std::cout, std::cerr, toolDir);
+    ScriptRunner runner(std::cout, std::cerr);
     runner.SetMemoSlot(FirstFreeMemoSlot(toolDir));
     for (const CheckedScript& script : checked) {
         std::cout << "\n== sesmark record " << script.m_Name << '\n';

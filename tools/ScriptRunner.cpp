@@ -2,6 +2,7 @@
 
 #include "Common.h"
 
+#include <sesmark/host.h>
 #include <sesmark/sesmark.h>
 
 #include <string_view>
@@ -22,14 +23,29 @@ CheckedScript ScriptRunner::Check(std::istream& in, const std::string& name,
     return checked;
 }
 
+namespace {
+
+// A recording whose file could not be opened or written is reported at the
+// call that found it, instead of a trace that looks recorded.
+void RequireHealthyRecording(const std::string& where) {
+    std::string error;
+    if (!sesmark::RecordingHealthy(error))
+        throw CliError(kExitRefused, where + ": the trace is not recorded whole: " + error);
+}
+
+} // namespace
+
 void ScriptRunner::Run(const CheckedScript& script) {
-    for (const ScriptCall& call : script.m_Calls)
+    for (const ScriptCall& call : script.m_Calls) {
         Call(call);
+        RequireHealthyRecording(script.m_Name + ":" + std::to_string(call.m_Line));
+    }
     if (m_TraceOpen) {
         EndTrace(1);
         m_TraceOpen = false;
         m_Warnings << "sesmark: warning: " << script.m_Name
                    << ": the script leaves its trace open; ended with EndTrace 1\n";
+        RequireHealthyRecording(script.m_Name);
     }
 }
 
@@ -40,12 +56,7 @@ void ScriptRunner::Call(const ScriptCall& call) {
     if (name == "NewTrace") {
         NewTrace();
         m_TraceOpen = true;
-        const std::string directory = GetTracePath();
-        // The new trace is the newest history slot, whose number the library
-        // keeps as [FichierFIFO] LastSaved of Kelvamo.ini.
-        const std::string slot =
-            ReadIniValue(m_ToolDir + "Kelvamo.ini", "FichierFIFO", "LastSaved");
-        const std::string path = directory + "trace" + slot + ".xml";
+        const std::string path = sesmark::RecordingFile();
         m_Traces.push_back(path);
         m_Out << path << '\n';
     } else if (name == "Store") {

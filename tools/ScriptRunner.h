@@ -24,8 +24,7 @@ public:
     // `out` receives one line per trace opened (its full path) and per result
     // a host would look at (memo copies, deletions, prints); `warnings` the
     // traces the runner had to end itself.
-    ScriptRunner(std::ostream& out, std::ostream& warnings, std::string toolDir)
-        : m_Out(out), m_Warnings(warnings), m_ToolDir(std::move(toolDir)) {}
+    ScriptRunner(std::ostream& out, std::ostream& warnings) : m_Out(out), m_Warnings(warnings) {}
 
     // Reads and checks a whole script; throws CliError(2)
     // "<name>:<line>: <problem>" on its first bad line, having called nothing.
@@ -33,7 +32,9 @@ public:
 
     // Makes the calls of a checked script. A trace the script leaves open is
     // ended with EndTrace(1), with a warning, so that no unfinished trace
-    // stays in the history.
+    // stays in the history. Throws CliError(1) "<name>:<line>: the trace is
+    // not recorded whole: <reason>" after the call at which the recording's
+    // file failed.
     void Run(const CheckedScript& script);
 
     // Every CopyTrToMemo call memorises into this slot instead of its own
@@ -50,7 +51,6 @@ private:
 
     std::ostream& m_Out;
     std::ostream& m_Warnings;
-    std::string m_ToolDir;
     std::vector<std::string> m_Traces;
     std::vector<int> m_MemoSlots;
     int m_MemoSlot = -1;

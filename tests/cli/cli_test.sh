@@ -123,6 +123,17 @@ PY
     # Record from standard input.
     printf 'NewTrace\nEndTrace\t1\n' | sm record - >"$WORK/out" || fail "record -"
     grep -qx "${TOOL}hist/trace3.xml" "$WORK/out" || fail "record - printed $(cat "$WORK/out")"
+    # The path printed is the file written, whatever the settings file looks like.
+    printf '[FichierFIFO\nFifoLength=5\n' >"$TOOL/Kelvamo.ini"
+    run 0 sm record "$FIXTURES/short.session"
+    [[ -f "$OUT" && "$(tail -c 10 "$OUT")" == "</SESMARK>" ]] || fail "record printed $OUT, not the trace"
+    # A recording that cannot be written is reported, not passed off as done.
+    rm -rf "$TOOL/hist"
+    run 1 sm record "$FIXTURES/short.session"
+    [[ "$OUT" == "${TOOL}hist/trace"*".xml" ]] || fail "failed record printed $OUT"
+    [[ "$ERR" == "sesmark: $FIXTURES/short.session:1: the trace is not recorded whole: cannot open $OUT: No such file or directory" ]] ||
+        fail "failed record reported: $ERR"
+    mkdir "$TOOL/hist"
     ;;
 print)
     recorded_tool
