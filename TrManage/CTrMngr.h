@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 class CTrMngr {
 public:
@@ -37,7 +38,7 @@ public:
 
     // Recording a session.
     void NewTrace();
-    void Store(unsigned type, unsigned kind, std::string text);
+    void Store(unsigned type, unsigned kind, std::string_view text);
     int StoreContexte(const std::string& first, const std::string& second);
     void EndTrace(int ask);
     void SetVIN(const std::string& value);
@@ -83,7 +84,7 @@ private:
     // Sets a value of the open card's parameter for the host.
     void SetParam(CTrParam& param, int number, std::string&& text);
     void CloseCardActions(unsigned kind, CTrElmt& card);
-    void AdmitFrame(std::string&& text);
+    void AdmitFrame(std::string_view text);
     // Rewrites every block of g_InfoBlocks in place in the trace file.
     void RewriteBlocksInPlace();
 

@@ -47,7 +47,7 @@ void CTrMngr::NewTrace() {
     g_RecordingStatus.SetPath(CurrentTracePath());
 }
 
-void CTrMngr::Store(unsigned type, unsigned kind, std::string text) {
+void CTrMngr::Store(unsigned type, unsigned kind, std::string_view text) {
     switch (type) {
     case 1: { // command bracket
         auto command = std::make_unique<CTrCmd>();
@@ -78,17 +78,17 @@ void CTrMngr::Store(unsigned type, unsigned kind, std::string text) {
             m_pCurElmt->Close();
             HandOver(std::move(m_pCurElmt));
         } else if (m_pCurElmt && m_pCurElmt->GetType() == 2) {
-            m_pCurElmt->SetAttribut(static_cast<int>(kind), text);
+            m_pCurElmt->SetAttribut(static_cast<int>(kind), std::string(text));
         }
         break;
     case 3: // a value of the open card's parameter, or a frame
         if (m_Mode != kRecording)
             break;
         if (kind == 100) {
-            AdmitFrame(std::move(text));
+            AdmitFrame(text);
         } else if (m_pCurElmt && m_pCurElmt->GetType() == 2) {
             if (CTrParam* param = m_pCurElmt->GetParam())
-                SetParam(*param, static_cast<int>(kind), std::move(text));
+                SetParam(*param, static_cast<int>(kind), std::string(text));
         }
         break;
     case 6:
@@ -168,7 +168,7 @@ void CTrMngr::CloseCardActions(unsigned kind, CTrElmt& card) {
     }
 }
 
-void CTrMngr::AdmitFrame(std::string&& text) {
+void CTrMngr::AdmitFrame(std::string_view text) {
     if (text.empty() || m_ComTrameFull)
         return;
     if (g_ComTrames.size() > kMaxHeldFrames) {
@@ -182,7 +182,7 @@ void CTrMngr::AdmitFrame(std::string&& text) {
         m_ComTrameFull = 1;
         return;
     }
-    g_ComTrames.push_back(std::move(text));
+    g_ComTrames.emplace_back(text);
 }
 
 int CTrMngr::StoreContexte(const std::string& first, const std::string& second) {

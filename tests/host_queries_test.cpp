@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <functional>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -139,9 +141,22 @@ TEST_P(RecordingHealthFailures, AreReportedWithTheFileAndTheReasonUntilTheNextTr
 const FailureCase kFailureCases[] = {
     {"MissingHistoryDirectory", [](const TempToolDir& t) { fs::remove_all(t.Histo()); }, [] {},
      "cannot open %s: No such file or directory"},
-    {"FullDisk",
-     [](const TempToolDir& t) { fs::create_symlink("/dev/full", t.Histo() + "trace1.xml"); }, [] {},
-     "cannot write %s: No space left on device"},
+    {"FileSizeLimit", [](const TempToolDir&) {},
+     [] {
+         // The system refuses to let the file grow: a card does not fit.
+         const std::string path = sesmark::RecordingFile();
+         ::signal(SIGXFSZ, SIG_IGN);
+         rlimit saved{};
+         ::getrlimit(RLIMIT_FSIZE, &saved);
+         rlimit small = saved;
+         small.rlim_cur = static_cast<rlim_t>(fs::file_size(path) + 8);
+         ::setrlimit(RLIMIT_FSIZE, &small);
+         Store(2, 1, "DEBUT", 0);
+         Store(2, 1, "FIN", 0);
+         ::setrlimit(RLIMIT_FSIZE, &saved);
+         ::signal(SIGXFSZ, SIG_DFL);
+     },
+     "cannot write %s: File too large"},
     {"WriteOfACard", [](const TempToolDir&) {},
      [] {
          FileOps::FailNth(FileOps::Op::Write, 1);
