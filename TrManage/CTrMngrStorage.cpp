@@ -65,6 +65,13 @@ std::string DataSetFile(long number) {
     return "trjdd" + std::to_string(number) + ".jdd";
 }
 
+// The last data-set number given out (JDD "LastSaved"); 0 when the settings
+// hold no number there, or a negative one.
+long LastDataSetNumber() {
+    const long number = NumberOr(ReadSetting("JDD", "LastSaved"), 0);
+    return number < 0 ? 0 : number;
+}
+
 // The data-set number a settings value names, when it names one.
 bool DataSetNumber(const std::string& text, long& number) {
     return ParseNumber(text, number) && number > 0;
@@ -90,15 +97,17 @@ std::string CTrMngr::TraceFileName(int kind, const std::string& number, int with
     return name;
 }
 
+std::string CTrMngr::DataSetFileName() const {
+    return DataSetFile(LastDataSetNumber());
+}
+
 std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
     DebugLog(kModule, "CTrMngr::NewHistoTrace()\n");
-    long dataSet = NumberOr(ReadSetting("JDD", "LastSaved"), 0);
+    long dataSet = LastDataSetNumber();
     long length = NumberOr(ReadSetting("FichierFIFO", "FifoLength"), 5);
     const long last = NumberOr(ReadSetting("FichierFIFO", "LastSaved"), 0);
     if (length <= 0)
         length = 5;
-    if (dataSet < 0)
-        dataSet = 0;
 
     long slot;
     if (length == last) { // the history is full: the oldest trace goes
