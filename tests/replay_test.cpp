@@ -424,7 +424,7 @@ TEST_F(Reading, FailedVehicleDataRewriteLeavesTheTraceIntact) {
         EXPECT_EQ(SetTraceInfoVehicule(path, "QZXXX000000000001", "d", "k"), -1);
         FileOps::ClearFaults();
         EXPECT_EQ(ReadFile(path), before);
-        EXPECT_FALSE(FileExists(path + ".sesmark-tmp"));
+        EXPECT_EQ(TemporariesBeside(path), "");
     }
 }
 
