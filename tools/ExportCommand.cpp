@@ -117,7 +117,7 @@ private:
                 {"path", Latin1ToUtf8(path)},
                 {"vin", Latin1ToUtf8(vin)}};
     }
-    static void Write(const nlohmann::json& record) { std::cout << record.dump() << '\n'; }
+    static void Write(const nlohmann::json& record) { std::cout << JsonDump(record) << '\n'; }
 };
 
 class CsvSink : public RecordSink {
@@ -230,7 +230,7 @@ public:
         if (fs::is_directory(status))
             Directory(path, recursive);
         else
-            File(path, true);
+            File(fs::path(path).lexically_normal().string(), true);
     }
 
     int Finish() {
@@ -261,7 +261,7 @@ private:
         std::sort(files.begin(), files.end());
         std::sort(dirs.begin(), dirs.end());
         for (const fs::path& file : files)
-            File(file.string(), false);
+            File(file.lexically_normal().string(), false);
         if (recursive)
             for (const fs::path& sub : dirs)
                 Directory(sub, true);
