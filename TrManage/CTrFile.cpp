@@ -11,10 +11,10 @@ constexpr const char* kProlog =
     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\" ?>\n"
     "<!DOCTYPE SESMARK SYSTEM \"kelvamo.dtd\">\n\n"
     "<SESMARK>\n\n";
-constexpr const char* kEpilogue = "</SESMARK>";
 } // namespace
 
-CTrFile::CTrFile(const std::string& directory, const std::string& file, int mode)
+CTrFile::CTrFile(const std::string& directory, const std::string& file, int mode,
+                 StreamFailureSink* sink)
     : m_Path(directory), m_FileName(file),
       m_Window([this](unsigned message, std::uintptr_t, void* lParam) -> long {
           if (message != kWriteElementsMessage)
@@ -25,6 +25,7 @@ CTrFile::CTrFile(const std::string& directory, const std::string& file, int mode
              file.c_str(), mode);
     const std::string fullPath = GetFullPath();
     DebugLog(kModule, "TraceFilePath: '%s'\n", fullPath.c_str());
+    m_Stream.SetFailureSink(sink);
     m_Stream.Open(fullPath, mode);
     m_ReadState = kBeforeRoot;
 }

@@ -5,6 +5,7 @@
 // forward only, apart from the short steps back to a tag's "<".
 #include "TrManage/CTrFile.h"
 #include "TrManage/CXMLElt.h"
+#include "TrManage/TagScan.h"
 #include "TrManage/TraceTags.h"
 
 namespace {
@@ -32,39 +33,18 @@ void SkipElement(TraceStream& stream, const std::string& tag) {
 
 std::string CTrFile::NextTag() {
     std::string tag;
-    bool inTag = false;
     for (;;) {
-        // Only the real end of the file ends the scan: a byte 0xFF is the letter
-        // y with diaeresis in ISO-8859-1 and may stand in any name.
-        const int c = m_Stream.Get();
-        if (c == kEnd)
+        if (!ScanTagText(m_Stream, tag))
             return kEof;
-        if (c == ' ') {
-            if (IsReportedTag(tag))
-                return tag;
-            tag.clear();
-            inTag = false;
-        } else if (c == '<') {
-            inTag = true;
-            tag.push_back('<');
-        } else if (c == '>') {
-            tag.push_back('>');
-            if (IsReportedTag(tag))
-                return tag;
-            tag.clear();
-            inTag = false;
-        } else if (inTag) {
-            tag.push_back(static_cast<char>(c));
-        }
+        if (IsReportedTag(tag))
+            return tag;
     }
 }
 
 int CTrFile::IsReportedTag(const std::string& tag) {
     if (tag == "<SESMARK>")
         m_ReadState = kInRoot;
-    if (tag == "<INFO>" || tag == "</INFO>" || tag == "</SESMARK>" || tag == "</COMMAND>")
-        return 0;
-    return 1;
+    return IsPassedOverTag(tag) ? 0 : 1;
 }
 
 int CTrFile::SkipToRoot() {

@@ -14,4 +14,8 @@ constexpr InfoLine kLines[] = {
 constexpr InfoLayout kLayout{kLines, "CLIENT", 11, false};
 } // namespace
 
+const InfoLayout& CTrICstm::Layout() {
+    return kLayout;
+}
+
 CTrICstm::CTrICstm() : CTrTableInfo(kLayout) {}

@@ -9,8 +9,11 @@ class CTrICstm : public CTrTableInfo {
 public:
     CTrICstm();
     CTrICstm(const CTrICstm& other) = default; // values, position and the saved flag
+    std::unique_ptr<CTrInfo> Clone() const override { return std::make_unique<CTrICstm>(*this); }
 
     int GetType() const override { return 8; }
+    // How the block is written and read back (the same for every block of the kind).
+    static const InfoLayout& Layout();
 
     // Set once the customer card was closed: the end of the trace then keeps
     // the values that card wrote.

@@ -10,4 +10,8 @@ constexpr InfoLine kLines[] = {
 constexpr InfoLayout kLayout{kLines, "INFO_MEMO", 11, false};
 } // namespace
 
+const InfoLayout& CTrIMemo::Layout() {
+    return kLayout;
+}
+
 CTrIMemo::CTrIMemo() : CTrTableInfo(kLayout) {}

@@ -9,6 +9,9 @@ class CTrIMemo : public CTrTableInfo {
 public:
     CTrIMemo();
     CTrIMemo(const CTrIMemo& other) = default; // values and position
+    std::unique_ptr<CTrInfo> Clone() const override { return std::make_unique<CTrIMemo>(*this); }
 
     int GetType() const override { return 6; }
+    // How the block is written and read back (the same for every block of the kind).
+    static const InfoLayout& Layout();
 };

@@ -38,6 +38,10 @@ constexpr int kSources[] = {
 };
 } // namespace
 
+const InfoLayout& CTrIPdV::Layout() {
+    return kLayout;
+}
+
 CTrIPdV::CTrIPdV() : CTrTableInfo(kLayout) {}
 
 std::string CTrIPdV::Serial() const {

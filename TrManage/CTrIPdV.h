@@ -11,6 +11,7 @@ class CTrIPdV : public CTrTableInfo {
 public:
     CTrIPdV();
     CTrIPdV(const CTrIPdV& other) = default; // values, position and the user record
+    std::unique_ptr<CTrInfo> Clone() const override { return std::make_unique<CTrIPdV>(*this); }
 
     // Loads the block's user information and sets the ten sourced values.
     void UpdateAttr();
@@ -19,6 +20,8 @@ public:
     // from the file; the other names as they come.
     void SetAttributByName(std::string name, std::string value) override;
     int GetType() const override { return 7; }
+    // How the block is written and read back (the same for every block of the kind).
+    static const InfoLayout& Layout();
 
 private:
     // The serial number of the block's own user information record.

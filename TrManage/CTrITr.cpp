@@ -13,6 +13,10 @@ constexpr InfoLine kLines[] = {
 constexpr InfoLayout kLayout{kLines, "VERSION", 9, true};
 } // namespace
 
+const InfoLayout& CTrITr::Layout() {
+    return kLayout;
+}
+
 CTrITr::CTrITr() : CTrTableInfo(kLayout) {
     std::string value;
     ReadIniValue("\\Kelvamo.ini", "InfoTrace", "Version", value);

@@ -11,6 +11,9 @@ public:
     // version.txt VSOFTVISU.
     CTrITr();
     CTrITr(const CTrITr& other) = default; // values and position
+    std::unique_ptr<CTrInfo> Clone() const override { return std::make_unique<CTrITr>(*this); }
 
     int GetType() const override { return 10; }
+    // How the block is written and read back (the same for every block of the kind).
+    static const InfoLayout& Layout();
 };

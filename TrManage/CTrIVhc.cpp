@@ -15,6 +15,10 @@ constexpr InfoLine kLines[] = {
 constexpr InfoLayout kLayout{kLines, "VEHICLE", 11, false};
 } // namespace
 
+const InfoLayout& CTrIVhc::Layout() {
+    return kLayout;
+}
+
 CTrIVhc::CTrIVhc() : CTrTableInfo(kLayout) {}
 
 int CTrIVhc::AskVehicleData(int kind, int option) {

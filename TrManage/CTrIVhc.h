@@ -9,8 +9,11 @@ class CTrIVhc : public CTrTableInfo {
 public:
     CTrIVhc();
     CTrIVhc(const CTrIVhc& other) = default; // values, position and both flags
+    std::unique_ptr<CTrInfo> Clone() const override { return std::make_unique<CTrIVhc>(*this); }
 
     int GetType() const override { return 9; }
+    // How the block is written and read back (the same for every block of the kind).
+    static const InfoLayout& Layout();
 
     virtual int IsVINCaptured() const { return m_VINCaptured; }
     virtual int IsKMCaptured() const { return m_KMCaptured; }

@@ -47,6 +47,8 @@ public:
     virtual std::string XMLFormatAt(long pos) = 0;
     // Sets every attribute from another block of the same kind.
     virtual void CopyFrom(CTrInfo& other) = 0;
+    // A copy of the block: values, remembered position and the block's flags.
+    virtual std::unique_ptr<CTrInfo> Clone() const = 0;
 
     CTrParam* GetParam() override { return nullptr; }
     void Close() override {}

@@ -2,14 +2,17 @@
 
 #include "TrManage/Globals.h"
 #include "host/SetupFile.h"
+#include "host/ToolDir.h"
+#include "platform/FileOps.h"
 
 CTrMngr::CTrMngr() {
     ReadSetupValue("\\SETUP.CAD", "PathTraceHistorise", "Not found", m_PathHisto);
     ReadSetupValue("\\SETUP.CAD", "PathTraceMemorise", "Not found", m_PathMemo);
     g_CommandPhase = -1;
-    g_PrintState = 0;
-    for (long& pos : g_SavedInfoPos)
-        pos = 0;
+    // What killed processes left half-written in the library's directories.
+    FileOps::RemoveStaleTemporariesBeside(TraceFileName(1, "1", 1));
+    FileOps::RemoveStaleTemporariesBeside(TraceFileName(2, "1", 1));
+    FileOps::RemoveStaleTemporariesBeside(ResolveToolFile("\\Kelvamo.ini"));
 }
 
 CTrMngr::~CTrMngr() = default;
@@ -25,4 +28,8 @@ void CTrMngr::PostWrite() {
         return;
     m_pTrFile->Window().Post(CTrFile::kWriteElementsMessage, 0, &g_PendingElements);
     m_pTrFile->Window().PumpWaitingMessages();
+}
+
+void CTrMngr::RewriteBlocksInPlace() {
+    g_InfoBlocks.ForEach([this](CTrInfo& block) { m_pTrFile->WriteElement(block); });
 }

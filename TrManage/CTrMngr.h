@@ -5,12 +5,11 @@
 
 #include "TrManage/CTrElmt.h"
 #include "TrManage/CTrFile.h"
+#include "TrManage/InfoBlocks.h"
 
 #include <memory>
 #include <string>
-
-class CTrInfo;
-class CTrIVhc;
+#include <string_view>
 
 class CTrMngr {
 public:
@@ -22,7 +21,8 @@ public:
     CTrMngr(const CTrMngr&) = delete;
     CTrMngr& operator=(const CTrMngr&) = delete;
 
-    int GetMode() const { return m_Mode; }
+    // 2 while a print is under way, else the mode of the recording or replay.
+    int GetMode() const { return m_Print ? kReading : m_Mode; }
     const std::string& GetPathHisto() const { return m_PathHisto; }
     const std::string& GetPathMemo() const { return m_PathMemo; }
     CTrFile* GetTrFile() const { return m_pTrFile.get(); }
@@ -38,7 +38,11 @@ public:
 
     // Recording a session.
     void NewTrace();
-    void Store(unsigned type, unsigned kind, std::string text);
+    // Sets a value of a card's parameter as the recorder does for the host's
+    // Store: a row that captures vehicle data also sets the vehicle block, and
+    // a data-set row brings the host's file into the history and names the copy.
+    void SetParam(CTrParam& param, int number, std::string text);
+    void Store(unsigned type, unsigned kind, std::string_view text);
     int StoreContexte(const std::string& first, const std::string& second);
     void EndTrace(int ask);
     void SetVIN(const std::string& value);
@@ -53,6 +57,9 @@ public:
     int CopyTrToMemo(int slot, std::string& vin, std::string& km, std::string& dam, int ask);
     int DeleteTrace(int slot);
     std::string GetTracePath() const;
+    // The name of the data-set file of the trace being recorded: "trjdd" + the
+    // last data-set number given out (0 when the settings hold none) + ".jdd".
+    std::string DataSetFileName() const;
 
     // Replay.
     int Simulate(const std::string& file, const std::string& directory);
@@ -68,8 +75,11 @@ public:
                     std::string& registration);
     int GetInfoDiag();
     int GiveCardType() const;
-    // The full path of the trace being recorded, also while a print has set it
-    // aside; "" when nothing is recorded.
+    // The blocks the host's information functions read: the print's own while
+    // a print is under way, else g_InfoBlocks.
+    const InfoBlocks& ShownBlocks() const;
+    // The full path of the trace being recorded, also while it is printed; ""
+    // when nothing is recorded.
     std::string RecordingTracePath() const;
 
 private:
@@ -77,20 +87,18 @@ private:
     void HandOver(std::unique_ptr<CTrElmt> element);
     // Hands over a copy of the information block at that index, which the
     // writer puts in place of the block's text; nothing without a block.
-    void RefreshBlock(int index);
-    // A new empty block for an index of g_InfoBlocks, and a copy of one made by
-    // its copy constructor (values, remembered position and flags).
-    static std::unique_ptr<CTrInfo> NewBlock(int index);
-    static std::unique_ptr<CTrInfo> CopyBlock(int index, CTrInfo& block);
+    void RefreshBlock(InfoBlockIndex index);
     void CloseCardActions(unsigned kind, CTrElmt& card);
-    void AdmitFrame(std::string&& text);
-    // The vehicle block, created empty when missing.
-    CTrIVhc& VehicleBlock();
-
-    // Print: the recording's blocks, open card and file set aside until EndPrint.
-    void SetRecordingAside(bool copyBlocks);
-    void RestoreRecording();
+    void AdmitFrame(std::string_view text);
+    // Rewrites every block of g_InfoBlocks in place in the trace file.
     void RewriteBlocksInPlace();
+
+    // What a walk through a stored trace reads (GetInfoDiag, GiveCardType,
+    // Play): the print's file and element while a print is under way, else the
+    // manager's own (a replay).
+    CTrFile* ReadingFile() const;
+    std::unique_ptr<CTrElmt>& ReadingElement();
+    CTrElmt* CurrentReadElement() const;
 
     std::string m_PathHisto;
     std::string m_PathMemo;
@@ -99,10 +107,13 @@ private:
     int m_ComTrameFull = 0;
     int m_Mode = kIdle;
 
-    bool m_Printing = false;
-    bool m_RecordingAside = false;
-    std::unique_ptr<CTrInfo> m_AsideBlocks[6];
-    std::unique_ptr<CTrElmt> m_AsideCard;
-    std::string m_AsideDirectory;
-    std::string m_AsideFile;
+    // A print under way, from Print to EndPrint: a reader of its own, the
+    // blocks it shows and the element it read last. A recording goes on beside
+    // it untouched, so every host call during the print reaches the recording.
+    struct PrintRun {
+        std::unique_ptr<CTrFile> file;
+        InfoBlocks blocks;
+        std::unique_ptr<CTrElmt> current;
+    };
+    std::unique_ptr<PrintRun> m_Print;
 };

@@ -4,12 +4,12 @@
 #include "TrManage/CTrCmd.h"
 #include "TrManage/CTrCtxt.h"
 #include "TrManage/CTrICstm.h"
-#include "TrManage/CTrIMemo.h"
 #include "TrManage/CTrIPdV.h"
-#include "TrManage/CTrITr.h"
 #include "TrManage/CTrIVhc.h"
 #include "TrManage/CTrMngr.h"
+#include "TrManage/CTrParamCatalogue.h"
 #include "TrManage/Globals.h"
+#include "platform/FileOps.h"
 
 namespace {
 
@@ -19,72 +19,16 @@ constexpr std::size_t kMaxHeldFrames = 50;
 constexpr std::size_t kFrameOverhead = 39;
 constexpr std::size_t kMaxFrameTotal = 30000;
 
-// Blocks in the order in which a new trace writes them.
-constexpr int kWritingOrder[] = {kMemoBlock, kVersionBlock, kWorkplaceBlock, kCustomerBlock,
-                                 kVehicleBlock};
-
-template <class Block> std::unique_ptr<CTrInfo> CopyAs(CTrInfo& block) {
-    if (auto* b = dynamic_cast<Block*>(&block))
-        return std::make_unique<Block>(*b);
-    return nullptr;
-}
-
-CTrIVhc* Vehicle() {
-    return dynamic_cast<CTrIVhc*>(g_InfoBlocks[kVehicleBlock].get());
-}
-CTrICstm* Customer() {
-    return dynamic_cast<CTrICstm*>(g_InfoBlocks[kCustomerBlock].get());
-}
-
 } // namespace
-
-std::unique_ptr<CTrInfo> CTrMngr::NewBlock(int index) {
-    switch (index) {
-    case kCustomerBlock:
-        return std::make_unique<CTrICstm>();
-    case kMemoBlock:
-        return std::make_unique<CTrIMemo>();
-    case kWorkplaceBlock:
-        return std::make_unique<CTrIPdV>();
-    case kVersionBlock:
-        return std::make_unique<CTrITr>();
-    case kVehicleBlock:
-        return std::make_unique<CTrIVhc>();
-    }
-    return nullptr;
-}
-
-std::unique_ptr<CTrInfo> CTrMngr::CopyBlock(int index, CTrInfo& block) {
-    switch (index) {
-    case kCustomerBlock:
-        return CopyAs<CTrICstm>(block);
-    case kMemoBlock:
-        return CopyAs<CTrIMemo>(block);
-    case kWorkplaceBlock:
-        return CopyAs<CTrIPdV>(block);
-    case kVersionBlock:
-        return CopyAs<CTrITr>(block);
-    case kVehicleBlock:
-        return CopyAs<CTrIVhc>(block);
-    }
-    return nullptr;
-}
 
 void CTrMngr::HandOver(std::unique_ptr<CTrElmt> element) {
     if (element && g_PendingElements.Add(std::move(element)))
         PostWrite();
 }
 
-void CTrMngr::RefreshBlock(int index) {
-    if (!g_InfoBlocks[index])
-        return;
-    HandOver(CopyBlock(index, *g_InfoBlocks[index]));
-}
-
-CTrIVhc& CTrMngr::VehicleBlock() {
-    if (Vehicle() == nullptr)
-        g_InfoBlocks[kVehicleBlock] = std::make_unique<CTrIVhc>();
-    return *Vehicle();
+void CTrMngr::RefreshBlock(InfoBlockIndex index) {
+    if (CTrInfo* block = g_InfoBlocks.Get(index))
+        HandOver(block->Clone());
 }
 
 void CTrMngr::NewTrace() {
@@ -97,16 +41,14 @@ void CTrMngr::NewTrace() {
     m_Mode = kRecording;
     m_pTrFile->WriteProlog();
     m_pTrFile->WriteText("<INFO>\n");
-    for (int index : kWritingOrder) {
-        g_InfoBlocks[index] = NewBlock(index);
-        if (index == kWorkplaceBlock)
-            static_cast<CTrIPdV&>(*g_InfoBlocks[index]).UpdateAttr();
-        m_pTrFile->WriteInfo(g_InfoBlocks[index].get());
-    }
+    g_InfoBlocks.Renew();
+    g_InfoBlocks.EnsureWorkplace().UpdateAttr();
+    g_InfoBlocks.ForEach([this](CTrInfo& block) { m_pTrFile->WriteInfo(&block); });
     m_pTrFile->WriteText("</INFO>\n\n");
+    g_RecordingStatus.SetPath(CurrentTracePath());
 }
 
-void CTrMngr::Store(unsigned type, unsigned kind, std::string text) {
+void CTrMngr::Store(unsigned type, unsigned kind, std::string_view text) {
     switch (type) {
     case 1: { // command bracket
         auto command = std::make_unique<CTrCmd>();
@@ -137,17 +79,17 @@ void CTrMngr::Store(unsigned type, unsigned kind, std::string text) {
             m_pCurElmt->Close();
             HandOver(std::move(m_pCurElmt));
         } else if (m_pCurElmt && m_pCurElmt->GetType() == 2) {
-            m_pCurElmt->SetAttribut(static_cast<int>(kind), text);
+            m_pCurElmt->SetAttribut(static_cast<int>(kind), std::string(text));
         }
         break;
     case 3: // a value of the open card's parameter, or a frame
         if (m_Mode != kRecording)
             break;
         if (kind == 100) {
-            AdmitFrame(std::move(text));
+            AdmitFrame(text);
         } else if (m_pCurElmt && m_pCurElmt->GetType() == 2) {
             if (CTrParam* param = m_pCurElmt->GetParam())
-                param->SetAttribut(static_cast<int>(kind), std::move(text));
+                SetParam(*param, static_cast<int>(kind), std::string(text));
         }
         break;
     case 6:
@@ -170,6 +112,27 @@ void CTrMngr::Store(unsigned type, unsigned kind, std::string text) {
     }
 }
 
+void CTrMngr::SetParam(CTrParam& param, int number, std::string text) {
+    if (const auto* table = dynamic_cast<const CTrTableParam*>(&param)) {
+        const ParamDescription& description = table->Description();
+        // A screen that captures vehicle data keeps the vehicle block in step.
+        if (number == description.vehicleRow)
+            if (CTrInfo* vehicle = g_InfoBlocks.Get(kVehicleBlock))
+                vehicle->SetAttribut(description.vehicleAttribute, text);
+        if (number == description.dataSetRow) {
+            if (text.empty())
+                return;
+            // The host's data-set file goes into the history under the
+            // trace's data-set name; a failed copy is not reported, the card
+            // still names the copy.
+            const std::string name = DataSetFileName();
+            FileOps::Copy(text, m_PathHisto + name);
+            text = name;
+        }
+    }
+    param.SetAttribut(number, std::move(text));
+}
+
 void CTrMngr::CloseCardActions(unsigned kind, CTrElmt& card) {
     switch (kind) {
     case 3:
@@ -181,17 +144,17 @@ void CTrMngr::CloseCardActions(unsigned kind, CTrElmt& card) {
         break;
     case 10:
         RefreshBlock(kCustomerBlock);
-        if (CTrICstm* customer = Customer())
+        if (CTrICstm* customer = g_InfoBlocks.Customer())
             customer->SetSaved(1);
         break;
     case 11:
         RefreshBlock(kVehicleBlock);
-        if (CTrIVhc* vehicle = Vehicle())
+        if (CTrIVhc* vehicle = g_InfoBlocks.Vehicle())
             vehicle->SetVINCaptured(1);
         break;
     case 12:
         RefreshBlock(kVehicleBlock);
-        if (CTrIVhc* vehicle = Vehicle())
+        if (CTrIVhc* vehicle = g_InfoBlocks.Vehicle())
             vehicle->SetKMCaptured(1);
         break;
     case 13: {
@@ -199,7 +162,7 @@ void CTrMngr::CloseCardActions(unsigned kind, CTrElmt& card) {
         // the memo block's values.
         static constexpr int kFromParam[] = {39, 40, 41, 6, 42};
         CTrParam* param = card.GetParam();
-        CTrInfo* memo = g_InfoBlocks[kMemoBlock].get();
+        CTrInfo* memo = g_InfoBlocks.Get(kMemoBlock);
         if (param != nullptr && memo != nullptr) {
             for (int i = 0; i < 5; ++i) {
                 std::string value;
@@ -215,7 +178,7 @@ void CTrMngr::CloseCardActions(unsigned kind, CTrElmt& card) {
     }
 }
 
-void CTrMngr::AdmitFrame(std::string&& text) {
+void CTrMngr::AdmitFrame(std::string_view text) {
     if (text.empty() || m_ComTrameFull)
         return;
     if (g_ComTrames.size() > kMaxHeldFrames) {
@@ -229,7 +192,7 @@ void CTrMngr::AdmitFrame(std::string&& text) {
         m_ComTrameFull = 1;
         return;
     }
-    g_ComTrames.push_back(std::move(text));
+    g_ComTrames.emplace_back(text);
 }
 
 int CTrMngr::StoreContexte(const std::string& first, const std::string& second) {
@@ -253,32 +216,33 @@ void CTrMngr::EndTrace(int ask) {
         // would wait for the next trace, so they are only made with one.
         RefreshBlock(kMemoBlock);
         RefreshBlock(kVersionBlock);
-        if (auto* workplace = dynamic_cast<CTrIPdV*>(g_InfoBlocks[kWorkplaceBlock].get())) {
+        if (CTrIPdV* workplace = g_InfoBlocks.Workplace()) {
             workplace->UpdateAttr();
             RefreshBlock(kWorkplaceBlock);
         }
-        if (CTrICstm* customer = Customer(); customer != nullptr && customer->IsSaved() == 0)
+        if (CTrICstm* customer = g_InfoBlocks.Customer();
+            customer != nullptr && customer->IsSaved() == 0)
             RefreshBlock(kCustomerBlock);
-        if (CTrIVhc* vehicle = Vehicle();
+        if (CTrIVhc* vehicle = g_InfoBlocks.Vehicle();
             vehicle != nullptr && ask == 0 &&
             !(vehicle->IsVINCaptured() == 1 && vehicle->IsKMCaptured() == 1))
             vehicle->AskVehicleData(0, 0);
         RefreshBlock(kVehicleBlock);
     }
     m_pCurElmt.reset();
-    for (int index : kWritingOrder)
-        g_InfoBlocks[index].reset();
+    g_InfoBlocks.Clear();
     if (m_pTrFile)
         m_pTrFile->Close();
     m_pTrFile.reset();
+    g_RecordingStatus.SetPath(std::string());
 }
 
 void CTrMngr::SetVIN(const std::string& value) {
-    VehicleBlock().SetVIN(value);
+    g_InfoBlocks.EnsureVehicle().SetVIN(value);
 }
 void CTrMngr::SetKM(const std::string& value) {
-    VehicleBlock().SetKM(value);
+    g_InfoBlocks.EnsureVehicle().SetKM(value);
 }
 void CTrMngr::SetDAM(const std::string& value) {
-    VehicleBlock().SetDAM(value);
+    g_InfoBlocks.EnsureVehicle().SetDAM(value);
 }

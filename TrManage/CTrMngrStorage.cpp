@@ -1,9 +1,6 @@
 // Storing traces: the rotating history, memo slots and the data-set files that
 // go with them, with their bookkeeping in "\Kelvamo.ini".
-#include "TrManage/CTrICstm.h"
-#include "TrManage/CTrIMemo.h"
 #include "TrManage/CTrIPdV.h"
-#include "TrManage/CTrITr.h"
 #include "TrManage/CTrIVhc.h"
 #include "TrManage/CTrMngr.h"
 #include "TrManage/Globals.h"
@@ -14,8 +11,12 @@
 #include "platform/FileOps.h"
 
 #include <climits>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +65,13 @@ std::string DataSetFile(long number) {
     return "trjdd" + std::to_string(number) + ".jdd";
 }
 
+// The last data-set number given out (JDD "LastSaved"); 0 when the settings
+// hold no number there, or a negative one.
+long LastDataSetNumber() {
+    const long number = NumberOr(ReadSetting("JDD", "LastSaved"), 0);
+    return number < 0 ? 0 : number;
+}
+
 // The data-set number a settings value names, when it names one.
 bool DataSetNumber(const std::string& text, long& number) {
     return ParseNumber(text, number) && number > 0;
@@ -89,15 +97,17 @@ std::string CTrMngr::TraceFileName(int kind, const std::string& number, int with
     return name;
 }
 
+std::string CTrMngr::DataSetFileName() const {
+    return DataSetFile(LastDataSetNumber());
+}
+
 std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
     DebugLog(kModule, "CTrMngr::NewHistoTrace()\n");
-    long dataSet = NumberOr(ReadSetting("JDD", "LastSaved"), 0);
+    long dataSet = LastDataSetNumber();
     long length = NumberOr(ReadSetting("FichierFIFO", "FifoLength"), 5);
     const long last = NumberOr(ReadSetting("FichierFIFO", "LastSaved"), 0);
     if (length <= 0)
         length = 5;
-    if (dataSet < 0)
-        dataSet = 0;
 
     long slot;
     if (length == last) { // the history is full: the oldest trace goes
@@ -123,8 +133,9 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
     const std::string newDataSet = std::to_string(dataSet + 1);
     WriteIniValue("JDD", "LastSaved", newDataSet);
     WriteIniValue("JDD", "Histo" + std::to_string(slot), newDataSet);
+    g_RecordingStatus.Begin();
     return std::make_unique<CTrFile>(m_PathHisto, TraceFileName(1, std::to_string(slot), 0),
-                                     TraceStream::kWriteNew);
+                                     TraceStream::kWriteNew, &g_RecordingStatus);
 }
 
 int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::string& dam, int ask) {
@@ -133,13 +144,13 @@ int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::stri
         return 0;
     const std::string slotText = std::to_string(slot);
     const std::string target = TraceFileName(2, slotText, 0);
-    if (slot != 0 && FileOps::Exists(m_PathMemo + target))
+    struct stat occupied;
+    if (slot != 0 && ::lstat((m_PathMemo + target).c_str(), &occupied) == 0)
         return 0;
 
-    if (!g_InfoBlocks[kWorkplaceBlock])
-        g_InfoBlocks[kWorkplaceBlock] = std::make_unique<CTrIPdV>();
-    static_cast<CTrIPdV&>(*g_InfoBlocks[kWorkplaceBlock]).UpdateAttr();
-    CTrIVhc& vehicle = VehicleBlock();
+    CTrIPdV& workplace = g_InfoBlocks.EnsureWorkplace();
+    workplace.UpdateAttr();
+    CTrIVhc& vehicle = g_InfoBlocks.EnsureVehicle();
     if (ask == 0 && !(vehicle.IsVINCaptured() == 1 && vehicle.IsKMCaptured() == 1)) {
         vehicle.SetVIN(vin);
         vehicle.SetDAM(dam);
@@ -150,11 +161,9 @@ int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::stri
         vehicle.GetAttribut(2, dam);
     }
 
-    if (!g_InfoBlocks[kMemoBlock])
-        g_InfoBlocks[kMemoBlock] = std::make_unique<CTrIMemo>();
-    CTrInfo& memo = *g_InfoBlocks[kMemoBlock];
+    CTrInfo& memo = g_InfoBlocks.Ensure(kMemoBlock);
     std::string contact, type;
-    g_InfoBlocks[kWorkplaceBlock]->GetAttribut(5, contact);
+    workplace.GetAttribut(5, contact);
     vehicle.GetAttribut(0, type);
     memo.SetAttribut(0, slotText);
     memo.SetAttribut(1, LocalTimeText19());
@@ -162,34 +171,36 @@ int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::stri
     memo.SetAttribut(3, type);
     memo.SetAttribut(4, std::string());
 
-    if (!g_InfoBlocks[kVersionBlock])
-        g_InfoBlocks[kVersionBlock] = std::make_unique<CTrITr>();
-    if (!g_InfoBlocks[kCustomerBlock])
-        g_InfoBlocks[kCustomerBlock] = std::make_unique<CTrICstm>();
-    for (int index : {kVersionBlock, kMemoBlock, kWorkplaceBlock, kCustomerBlock, kVehicleBlock})
-        m_pTrFile->WriteElement(*g_InfoBlocks[index]);
+    g_InfoBlocks.Ensure(kVersionBlock);
+    g_InfoBlocks.Ensure(kCustomerBlock);
+    RewriteBlocksInPlace();
 
-    // The copy, then its epilogue. A copy that cannot be made whole is removed
-    // and reported as refused, with no bookkeeping written for it.
-    const std::string targetPath = m_PathMemo + target;
-    bool whole;
-    {
-        CTrFile copy(m_PathMemo, target, TraceStream::kWriteNew);
-        TraceStream source;
-        whole = copy.IsGood() && source.Open(m_pTrFile->GetFullPath(), TraceStream::kRead);
-        // The bytes are copied inside the kernel, as a plain file copy does.
-        if (whole)
-            whole = copy.Stream().CopyFrom(source);
-        if (whole) {
-            copy.WriteEpilogue();
-            whole = copy.IsGood() == 1;
-        }
-        copy.Close();
-    }
-    if (!whole) {
-        FileOps::Remove(targetPath);
+    // The copy and its epilogue are written beside the slot, which they
+    // replace only once whole: until then the old slot (slot 0 included) stays
+    // as it was, and a copy that cannot be made whole is removed and reported
+    // as refused, with no bookkeeping written for it. A link in the slot's
+    // place is replaced, never followed; a slot other than 0 filled meanwhile
+    // is kept and the copy refused.
+    const std::string source = m_pTrFile->GetFullPath();
+    const bool whole = FileOps::Replace(
+        m_PathMemo + target,
+        [&](int out) {
+            const int in = FileOps::Open(source, O_RDONLY);
+            if (in < 0)
+                return false;
+            struct stat st;
+            const std::size_t epilogue = std::strlen(CTrFile::kEpilogue);
+            // The bytes are copied inside the kernel, as a plain file copy does.
+            const bool copied =
+                ::fstat(in, &st) == 0 &&
+                FileOps::CopyRangeAt(in, 0, out, 0, static_cast<std::size_t>(st.st_size)) &&
+                FileOps::WriteAllAt(out, CTrFile::kEpilogue, epilogue, st.st_size);
+            ::close(in);
+            return copied;
+        },
+        slot == 0 ? FileOps::Existing::kReplace : FileOps::Existing::kKeep);
+    if (!whole)
         return 0;
-    }
 
     // The memo slot keeps the data-set number of the history slot it came from.
     const std::string& name = m_pTrFile->GetFileName();

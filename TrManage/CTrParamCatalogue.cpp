@@ -1,16 +1,9 @@
 #include "TrManage/CTrParamCatalogue.h"
 
 #include "TrManage/CTrElmt.h"
-#include "TrManage/CTrInfo.h"
-#include "TrManage/CTrMngr.h"
-#include "TrManage/Globals.h"
 #include "host/DebugLog.h"
-#include "host/IniFile.h"
-#include "platform/FileOps.h"
 
 #include <algorithm>
-#include <map>
-#include <mutex>
 
 // ---------------------------------------------------------------------------
 // The table-driven implementation.
@@ -21,38 +14,12 @@ namespace {
 // a time.
 constexpr std::size_t kFirstListCapacity = 8;
 
-// The numbers and tags of one class's rows, made once for all its parameters.
-struct RowNames {
-    std::vector<int> numbers;
-    std::vector<std::string> tags;
-    std::vector<std::string> openings;
-};
-
-const RowNames& NamesOf(std::span<const ParamRow> rows) {
-    static std::mutex mutex;
-    // Never destroyed: a parameter may outlive the end of the program's
-    // static objects (the manager is released when the library unloads).
-    static auto* names = new std::map<const ParamRow*, RowNames>();
-    const std::lock_guard<std::mutex> lock(mutex);
-    auto [entry, made] = names->try_emplace(rows.data());
-    if (made) {
-        for (const ParamRow& row : rows) {
-            entry->second.numbers.push_back(row.number);
-            entry->second.tags.emplace_back(row.tag);
-            entry->second.openings.push_back(CTrParam::AttributOpening(row.tag));
-        }
-    }
-    return entry->second;
-}
-
 } // namespace
 
 CTrTableParam::CTrTableParam(const ParamDescription& description)
     : m_Description(description), m_Lists(description.rows.size()) {
     // The virtual base was built without rows by the most derived class.
-    const RowNames& names = NamesOf(description.rows);
-    SetRows(names.numbers, names.tags);
-    m_Openings = names.openings;
+    SetRows(description.rows);
 }
 
 bool CTrTableParam::IsListRow(int index) const {
@@ -89,7 +56,7 @@ void CTrTableParam::SetAttribut(int p_NAttr, std::string p_Value) {
             *slot = p_Value;
     };
     for (int i = 0; i < m_NbAttr; ++i) {
-        if (m_SetOfNAttr[static_cast<std::size_t>(i)] != p_NAttr)
+        if (m_Rows[static_cast<std::size_t>(i)].number != p_NAttr)
             continue;
         if (pending >= 0)
             store(pending, false);
@@ -97,11 +64,6 @@ void CTrTableParam::SetAttribut(int p_NAttr, std::string p_Value) {
     }
     if (pending < 0)
         return;
-    if (p_NAttr == m_Description.vehicleRow) {
-        // Keeps the vehicle block in step with what the screen captured.
-        if (CTrInfo* vehicle = g_InfoBlocks[kVehicleBlock].get())
-            vehicle->SetAttribut(m_Description.vehicleAttribute, p_Value);
-    }
     store(pending, true);
 }
 
@@ -111,7 +73,7 @@ int CTrTableParam::GetAttribut(int p_NAttr, std::string& p_Value) {
         return 0;
     for (int i = 0; i < m_NbAttr; ++i) {
         const std::size_t row = static_cast<std::size_t>(i);
-        if (m_SetOfNAttr[row] != p_NAttr)
+        if (m_Rows[row].number != p_NAttr)
             continue;
         if (m_Description.rows[row].list) {
             std::string l_Joined;
@@ -143,15 +105,10 @@ bool CTrTableParam::IsLimited(std::string_view tag) const {
     return false;
 }
 
-void CTrTableParam::Append(std::string& out, std::size_t start, int row, std::string_view tag,
+void CTrTableParam::Append(std::string& out, std::size_t start, std::string_view tag,
                            const std::string& value) const {
     const std::size_t mark = out.size();
-    if (row >= 0 && row < m_NbAttr) {
-        out += m_Openings[static_cast<std::size_t>(row)];
-        AppendAttributValue(out, value);
-    } else {
-        AppendAttribut(out, tag, value);
-    }
+    AppendAttribut(out, tag, value);
     // A limited line that brings the content to the limit is taken back.
     if (out.size() - start >= kLineLimit && IsLimited(tag))
         out.resize(mark);
@@ -163,9 +120,9 @@ void CTrTableParam::AppendRow(std::string& out, std::size_t start, int index) co
     const std::size_t row = static_cast<std::size_t>(index);
     if (m_Description.rows[row].list) {
         for (const std::string& entry : m_Lists[row])
-            Append(out, start, index, m_SetOfTag[row], entry);
+            Append(out, start, m_Rows[row].tag, entry);
     } else {
-        Append(out, start, index, m_SetOfTag[row], SingleValue(index));
+        Append(out, start, m_Rows[row].tag, SingleValue(index));
     }
 }
 
@@ -177,7 +134,7 @@ void CTrTableParam::AppendRecords(std::string& out, std::size_t start,
         for (const char* member : piece.record) {
             const int row = IndexOfTag(member);
             const std::vector<std::string>& list = ListAt(row);
-            Append(out, start, row, member, k < list.size() ? list[k] : kEmpty);
+            Append(out, start, member, k < list.size() ? list[k] : kEmpty);
         }
     }
 }
@@ -395,16 +352,10 @@ namespace { constexpr ParamRow kPMPar[] = {
     {12, "FAMILY"}, {31, "MPARVALUE"}, {19, "CALCULO"}, {100, "COMTRAME", kList}}; }
 CTrPMPar::CTrPMPar() : CTrTableParam({.rows = kPMPar}) {}
 
-// CTrPJDD (data set), kind 106: table order; 32 handled below.
+// CTrPJDD (data set), kind 106: table order; 32 names the data-set file.
 namespace { constexpr ParamRow kPJDD[] = {
     {12, "FAMILY"}, {32, "JDDFILE"}, {100, "COMTRAME", kList}}; }
-CTrPJDD::CTrPJDD() : CTrTableParam({.rows = kPJDD}) {
-    std::string l_Number;
-    ReadIniValue("\\Kelvamo.ini", "JDD", "LastSaved", l_Number);
-    if (l_Number == kNotFound)
-        l_Number = "0";
-    m_GeneratedName = "trjdd" + l_Number + ".jdd";
-}
+CTrPJDD::CTrPJDD() : CTrTableParam({.rows = kPJDD, .dataSetRow = 32}) {}
 
 // CTrPVAss (values with titles and units), kind 107: table order.
 namespace { constexpr ParamRow kPVAss[] = {
@@ -701,27 +652,6 @@ void CTrPLDef::SetAttribut(int p_NAttr, std::string p_Value) {
         m_SetOfValue[static_cast<std::size_t>(row)] = std::move(p_Value);
 }
 
-namespace {
-int ManagerMode() {
-    return g_pTraceManager ? g_pTraceManager->GetMode() : CTrMngr::kIdle;
-}
-} // namespace
-
-void CTrPJDD::SetAttribut(int p_NAttr, std::string p_Value) {
-    if (p_NAttr != 32 || ManagerMode() == CTrMngr::kReading) {
-        // A stored card gets its data-set name back as it was written.
-        CTrTableParam::SetAttribut(p_NAttr, std::move(p_Value));
-        return;
-    }
-    if (p_Value.empty())
-        return;
-    // The host's data-set file goes into the history under the generated
-    // name; a failed copy is not reported, the card still names the copy.
-    if (g_pTraceManager)
-        FileOps::Copy(p_Value, g_pTraceManager->GetPathHisto() + m_GeneratedName);
-    CTrTableParam::SetAttribut(p_NAttr, m_GeneratedName);
-}
-
 void CTrPCalcGetInfoFiat::SetAttribut(int p_NAttr, std::string p_Value) {
     SystemDebugOutput("CTrPCalcGetInfoFiat::SetAttribut\n");
     SystemDebugOutput("p_NAttr = " + std::to_string(p_NAttr) + "\n");
@@ -745,7 +675,7 @@ void CTrPCalcGetInfoFiat::AppendXML(std::string& out) {
     for (int i = 0; i < m_NbAttr; ++i) {
         const std::size_t row = static_cast<std::size_t>(i);
         SystemDebugOutput("i = " + std::to_string(i) + "\n");
-        SystemDebugOutput("m_SetOfTag[i] = " + m_SetOfTag[row] + "\n");
+        SystemDebugOutput("m_SetOfTag[i] = " + std::string(m_Rows[row].tag) + "\n");
         SystemDebugOutput("m_SetOfValue[i] = " + m_SetOfValue[row] + "\n");
     }
     const std::size_t start = out.size();
@@ -873,3 +803,101 @@ std::unique_ptr<CTrParam> CreateParamForCardKind(int kind) {
     }
 }
 // clang-format on
+
+// ---------------------------------------------------------------------------
+// The public catalogue: every card type with its class, a short label and the
+// very rows above.
+
+namespace {
+// clang-format off
+constexpr sesmark::CardClass kCardClasses[] = {
+    {1, "CTrPMenu", "menu", kPMenu},
+    {2, "CTrPCurC", "comment screen with picture", kPCurC},
+    {3, "CTrPVhc", "vehicle choice", kPVhc},
+    {4, "CTrPDAM", "first-registration date entry", kPDAM},
+    {5, "CTrPItCh", "item choice", kPItCh},
+    {6, "CTrPTG", "test over all families", kPTG},
+    {7, "CTrPAfLD", "list display", kPAfLD},
+    {8, "CTrPAfJD", "data-set display", kPAfJD},
+    {9, "CTrPLBox", "list box", kPLBox},
+    {10, "CTrPLBox", "list box", kPLBox},
+    {11, "CTrPVIN", "VIN entry", kPVIN},
+    {12, "CTrPKm", "mileage entry", kPKm},
+    {13, "CTrPMemo", "memo entry", kPMemo},
+    {14, "CTrPTrEv", "trace event", kPTrEv},
+    {15, "CTrPDSys", "system function", kPDSys},
+    {16, "", "screen without parameters", {}},
+    {17, "CTrPOptA", "option choice", kPOptA},
+    {18, "CTrPIden", "identification", kPIden},
+    {19, "CtrPDamage", "damage", kPDamage},
+    {20, "CtrPTelecodagePVN", "PVN telecoding", kPTelecodagePVN},
+    {100, "CTrPZI", "family with ECU and engine types", kPZI},
+    {101, "CTrPZIF", "family with communication string", kPZIF},
+    {102, "CTrPLDef", "fault list", kPLDef},
+    {103, "CTrPEffD", "fault clearing", kPEffD},
+    {104, "CTrPTAct", "actuator test", kPTAct},
+    {105, "CTrPMPar", "parameter measure", kPMPar},
+    {106, "CTrPJDD", "data set", kPJDD},
+    {107, "CTrPVAss", "values with titles and units", kPVAss},
+    {108, "CTrPRTEP", "screen with two texts", kPRTEP},
+    {109, "CTrPMPM", "multiple measures", kPMPM},
+    {110, "CTrPCodesPR", "PR code entry", kPCodesPR},
+    {111, "CTrPBranchement", "connection", kPBranchement},
+    {112, "CTrPInternet", "network download", kPInternet},
+    {113, "CTrPTlcdPR", "PR telecoding", kPTlcdPR},
+    {114, "CTrPNotification", "notification", kPNotification},
+    {115, "CTrPTlcdPRCfg", "PR telecoding key", kPTlcdPRCfg},
+    {116, "CTrPCalcGetInfo", "ECU information", kPCalcGetInfo},
+    {117, "CTrPTchgtCalc", "ECU download", kPTchgtCalc},
+    {118, "CTrPGestionComp", "component management", kPGestionComp},
+    {119, "CTrPTchgtCalcMult", "download into several ECUs", kPTchgtCalcMult},
+    {120, "CTrPTelechargementCalc", "ECU download with file", kPTelechargementCalc},
+    {121, "CTrPGetRefHardSoft", "hardware and software references", kPGetRefHardSoft},
+    {122, "CTrPTchgtFileDownLoad", "download file", kPTchgtFileDownLoad},
+    {123, "CTrPChoixPays", "country choice", kPChoixPays},
+    {124, "CTrPHtmlFile", "HTML page", kPHtmlFile},
+    {125, "CTrPTchgtCalc", "ECU download", kPTchgtCalc},
+    {126, "CTrPCalcGetInfoFiat", "Fiat ECU information", kPCalcGetInfoFiat},
+    {127, "CTrTestBatterie", "battery test", kTestBatterie},
+    {128, "CTrTestBatteriePVN", "PVN battery test", kTestBatteriePVN},
+    {129, "CTrIdentificationPVN", "PVN identification", kIdentificationPVN},
+    {130, "CTrModernisationPVN", "PVN modernisation", kModernisationPVN},
+    {131, "CTrPreparationPVN", "PVN preparation", kPreparationPVN},
+    {132, "CTrReprisePVN", "PVN resumption", kReprisePVN},
+    {133, "CTrListPVN", "PVN report list", kListPVN},
+    {134, "CTrStopPVN", "PVN stop", kStopPVN},
+    {135, "CTrCalcGetInfoMMC", "ECU information, MMC", kCalcGetInfoMMC},
+    {136, "CTrGetRefHardSoftMMC", "references, MMC", kGetRefHardSoftMMC},
+    {137, "CTrTelecodageManuel", "manual telecoding", kTelecodageManuel},
+    {138, "CTrApprentissage", "learning", kApprentissage},
+    {139, "CTrOperationSpecifique", "specific operation", kOperationSpecifique},
+    {140, "CTrPTGPvn", "PVN test over all families", kPTGPvn},
+    {141, "CTrTchgtCalcLocal", "local ECU download", kTchgtCalcLocal},
+};
+// clang-format on
+} // namespace
+
+std::span<const sesmark::CardClass> sesmark::CardClasses() {
+    return kCardClasses;
+}
+
+const sesmark::CardClass* sesmark::FindCardClass(int cardType) {
+    for (const CardClass& cls : kCardClasses)
+        if (cls.cardType == cardType)
+            return &cls;
+    return nullptr;
+}
+
+const sesmark::CatalogueRow* sesmark::FindRow(const CardClass& cls, std::string_view tag) {
+    for (const CatalogueRow& row : cls.rows)
+        if (tag == row.tag)
+            return &row;
+    return nullptr;
+}
+
+const sesmark::CatalogueRow* sesmark::FindRow(const CardClass& cls, int number) {
+    for (const CatalogueRow& row : cls.rows)
+        if (row.number == number)
+            return &row;
+    return nullptr;
+}

@@ -1,5 +1,15 @@
 #include "TrManage/CTrTableInfo.h"
 
+#include <cstring>
+
+std::size_t InfoLayout::TextLength() const {
+    std::size_t length = 3; // "/>" and its line feed
+    for (const InfoLine& line : lines)
+        length += std::strlen(line.lead) + std::strlen(line.name) + 2 +
+                  static_cast<std::size_t>(line.width) + 2; // '="' ... '"' and the line feed
+    return length;
+}
+
 CTrTableInfo::CTrTableInfo(const InfoLayout& layout) : m_Layout(&layout) {
     m_Values.reserve(layout.lines.size());
     for (std::size_t n = 0; n < layout.lines.size(); ++n)

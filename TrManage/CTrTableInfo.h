@@ -23,6 +23,10 @@ struct InfoLayout {
     const char* element;       // the element name, "VEHICLE"
     long stepBack;             // how far the loader steps back to the "<"
     bool firstFormHoldsValues; // false: the first writing shows blanks only
+
+    // The length of the block's text, from its "<" to the line feed after its
+    // "/>": the same in both forms, whatever the values.
+    std::size_t TextLength() const;
 };
 
 class CTrTableInfo : public CTrInfo {

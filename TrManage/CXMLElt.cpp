@@ -2,8 +2,15 @@
 
 #include "platform/TraceStream.h"
 
-int CXMLElt::s_DeepestLevel = 0;
-int CXMLElt::s_ParseDepth = 0;
+thread_local int CXMLElt::s_DeepestLevel = 0;
+thread_local int CXMLElt::s_ParseDepth = 0;
+thread_local bool CXMLElt::s_DepthLimitMet = false;
+
+bool CXMLElt::TakeDepthLimitMet() {
+    const bool met = s_DepthLimitMet;
+    s_DepthLimitMet = false;
+    return met;
+}
 
 namespace {
 constexpr int kEnd = -1;
@@ -160,6 +167,7 @@ CXMLElt* CXMLElt::ReadOwnContent(const std::string& tag, bool& done) {
     if (c == '<') {
         if (CanNest())
             return CreateFirstChild(done);
+        s_DepthLimitMet = true;
         m_Source->Back(1); // too deep: the next start tag is read into this element
         return this;
     }
@@ -216,8 +224,10 @@ CXMLElt* CXMLElt::Parse(const std::string& name) {
         const long afterLt = m_Source->Tell();
         std::string tag = ReadTagName();
         if (!tag.empty() && tag[0] != '/') {
-            if (m_Level < s_DeepestLevel && !m_Name.empty() && last != nullptr &&
-                s_ParseDepth < kMaxParseDepth) {
+            const bool sibling = m_Level < s_DeepestLevel && !m_Name.empty() && last != nullptr;
+            if (sibling && s_ParseDepth >= kMaxParseDepth)
+                s_DepthLimitMet = true;
+            if (sibling && s_ParseDepth < kMaxParseDepth) {
                 m_Source->Seek(afterLt - 1);
                 last = CreateNextSibling(last);
             } else {

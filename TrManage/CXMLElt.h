@@ -52,6 +52,11 @@ public:
     // Releases every element below and beside this one without recursion.
     void DeleteTree();
 
+    // Whether a parse in this thread met the nesting limit since the last
+    // call (a start tag read into an element instead of nested below it);
+    // clears the flag.
+    static bool TakeDepthLimitMet();
+
 private:
     std::string ReadTagName();
     std::string ReadWord();
@@ -73,7 +78,10 @@ private:
     bool m_KeepLinks = false;
 
     // The deepest level of any element constructed since the last destruction
-    // (one tree is alive at a time), and how deep Parse calls are nested now.
-    static int s_DeepestLevel;
-    static int s_ParseDepth;
+    // (one tree is alive at a time in a thread), how deep Parse calls are
+    // nested now, and whether a parse met the depth limit. Per thread, so that
+    // readers in other threads parse on their own.
+    static thread_local int s_DeepestLevel;
+    static thread_local int s_ParseDepth;
+    static thread_local bool s_DepthLimitMet;
 };

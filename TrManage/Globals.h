@@ -1,9 +1,11 @@
 // State kept beside the trace manager, one copy per process, from library load
-// to library unload. Everything runs in the host's thread; nothing is locked.
+// to library unload. Everything runs in the host's thread and nothing is
+// locked, except the recording status, which hosts may query from any thread.
 #pragma once
 
-#include "TrManage/CTrInfo.h"
 #include "TrManage/CTrLElmt.h"
+#include "TrManage/InfoBlocks.h"
+#include "TrManage/RecordingStatus.h"
 
 #include <memory>
 #include <string>
@@ -17,23 +19,15 @@ extern std::unique_ptr<CTrMngr> g_pTraceManager;
 // -1 while the last recorded command is open ("DEBUT"), 0 after it closed ("FIN").
 extern int g_CommandPhase;
 
-// The five information blocks, indexed 1 to 5 (index 0 unused).
-enum InfoBlockIndex {
-    kCustomerBlock = 1,
-    kMemoBlock = 2,
-    kWorkplaceBlock = 3,
-    kVersionBlock = 4,
-    kVehicleBlock = 5,
-};
-extern std::unique_ptr<CTrInfo> g_InfoBlocks[6];
-
-// What EndPrint must restore, and the remembered positions of the recording's
-// blocks in the order memo, version, workplace, customer, vehicle.
-extern int g_PrintState;
-extern long g_SavedInfoPos[5];
+// The information blocks of the trace being recorded (or of the trace a replay
+// reads). A print reads into blocks of its own and never touches these.
+extern InfoBlocks g_InfoBlocks;
 
 // Elements created by the recorder and not written yet.
 extern CTrLElmt g_PendingElements;
 
 // Communication frames waiting for the next card to open, oldest first.
 extern std::vector<std::string> g_ComTrames;
+
+// The recording's file and its health, as sesmark/host.h reports them.
+extern RecordingStatus g_RecordingStatus;

@@ -56,7 +56,9 @@ void NewTrace() {
 }
 
 extern "C" void Store(unsigned int type, unsigned int kind, const char* text, std::int32_t) {
-    OnManager([&](CTrMngr& m) { m.Store(type, kind, Text(text)); });
+    // The text is only viewed here: the manager copies what it keeps, once.
+    const std::string_view view = text != nullptr ? std::string_view(text) : std::string_view();
+    OnManager([&](CTrMngr& m) { m.Store(type, kind, view); });
 }
 
 int StoreContexte(const char* first, const char* second) {
@@ -143,11 +145,14 @@ int GetInfoMemo(int slot, std::string& date, std::string& companion, std::string
 }
 
 namespace {
-// Copies attributes of a held block into the arguments, in the given order;
-// every argument becomes empty when the block is absent.
-void FromBlock(int index, std::initializer_list<std::pair<int, std::string*>> attributes) {
+// Copies attributes of a block shown to the host (the print's during a print)
+// into the arguments, in the given order; every argument becomes empty when the
+// block is absent.
+void FromBlock(InfoBlockIndex index,
+               std::initializer_list<std::pair<int, std::string*>> attributes) {
     Guarded(0, [&] {
-        CTrInfo* block = g_InfoBlocks[index].get();
+        const InfoBlocks& blocks = g_pTraceManager ? g_pTraceManager->ShownBlocks() : g_InfoBlocks;
+        CTrInfo* block = blocks.Get(index);
         for (const auto& [n, out] : attributes) {
             out->clear();
             if (block != nullptr)
@@ -238,18 +243,14 @@ int SetTraceInfoVehicule(const std::string& path, const std::string& vin, const 
 int SaisieVINKM(std::string& vin, std::string& km, std::string& dam, eTypeSaisieVINKM kind,
                 int mandatory) {
     return Guarded(0, [&] {
-        if (!g_InfoBlocks[kVehicleBlock])
-            g_InfoBlocks[kVehicleBlock] = std::make_unique<CTrIVhc>();
-        auto* vehicle = dynamic_cast<CTrIVhc*>(g_InfoBlocks[kVehicleBlock].get());
-        if (vehicle == nullptr)
-            return 0;
-        vehicle->SetAttribut(1, vin);
-        vehicle->SetAttribut(3, km);
-        vehicle->SetAttribut(2, dam);
-        const int result = vehicle->AskVehicleData(kind, mandatory);
-        vehicle->GetAttribut(1, vin);
-        vehicle->GetAttribut(3, km);
-        vehicle->GetAttribut(2, dam);
+        CTrIVhc& vehicle = g_InfoBlocks.EnsureVehicle();
+        vehicle.SetAttribut(1, vin);
+        vehicle.SetAttribut(3, km);
+        vehicle.SetAttribut(2, dam);
+        const int result = vehicle.AskVehicleData(kind, mandatory);
+        vehicle.GetAttribut(1, vin);
+        vehicle.GetAttribut(3, km);
+        vehicle.GetAttribut(2, dam);
         return result;
     });
 }

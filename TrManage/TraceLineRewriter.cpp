@@ -3,9 +3,7 @@
 #include "platform/FileOps.h"
 #include "platform/TraceStream.h"
 
-#include <fcntl.h>
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -54,36 +52,29 @@ int TraceLineRewriter::Rewrite(const std::string& path, const std::string& recor
     TraceStream in;
     if (!in.Open(path, TraceStream::kRead))
         return -1;
-    const std::string temporary = TemporaryPath(path);
-    FileOps::Remove(temporary);
-    const int out = FileOps::Open(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0)
+    const bool ok = FileOps::Replace(path, [&](int out) {
+        bool written = true;
+        bool more = true;
+        bool ended = true;
+        std::string line;
+        while (written && more && ReadLine(in, line, ended)) {
+            const bool crlf = !line.empty() && line.back() == '\r';
+            if (crlf)
+                line.pop_back();
+            more = edit(line);
+            if (crlf)
+                line.push_back('\r'); // a Windows trace keeps its line ends
+            if (ended)
+                line.push_back('\n');
+            written = FileOps::WriteAll(out, line.data(), line.size());
+        }
+        // The rest unchanged, byte for byte (the last line may have no line end).
+        char block[65536];
+        for (std::size_t n; written && (n = in.Read(block, sizeof block)) > 0;)
+            written = FileOps::WriteAll(out, block, n);
+        return written;
+    });
+    if (!ok)
         return -1;
-
-    bool ok = true;
-    bool more = true;
-    bool ended = true;
-    std::string line;
-    while (ok && more && ReadLine(in, line, ended)) {
-        const bool crlf = !line.empty() && line.back() == '\r';
-        if (crlf)
-            line.pop_back();
-        more = edit(line);
-        if (crlf)
-            line.push_back('\r'); // a Windows trace keeps its line ends
-        if (ended)
-            line.push_back('\n');
-        ok = FileOps::WriteAll(out, line.data(), line.size());
-    }
-    // The rest unchanged, byte for byte (the last line may have no line end).
-    char block[65536];
-    for (std::size_t n; ok && (n = in.Read(block, sizeof block)) > 0;)
-        ok = FileOps::WriteAll(out, block, n);
-    ok = ::fsync(out) == 0 && ok;
-    ok = ::close(out) == 0 && ok;
-    if (!ok || !FileOps::Rename(temporary, path)) {
-        FileOps::Remove(temporary);
-        return -1;
-    }
     return 1;
 }

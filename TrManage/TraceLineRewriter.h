@@ -24,9 +24,6 @@ public:
     static int Rewrite(const std::string& path, const std::string& recordingPath,
                        const Editor& edit);
 
-    // The name of the file that holds the new text until it replaces the trace.
-    static std::string TemporaryPath(const std::string& path) { return path + ".sesmark-tmp"; }
-
     // Reads one line (without its "\n") of any length; false at the end of
     // the file. ended tells whether the line had its "\n" (the last line of a
     // trace has none).

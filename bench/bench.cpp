@@ -1,7 +1,10 @@
 // The benchmark driver. Without arguments it runs every measurement in one
-// go and prints one table; every figure in it is measured in this run.
+// go and prints one table; every figure in it is measured in this run. Each
+// comparison is made of pairs, the library and its reference run one after
+// the other, round after round; the ratio quoted is the median of the
+// per-pair ratios, with their range.
 //
-//   sesmark_bench [--cards N] [--read-mb M] [--big-mb B]
+//   sesmark_bench [--cards N] [--read-mb M] [--big-mb B] [--rounds R]
 //   sesmark_bench read READER PATH     (child mode: one reader, one file)
 //   sesmark_bench session DIR CARDS    (a small full session, replay and print,
 //                                       used by scripts/valgrind.sh)
@@ -20,6 +23,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <spawn.h>
 #include <sstream>
@@ -29,6 +33,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -37,9 +42,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Recording, memorising and their references are each measured this many
-// times, the best kept: the machine's own noise only ever slows a run down.
-constexpr int kRecordRuns = 5;
+// Each comparison runs this many rounds; a round runs the library and its
+// references once each, one after the other, so that a change in the machine's
+// load touches both sides of a pair alike.
+constexpr int kDefaultRounds = 7;
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
@@ -70,6 +76,46 @@ double Percentile(std::vector<double> v, double p) {
         std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1)));
     return v[i];
 }
+
+double Median(const std::vector<double>& v) {
+    if (v.empty())
+        return 0;
+    std::vector<double> s = v;
+    std::sort(s.begin(), s.end());
+    const std::size_t n = s.size();
+    return n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
+}
+
+std::string Fixed(double v, int digits) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+    return buf;
+}
+
+// Pairs of one comparison: the library's time and the reference's, round by
+// round. The ratio quoted is the median of the per-pair ratios, its spread
+// their range.
+struct Pairs {
+    std::vector<double> ours, theirs;
+    void Add(double a, double b) {
+        ours.push_back(a);
+        theirs.push_back(b);
+    }
+    std::vector<double> Ratios() const {
+        std::vector<double> r;
+        for (std::size_t i = 0; i < ours.size(); ++i)
+            r.push_back(ours[i] / theirs[i]);
+        return r;
+    }
+    double Ratio() const { return Median(Ratios()); }
+    std::string RatioText() const {
+        const std::vector<double> r = Ratios();
+        if (r.empty())
+            return "";
+        return Fixed(Median(r), 2) + "x (" + Fixed(*std::min_element(r.begin(), r.end()), 2) + "-" +
+               Fixed(*std::max_element(r.begin(), r.end()), 2) + ")";
+    }
+};
 
 // A tool directory with its setup file and a history long enough that no
 // trace of the run is rotated away.
@@ -107,6 +153,7 @@ public:
             m_Frames.push_back(Frame(random, length));
     }
     const std::string& Next() { return m_Frames[m_Next++ % m_Frames.size()]; }
+    void Restart() { m_Next = 0; }
 
 private:
     std::vector<std::string> m_Frames;
@@ -165,9 +212,63 @@ double RefreshCost(int n) {
     return Percentile(times, 0.5);
 }
 
-// The floor of recording: the same body bytes written with one write(2) per
-// element, the elements cut where the writer starts each one.
-double FloorSeconds(const std::string& body, const std::string& path, std::size_t& pieces) {
+// The same session recorded each time: the same cards, frames and values.
+class Session {
+public:
+    Session(int cards, long minBytes) : m_Cards(cards), m_MinBytes(minBytes), m_Random(20261222) {
+        m_Frames = std::make_unique<FramePool>(m_Random, 600);
+        m_Values = std::make_unique<ValuePool>(m_Random);
+        for (int i = 0; i < 1000; ++i)
+            m_Contexts.push_back("context " + std::to_string(i));
+    }
+
+    // Records one whole session into a new trace, ended; returns the seconds
+    // from its first Store to its last. trace receives the file.
+    double Record(const std::string& tool, std::string& trace) {
+        NewTrace();
+        trace = tool + "hist/trace" + std::to_string(++m_Traces) + ".xml";
+        if (FileSize(trace) < 0)
+            throw std::runtime_error("no new trace at " + trace);
+        ::sync();
+        bodyStart = FileSize(trace);
+        storeCalls = 0;
+        m_Frames->Restart();
+        const auto start = Clock::now();
+        Store(1, 12, "DEBUT", 0);
+        storeCalls += 1;
+        // At least `cards` cards, and on until the trace is large enough to read.
+        for (recorded = 0; recorded < m_Cards || FileSize(trace) < m_MinBytes; ++recorded) {
+            if (recorded % 100 == 99) {
+                StoreContexte("ECU",
+                              m_Contexts[static_cast<std::size_t>(recorded / 100) % 1000].c_str());
+                ++storeCalls;
+            }
+            fins.push_back(RecordCard(*m_Frames, *m_Values, recorded, 4, storeCalls));
+        }
+        Store(1, 12, "FIN", 0);
+        storeCalls += 1;
+        const double seconds = Seconds(start, Clock::now());
+        bodyEnd = FileSize(trace);
+        EndTrace(1);
+        return seconds;
+    }
+
+    long bodyStart = 0, bodyEnd = 0, storeCalls = 0;
+    int recorded = 0;
+    std::vector<double> fins;
+
+private:
+    int m_Cards;
+    long m_MinBytes;
+    std::mt19937 m_Random;
+    std::unique_ptr<FramePool> m_Frames;
+    std::unique_ptr<ValuePool> m_Values;
+    std::vector<std::string> m_Contexts;
+    int m_Traces = 0;
+};
+
+// The body's elements, cut where the writer starts each one.
+std::vector<std::size_t> ElementStarts(const std::string& body) {
     std::vector<std::size_t> starts{0};
     for (const char* tag : {"\n<CARD ", "\n<CONTEXT ", "\n<COMMAND "}) {
         for (std::size_t p = body.find(tag); p != std::string::npos; p = body.find(tag, p + 1))
@@ -175,7 +276,14 @@ double FloorSeconds(const std::string& body, const std::string& path, std::size_
     }
     std::sort(starts.begin(), starts.end());
     starts.push_back(body.size());
-    pieces = starts.size() - 1;
+    return starts;
+}
+
+// The floor of recording: the same body bytes written into a new file, with
+// one write(2) per element (starts from ElementStarts) or, with one start
+// pair, in one write.
+double FloorSeconds(const std::string& body, const std::vector<std::size_t>& starts,
+                    const std::string& path) {
     std::filesystem::remove(path); // a new file, as a session's trace is
     ::sync();
     const auto t0 = Clock::now();
@@ -224,72 +332,61 @@ long Spawn(const std::vector<std::string>& args, std::string* output) {
     return usage.ru_maxrss;
 }
 
-struct ReaderResult {
-    std::string name;
-    double seconds = 0; // median of the runs
-    long maxRssKiB = 0;
-    unsigned long long checksum = 0;
-};
+// One timed run of a program, after everything written so far has gone to disk.
+double TimedCommand(const std::vector<std::string>& args) {
+    ::sync();
+    const auto t0 = Clock::now();
+    Spawn(args, nullptr);
+    return Seconds(t0, Clock::now());
+}
 
-ReaderResult MeasureReader(const std::string& self, const std::string& reader,
-                           const std::string& target, int runs) {
-    ReaderResult r{reader};
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        std::string out;
-        r.maxRssKiB = std::max(r.maxRssKiB, Spawn({self, "read", reader, target}, &out));
-        double s = 0;
-        unsigned long long sum = 0;
-        if (std::sscanf(out.c_str(), "%lf %llu", &s, &sum) != 2)
-            throw std::runtime_error("reader " + reader + " printed nothing usable");
-        times.push_back(s);
-        r.checksum = sum;
-    }
-    r.seconds = Percentile(times, 0.5);
-    return r;
+// The in-process copy reference: copy_file_range until the whole file is
+// copied, into a new file.
+double CopyFileRange(const std::string& from, const std::string& to) {
+    ::sync();
+    const auto t0 = Clock::now();
+    const int in = ::open(from.c_str(), O_RDONLY);
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0)
+        throw std::runtime_error("copy_file_range: cannot open the files");
+    for (ssize_t n; (n = ::copy_file_range(in, nullptr, out, nullptr, 1L << 30, 0)) != 0;)
+        if (n < 0)
+            throw std::runtime_error("copy_file_range failed");
+    ::close(in);
+    ::close(out);
+    return Seconds(t0, Clock::now());
 }
 
 // Child mode: run one reader on one file, print "seconds checksum".
 int ReadMode(const std::string& reader, const std::string& target) {
     std::uint64_t sum = 0;
-    const auto t0 = Clock::now();
-    if (reader == "sesmark") {
+    if (reader == "host") {
         // target is the tool directory; the trace is its memo slot 1.
         sesmark::Reattach(target);
         const auto t1 = Clock::now(); // the manager's start is no reading
-        sum = ReadWithSesmark(target, 1);
+        sum = ReadWithHostInterface(target, 1);
         std::printf("%.6f %llu\n", Seconds(t1, Clock::now()), static_cast<unsigned long long>(sum));
         return 0;
     }
-    if (reader == "libxml2")
-        sum = ReadWithLibxml2(target);
-    else if (reader == "expat")
-        sum = ReadWithExpat(target);
-    else if (reader == "pugixml")
-        sum = ReadWithPugixml(target);
-    else
-        throw std::runtime_error("unknown reader " + reader);
-    std::printf("%.6f %llu\n", Seconds(t0, Clock::now()), static_cast<unsigned long long>(sum));
-    return 0;
-}
-
-// The best of runs timed runs of a program, each after everything written so
-// far has gone to disk.
-double BestCommand(const std::vector<std::string>& args, int runs) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        ::sync();
+    using Reader = std::uint64_t (*)(const std::string&);
+    static const std::pair<const char*, Reader> kReaders[] = {
+        {"libxml2-reader", ReadWithLibxml2Reader},
+        {"libxml2-sax2", ReadWithLibxml2Sax},
+        {"expat", ReadWithExpat},
+        {"pugixml", ReadWithPugixml},
+        {"pugixml-inplace", ReadWithPugixmlInPlace},
+        {"memchr", ReadWithMemchr},
+        {"hostview", HostView},
+    };
+    for (const auto& [name, read] : kReaders) {
+        if (reader != name)
+            continue;
         const auto t0 = Clock::now();
-        Spawn(args, nullptr);
-        times.push_back(Seconds(t0, Clock::now()));
+        sum = read(target);
+        std::printf("%.6f %llu\n", Seconds(t0, Clock::now()), static_cast<unsigned long long>(sum));
+        return 0;
     }
-    return *std::min_element(times.begin(), times.end());
-}
-
-std::string Fixed(double v, int digits) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-    return buf;
+    throw std::runtime_error("unknown reader " + reader);
 }
 
 struct Row {
@@ -297,8 +394,8 @@ struct Row {
 };
 
 void PrintTable(const std::vector<Row>& rows) {
-    std::printf("| %s | %s | %s | %s | %s |\n", "Measure", "sesmark", "Reference", "Ratio",
-                "Target");
+    std::printf("| %s | %s | %s | %s | %s |\n", "Measure", "sesmark", "Reference",
+                "Ratio, median of pairs (range)", "Target");
     std::printf("|---|---:|---:|---:|---|\n");
     for (const Row& r : rows)
         std::printf("| %s | %s | %s | %s | %s |\n", r.measure.c_str(), r.ours.c_str(),
@@ -330,133 +427,161 @@ std::vector<Row> ParseRows(const std::string& text) {
     return rows;
 }
 
+struct Options {
+    int cards = 20000;
+    long readBytes = 50000000;
+    long bigBytes = 100000000;
+    int rounds = kDefaultRounds;
+};
+
 // Child mode: recording, memorising and refresh in the tool directory `tool`.
 // Runs in its own process so that the parent stays small: a child's ru_maxrss
 // starts from its parent's size at the moment it is started.
-int RecordMode(const std::string& root, int cards, long readBytes, long bigBytes) {
+int RecordMode(const std::string& root, const Options& o) {
     const std::string tool = MakeToolDir(root, "tool");
     sesmark::Reattach(tool);
-    std::mt19937 random(20261222);
-    FramePool pool(random, 600);
-    const ValuePool values(random);
 
     // ---- Recording ------------------------------------------------------
-    // Best of kRecordRuns sessions against the best of as many floor runs; every timed
-    // run, ours and the floor's, starts with nothing left to write back, so
-    // that neither pays for the other's pages. The last session is kept open
-    // for the measurements that follow.
-    std::vector<double> fins;
-    fins.reserve(static_cast<std::size_t>(cards) * 2 * kRecordRuns);
-    std::vector<std::string> contexts;
-    for (int i = 0; i < 1000; ++i)
-        contexts.push_back("context " + std::to_string(i));
-    double refreshSmall = -1;
-    double recordSeconds = 1e30;
-    long storeCalls = 0, bodyStart = 0, bodyEnd = 0;
-    int recorded = 0;
+    // A first session gives the body the floors write; then each round records
+    // the same session again, writes its body with one write(2) per element,
+    // and in one write. Every timed run starts with nothing left to write
+    // back, so that none pays for another's pages; each trace is removed once
+    // timed.
+    Session session(o.cards, o.readBytes);
     std::string trace;
-    for (int run = 0; run < kRecordRuns; ++run) {
-        const bool kept = run + 1 == kRecordRuns;
-        NewTrace();
-        trace = tool + "hist/trace" + std::to_string(run + 1) + ".xml";
-        if (FileSize(trace) < 0)
-            throw std::runtime_error("no new trace at " + trace);
-        ::sync();
-        bodyStart = FileSize(trace);
-        storeCalls = 0;
-        double paused = 0;
-        const auto start = Clock::now();
-        Store(1, 12, "DEBUT", 0);
-        storeCalls += 1;
-        // At least `cards` cards, and on until the trace is large enough to read.
-        for (recorded = 0; recorded < cards || FileSize(trace) < readBytes; ++recorded) {
-            if (recorded % 100 == 99) {
-                StoreContexte("ECU",
-                              contexts[static_cast<std::size_t>(recorded / 100) % 1000].c_str());
-                ++storeCalls;
-            }
-            fins.push_back(RecordCard(pool, values, recorded, 4, storeCalls));
-            if (kept && refreshSmall < 0 && FileSize(trace) >= (1L << 20)) {
-                const auto p0 = Clock::now();
-                refreshSmall = RefreshCost(2000);
-                paused += Seconds(p0, Clock::now());
-            }
-        }
-        Store(1, 12, "FIN", 0);
-        storeCalls += 1;
-        recordSeconds = std::min(recordSeconds, Seconds(start, Clock::now()) - paused);
-        bodyEnd = FileSize(trace);
-        if (!kept)
-            EndTrace(1);
+    session.Record(tool, trace);
+    const std::string body =
+        ReadWhole(trace).substr(static_cast<std::size_t>(session.bodyStart),
+                                static_cast<std::size_t>(session.bodyEnd - session.bodyStart));
+    std::filesystem::remove(trace);
+    session.fins.clear();
+    const std::vector<std::size_t> perElement = ElementStarts(body);
+    const std::vector<std::size_t> oneWrite{0, body.size()};
+    const std::string floorPath = root + "floor.xml";
+    Pairs floor, single;
+    for (int round = 0; round < o.rounds; ++round) {
+        const double ours = session.Record(tool, trace);
+        std::filesystem::remove(trace);
+        floor.Add(ours, FloorSeconds(body, perElement, floorPath));
+        single.Add(ours, FloorSeconds(body, oneWrite, floorPath));
     }
-    const double recordedMB = static_cast<double>(bodyEnd - bodyStart) / 1e6;
-
-    std::size_t pieces = 0;
-    double floorSeconds = 1e30;
-    {
-        const std::string body = ReadWhole(trace).substr(
-            static_cast<std::size_t>(bodyStart), static_cast<std::size_t>(bodyEnd - bodyStart));
-        for (int i = 0; i < kRecordRuns; ++i)
-            floorSeconds = std::min(floorSeconds, FloorSeconds(body, root + "floor.xml", pieces));
-        std::filesystem::remove(root + "floor.xml");
-    }
-    const double recordRatio = recordSeconds / floorSeconds;
-    EmitRow({"Recording: " + std::to_string(recorded) + " cards, " + Fixed(recordedMB, 1) +
+    std::filesystem::remove(floorPath);
+    const double recordedMB = static_cast<double>(body.size()) / 1e6;
+    const double oursMedian = Median(floor.ours);
+    EmitRow({"Recording: " + std::to_string(session.recorded) + " cards, " + Fixed(recordedMB, 1) +
                  " MB, Store calls/s",
-             Fixed(static_cast<double>(storeCalls) / recordSeconds, 0), "", "", ""});
+             Fixed(static_cast<double>(session.storeCalls) / oursMedian, 0), "", "", ""});
     EmitRow({"Recording: one card's FIN, median / p99 (us)",
-             Fixed(Percentile(fins, 0.5) * 1e6, 1) + " / " + Fixed(Percentile(fins, 0.99) * 1e6, 1),
+             Fixed(Percentile(session.fins, 0.5) * 1e6, 1) + " / " +
+                 Fixed(Percentile(session.fins, 0.99) * 1e6, 1),
              "", "", ""});
-    EmitRow({"Recording: whole body (s) vs one write(2) per element (" + std::to_string(pieces) +
-                 " writes)",
-             Fixed(recordSeconds, 3), Fixed(floorSeconds, 3), Fixed(recordRatio, 2) + "x",
-             std::string("<= 1.5x: ") + Verdict(recordRatio <= 1.5)});
+    EmitRow({"Recording: whole body (s) vs one write(2) per element (" +
+                 std::to_string(perElement.size() - 1) + " writes)",
+             Fixed(oursMedian, 3), Fixed(Median(floor.theirs), 3), floor.RatioText(),
+             std::string("<= 1.2x: ") + Verdict(floor.Ratio() <= 1.2)});
+    EmitRow({"Recording: whole body (s) vs the body in one write(2) (information: not allowed, "
+             "an element handed over must survive a kill)",
+             Fixed(oursMedian, 3), Fixed(Median(single.theirs), 3), single.RatioText(), ""});
 
-    // ---- Memorising ---------------------------------------------------------
+    // ---- Refresh and memorising, in one more session ------------------------
+    // The refresh is timed at 1 MB and at bigBytes; the memo copies at about
+    // readBytes, the copy in memo slot 1 being the reading benchmark's input.
+    std::mt19937 random(7);
+    FramePool frames(random, 700);
+    const ValuePool values(random);
+    NewTrace();
+    trace = tool + "hist/trace" + std::to_string(o.rounds + 2) + ".xml";
+    if (FileSize(trace) < 0)
+        throw std::runtime_error("no new trace at " + trace);
+    long ignored = 0;
+    int card = 0;
+    Store(1, 12, "DEBUT", 0);
+    while (FileSize(trace) < (1L << 20))
+        RecordCard(frames, values, card++, 4, ignored);
+    const double refreshSmall = RefreshCost(2000);
+    while (FileSize(trace) < o.readBytes)
+        RecordCard(frames, values, card++, 4, ignored);
+
+    Store(1, 12, "FIN", 0); // the copy holds whole commands
     std::string vin, km, dam;
     const long memoBytes = FileSize(trace);
     if (CopyTrToMemo(1, vin, km, dam, 1) != 1) // the reading benchmark's input
         throw std::runtime_error("CopyTrToMemo refused");
-    // Each side replaces a copy it made before (one untimed run), each timed
-    // run starts with nothing left to write back.
-    std::vector<double> copies;
-    for (int i = 0; i <= kRecordRuns; ++i) {
+    // Each side replaces a copy it made before (one untimed run of each).
+    const std::string cpCopy = root + "cp-copy.xml", rangeCopy = root + "range-copy.xml";
+    CopyTrToMemo(0, vin, km, dam, 1);
+    Spawn({"cp", trace, cpCopy}, nullptr);
+    CopyFileRange(trace, rangeCopy);
+    Pairs cp, range;
+    for (int round = 0; round < o.rounds; ++round) {
         ::sync();
         const auto t0 = Clock::now();
         if (CopyTrToMemo(0, vin, km, dam, 1) != 1)
             throw std::runtime_error("CopyTrToMemo to slot 0 refused");
-        if (i > 0)
-            copies.push_back(Seconds(t0, Clock::now()));
+        const double ours = Seconds(t0, Clock::now());
+        cp.Add(ours, TimedCommand({"cp", trace, cpCopy}));
+        range.Add(ours, CopyFileRange(trace, rangeCopy));
     }
-    const double copySeconds = *std::min_element(copies.begin(), copies.end());
-    Spawn({"cp", trace, root + "cp-copy.xml"}, nullptr);
-    const double cpSeconds = BestCommand({"cp", trace, root + "cp-copy.xml"}, kRecordRuns);
-    std::filesystem::remove(root + "cp-copy.xml");
-    const double copyRatio = copySeconds / cpSeconds;
-    EmitRow({"Memorising: CopyTrToMemo of " + Fixed(static_cast<double>(memoBytes) / 1e6, 1) +
-                 " MB vs cp (ms)",
-             Fixed(copySeconds * 1e3, 1), Fixed(cpSeconds * 1e3, 1), Fixed(copyRatio, 2) + "x",
-             std::string("<= 1.5x: ") + Verdict(copyRatio <= 1.5)});
+    std::filesystem::remove(cpCopy);
+    std::filesystem::remove(rangeCopy);
+    const std::string memoMB = Fixed(static_cast<double>(memoBytes) / 1e6, 1);
+    EmitRow({"Memorising: CopyTrToMemo of " + memoMB + " MB vs cp as a process (ms)",
+             Fixed(Median(cp.ours) * 1e3, 1), Fixed(Median(cp.theirs) * 1e3, 1), cp.RatioText(),
+             std::string("<= 1.5x: ") + Verdict(cp.Ratio() <= 1.5)});
+    EmitRow({"Memorising: CopyTrToMemo vs an in-process copy_file_range loop (ms)",
+             Fixed(Median(range.ours) * 1e3, 1), Fixed(Median(range.theirs) * 1e3, 1),
+             range.RatioText(), std::string("<= 1.5x: ") + Verdict(range.Ratio() <= 1.5)});
 
-    // ---- In-place refresh on a large trace --------------------------------
-    std::mt19937 filler(7);
-    FramePool bigPool(filler, 700);
-    const ValuePool bigValues(filler);
-    long ignored = 0;
-    for (int i = 0; FileSize(trace) < bigBytes; ++i)
-        RecordCard(bigPool, bigValues, i, 40, ignored);
+    Store(1, 13, "DEBUT", 0);
+    while (FileSize(trace) < o.bigBytes)
+        RecordCard(frames, values, card++, 40, ignored);
     const long bigSize = FileSize(trace);
     const double refreshBig = RefreshCost(2000);
+    Store(1, 13, "FIN", 0);
     EndTrace(1);
     const double refreshRatio = refreshBig / refreshSmall;
     EmitRow({"Refresh Store(9): 1 MB trace vs " + Fixed(static_cast<double>(bigSize) / 1e6, 0) +
-                 " MB trace, median (us)",
+                 " MB trace, median of 2000 (us)",
              Fixed(refreshSmall * 1e6, 2), Fixed(refreshBig * 1e6, 2), Fixed(refreshRatio, 2) + "x",
              std::string("independent of size (<= 2x): ") + Verdict(refreshRatio <= 2.0)});
     return 0;
 }
 
-int BenchMode(const std::string& self, int cards, long readBytes, long bigBytes) {
+// One child run of a reader: its own timing of the reading, its checksum and
+// its peak resident memory.
+struct ReaderRun {
+    double seconds = 0;
+    std::uint64_t checksum = 0;
+    long maxRssKiB = 0;
+};
+
+ReaderRun RunReader(const std::string& self, const std::string& reader, const std::string& target) {
+    ReaderRun r;
+    std::string out;
+    r.maxRssKiB = Spawn({self, "read", reader, target}, &out);
+    unsigned long long sum = 0;
+    if (std::sscanf(out.c_str(), "%lf %llu", &r.seconds, &sum) != 2)
+        throw std::runtime_error("reader " + reader + " printed nothing usable");
+    r.checksum = sum;
+    return r;
+}
+
+// The peers, each checked against the full content checksum, with the target
+// the library's readers are held to (0: information only).
+struct Peer {
+    const char* name;
+    const char* label;
+    double mustBeat;
+};
+constexpr Peer kPeers[] = {
+    {"pugixml-inplace", "pugixml in place, no transcoding", 1.0},
+    {"libxml2-sax2", "libxml2 SAX2", 1.5},
+    {"expat", "expat, element and character-data handlers", 2.0},
+    {"libxml2-reader", "libxml2 xmlTextReader", 0},
+    {"pugixml", "pugixml load_file defaults", 0},
+};
+
+int BenchMode(const std::string& self, const Options& o) {
     char pattern[] = "/tmp/sesmark-bench-XXXXXX";
     if (!::mkdtemp(pattern))
         throw std::runtime_error("mkdtemp");
@@ -470,8 +595,8 @@ int BenchMode(const std::string& self, int cards, long readBytes, long bigBytes)
     } cleanup{root};
 
     std::string recorded;
-    Spawn({self, "record", root, std::to_string(cards), std::to_string(readBytes),
-           std::to_string(bigBytes)},
+    Spawn({self, "record", root, std::to_string(o.cards), std::to_string(o.readBytes),
+           std::to_string(o.bigBytes), std::to_string(o.rounds)},
           &recorded);
     std::vector<Row> rows = ParseRows(recorded);
 
@@ -479,47 +604,84 @@ int BenchMode(const std::string& self, int cards, long readBytes, long bigBytes)
     const std::string tool = root + "tool/";
     const std::string memo = tool + "memo/traceS1.xml";
     const double readMB = static_cast<double>(FileSize(memo)) / 1e6;
-    // Every reader starts from a warm page cache; read in small blocks so that
-    // this process, whose size its children start from, stays small.
-    {
-        std::ifstream in(memo, std::ios::binary);
-        char block[65536];
-        while (in.read(block, sizeof block) || in.gcount() > 0) {
+    // Every reader starts from a warm page cache (one untimed run of each).
+    // Each round runs, for every peer, the library's reader and then the peer.
+    const ReaderRun hostView = RunReader(self, "hostview", memo);
+    std::uint64_t content = RunReader(self, "memchr", memo).checksum;
+    content = RunReader(self, kPeers[0].name, memo).checksum;
+    RunReader(self, "host", tool);
+    std::vector<Pairs> vsPeer(std::size(kPeers));
+    std::vector<long> peerRss(std::size(kPeers));
+    Pairs vsMemchr;
+    long hostRss = 0, memchrRss = 0;
+    std::vector<double> hostSeconds;
+    for (int round = 0; round < o.rounds; ++round) {
+        for (std::size_t p = 0; p <= std::size(kPeers); ++p) {
+            const ReaderRun ours = RunReader(self, "host", tool);
+            if (ours.checksum != hostView.checksum)
+                throw std::runtime_error("the host interface's reading disagrees with the file's "
+                                         "content (checksum " +
+                                         std::to_string(ours.checksum) + ", expected " +
+                                         std::to_string(hostView.checksum) + ")");
+            hostRss = std::max(hostRss, ours.maxRssKiB);
+            hostSeconds.push_back(ours.seconds);
+            if (p == std::size(kPeers)) {
+                const ReaderRun plain = RunReader(self, "memchr", memo);
+                memchrRss = std::max(memchrRss, plain.maxRssKiB);
+                vsMemchr.Add(ours.seconds, plain.seconds);
+                continue;
+            }
+            const ReaderRun theirs = RunReader(self, kPeers[p].name, memo);
+            if (theirs.checksum != content)
+                throw std::runtime_error(
+                    std::string("the readers disagree on the file's content: ") + kPeers[p].name +
+                    " " + std::to_string(theirs.checksum) + ", " + kPeers[0].name + " " +
+                    std::to_string(content));
+            peerRss[p] = std::max(peerRss[p], theirs.maxRssKiB);
+            vsPeer[p].Add(ours.seconds, theirs.seconds);
         }
     }
-    const int runs = 3;
-    ReaderResult ours = MeasureReader(self, "sesmark", tool, runs);
-    std::vector<ReaderResult> peers;
-    for (const char* name : {"libxml2", "expat", "pugixml"})
-        peers.push_back(MeasureReader(self, name, memo, runs));
     const long baseline = Spawn({self, "idle"}, nullptr);
-    const double ourSpeed = readMB / ours.seconds;
-    rows.push_back({"Reading " + Fixed(readMB, 1) + " MB: sesmark Print+GetInfoDiag+Play (MB/s)",
-                    Fixed(ourSpeed, 1), "", "", ""});
-    for (const ReaderResult& p : peers) {
-        const double speed = readMB / p.seconds;
-        const bool mustBeat = p.name != "pugixml";
-        rows.push_back({"Reading: vs " + p.name + " (MB/s)", Fixed(ourSpeed, 1), Fixed(speed, 1),
-                        Fixed(ourSpeed / speed, 2) + "x",
-                        mustBeat ? std::string("faster: ") + Verdict(ourSpeed > speed) : ""});
+    const double hostSpeed = readMB / Median(hostSeconds);
+    rows.push_back({"Reading " + Fixed(readMB, 1) +
+                        " MB: host interface, Print+GetInfoDiag+Play of every row (MB/s)",
+                    Fixed(hostSpeed, 1), "", "", ""});
+    for (std::size_t p = 0; p < std::size(kPeers); ++p) {
+        // A speed ratio: the peer's time over ours, pair by pair.
+        Pairs speed;
+        for (std::size_t i = 0; i < vsPeer[p].ours.size(); ++i)
+            speed.Add(vsPeer[p].theirs[i], vsPeer[p].ours[i]);
+        const double need = kPeers[p].mustBeat;
+        rows.push_back({std::string("Reading: host interface vs ") + kPeers[p].label + " (MB/s)",
+                        Fixed(readMB / Median(vsPeer[p].ours), 1),
+                        Fixed(readMB / Median(vsPeer[p].theirs), 1), speed.RatioText(),
+                        need > 0 ? ">= " + Fixed(need, 1) + "x: " + Verdict(speed.Ratio() >= need)
+                                 : std::string()});
     }
+    Pairs memchrSpeed;
+    for (std::size_t i = 0; i < vsMemchr.ours.size(); ++i)
+        memchrSpeed.Add(vsMemchr.theirs[i], vsMemchr.ours[i]);
+    rows.push_back({"Reading: host interface vs a plain memchr pass for '<' (MB/s, the bound "
+                    "the page cache and memory set)",
+                    Fixed(readMB / Median(vsMemchr.ours), 1),
+                    Fixed(readMB / Median(vsMemchr.theirs), 1), memchrSpeed.RatioText(), ""});
     const auto MiB = [](long kib) { return Fixed(static_cast<double>(kib) / 1024, 1); };
     rows.push_back(
-        {"Reading: peak resident memory, sesmark vs the idle driver (MiB)", MiB(ours.maxRssKiB),
+        {"Reading: peak resident memory, host interface vs the idle driver (MiB)", MiB(hostRss),
          MiB(baseline), "",
          std::string("growth over the idle driver < 1/4 of the file: ") +
-             Verdict(static_cast<double>(ours.maxRssKiB - baseline) * 1024 < readMB * 1e6 / 4)});
-    for (const ReaderResult& p : peers)
+             Verdict(static_cast<double>(hostRss - baseline) * 1024 < readMB * 1e6 / 4)});
+    for (std::size_t p = 0; p < std::size(kPeers); ++p)
         rows.push_back(
-            {"Reading: peak resident memory vs " + p.name + " (MiB)", MiB(ours.maxRssKiB),
-             MiB(p.maxRssKiB),
-             Fixed(static_cast<double>(ours.maxRssKiB) / static_cast<double>(p.maxRssKiB), 2) + "x",
-             ""});
-    // The three peers must have read the same elements and values.
-    if (peers[0].checksum != peers[1].checksum || peers[0].checksum != peers[2].checksum)
-        throw std::runtime_error("the peer readers disagree on the file's content");
-
+            {std::string("Reading: peak resident memory vs ") + kPeers[p].label + " (MiB)",
+             MiB(hostRss), MiB(peerRss[p]),
+             Fixed(static_cast<double>(hostRss) / static_cast<double>(peerRss[p]), 2) + "x", ""});
     PrintTable(rows);
+    std::printf(
+        "\nEvery reader touched every attribute value and text: checksum %llu, the same for "
+        "all; the host interface's %llu is what the file shows through it.\n",
+        static_cast<unsigned long long>(content),
+        static_cast<unsigned long long>(hostView.checksum));
     return 0;
 }
 
@@ -532,7 +694,7 @@ int SessionMode(const std::string& root, int cards) {
     FramePool pool(random, 120);
     const ValuePool values(random);
     long calls = 0;
-    SetVIN("VF1AB000012345678");
+    SetVIN("QZWAB000012345678");
     NewTrace();
     Store(1, 7, "DEBUT", 0);
     for (int i = 0; i < cards; ++i) {
@@ -540,7 +702,7 @@ int SessionMode(const std::string& root, int cards) {
         RecordCard(pool, values, i, 3, calls);
     }
     Store(2, 11, "DEBUT", 0);
-    Store(3, 50, "VF1AB000012345678", 0);
+    Store(3, 50, "QZWAB000012345678", 0);
     Store(2, 11, "FIN", 0);
     Store(2, 12, "DEBUT", 0);
     Store(3, 51, "123456", 0);
@@ -583,7 +745,7 @@ int SessionMode(const std::string& root, int cards) {
     std::string type, date, v, k;
     if (GetTraceInfoVehicule(tool + "hist/trace1.xml", type, date, v, k) != 1)
         return 5;
-    if (SetTraceInfoVehicule(tool + "hist/trace1.xml", "VF1AB000099999999", "01/02/2003", "42") !=
+    if (SetTraceInfoVehicule(tool + "hist/trace1.xml", "QZWAB000099999999", "01/02/2003", "42") !=
         1)
         return 6;
     std::printf("session: %d cards replayed, %d elements printed, VIN %s\n", played, elements,
@@ -601,19 +763,23 @@ int main(int argc, char** argv) {
             return ReadMode(args[1], args[2]);
         if (args.size() == 1 && args[0] == "idle")
             return 0;
-        if (args.size() == 5 && args[0] == "record")
-            return RecordMode(args[1], std::stoi(args[2]), std::stol(args[3]), std::stol(args[4]));
+        if (args.size() == 6 && args[0] == "record")
+            return RecordMode(args[1], {std::stoi(args[2]), std::stol(args[3]), std::stol(args[4]),
+                                        std::stoi(args[5])});
         if (args.size() == 3 && args[0] == "session")
             return SessionMode(args[1].back() == '/' ? args[1] : args[1] + "/", std::stoi(args[2]));
-        int cards = 20000;
-        long readMB = 50, bigMB = 100;
-        for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+        Options o;
+        for (std::size_t i = 0; i < args.size(); i += 2) {
+            if (i + 1 >= args.size())
+                throw std::runtime_error("option " + args[i] + " needs a value");
             if (args[i] == "--cards")
-                cards = std::stoi(args[i + 1]);
+                o.cards = std::stoi(args[i + 1]);
             else if (args[i] == "--read-mb")
-                readMB = std::stol(args[i + 1]);
+                o.readBytes = std::stol(args[i + 1]) * 1000000;
             else if (args[i] == "--big-mb")
-                bigMB = std::stol(args[i + 1]);
+                o.bigBytes = std::stol(args[i + 1]) * 1000000;
+            else if (args[i] == "--rounds")
+                o.rounds = std::max(1, std::stoi(args[i + 1]));
             else
                 throw std::runtime_error("unknown option " + args[i]);
         }
@@ -622,7 +788,7 @@ int main(int argc, char** argv) {
         if (n <= 0)
             throw std::runtime_error("cannot find this program");
         self[n] = '\0';
-        return BenchMode(self, cards, readMB * 1000000, bigMB * 1000000);
+        return BenchMode(self, o);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sesmark_bench: %s\n", e.what());
         return 1;

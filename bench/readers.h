@@ -1,17 +1,54 @@
-// The readers the benchmark sets side by side. Each walks one whole trace file
-// and returns a checksum of what it saw (the bytes of every attribute value),
-// so that no reader can skip work the others do.
+// The readers the benchmark sets side by side. Each walks one whole trace file,
+// touches every attribute value and every text, and returns one checksum over
+// that content (Touch below, the same for every reader), so that no reader can
+// skip work another does and the driver can check that they all saw the same.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
-// Through the library: Print of memo slot `slot` from the tool directory, then
-// GetInfoDiag to the end and Play of every parameter of every card.
-std::uint64_t ReadWithSesmark(const std::string& toolDir, int slot);
+// The checksum's one rule: the sum of every byte above the space. Whitespace
+// counts nothing, so that readers which keep, fold or drop whitespace-only
+// text, and those that hand text over in pieces, still agree.
+inline void Touch(const char* p, std::size_t n, std::uint64_t& sum) {
+    std::uint64_t s = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        s += c > ' ' ? c : 0;
+    }
+    sum += s;
+}
+inline void Touch(const char* p, std::uint64_t& sum) {
+    std::uint64_t s = 0;
+    for (; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        s += c > ' ' ? c : 0;
+    }
+    sum += s;
+}
+
+// Through the library's host interface: Print of memo slot `slot` from the
+// tool directory, then GetInfoDiag to the end and Play of every row of every
+// measured-parameter card. The host interface reaches a card's type and its
+// parameter values (a list's entries joined, each followed by '#'), not the
+// rest of the file: its checksum is that of HostView below.
+std::uint64_t ReadWithHostInterface(const std::string& toolDir, int slot);
+// What the host interface shows of a file, computed from a pugixml tree (an
+// untimed check of the host interface's checksum).
+std::uint64_t HostView(const std::string& path);
+
 // libxml2's streaming xmlTextReader.
-std::uint64_t ReadWithLibxml2(const std::string& path);
-// expat, fed in 64 KiB blocks.
+std::uint64_t ReadWithLibxml2Reader(const std::string& path);
+// libxml2's SAX2 push parser, fed in 64 KiB blocks.
+std::uint64_t ReadWithLibxml2Sax(const std::string& path);
+// expat with element and character-data handlers, fed in 64 KiB blocks.
 std::uint64_t ReadWithExpat(const std::string& path);
-// pugixml: the whole document loaded as a tree, then walked.
+// pugixml: load_file with its defaults (the declared encoding transcoded),
+// the tree then walked.
 std::uint64_t ReadWithPugixml(const std::string& path);
+// pugixml parsing a buffer in place, without transcoding, the tree then walked.
+std::uint64_t ReadWithPugixmlInPlace(const std::string& path);
+// A plain memchr pass for '<' over the file read in 64 KiB blocks: what
+// reading costs before any parsing. Returns the count of '<'.
+std::uint64_t ReadWithMemchr(const std::string& path);

@@ -1,5 +1,7 @@
 #include "host/DebugLog.h"
 
+#include "platform/FileOps.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -28,6 +30,13 @@ void Emit(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), sink.file);
     std::fflush(sink.file);
 }
+
+void FileFailure(const std::string& line) {
+    DebugLog("platform/FileOps", "%s", line.c_str());
+}
+
+// The file layer's failure lines go to the debug output from the start.
+[[maybe_unused]] const bool g_FileFailuresRouted = (FileOps::SetFailureSink(&FileFailure), true);
 } // namespace
 
 void SetDebugTarget(const std::string& target) {

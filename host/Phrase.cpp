@@ -67,7 +67,7 @@ struct Dictionaries {
         dirs.push_back(std::string(SESMARK_DATADIR) + "/phrases/");
         for (const std::string& dir : dirs) {
             std::string content;
-            if (FileOps::ReadAll(dir + lang + ".txt", content)) {
+            if (FileOps::ReadAll(dir + lang + ".txt", content, FileOps::Missing::kQuiet)) {
                 ParseDictionary(content, current);
                 return;
             }

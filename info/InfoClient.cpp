@@ -10,7 +10,7 @@ namespace {
 
 // The customer block of the running trace, or null.
 CTrInfo* CustomerBlock() {
-    return g_InfoBlocks[kCustomerBlock].get();
+    return g_InfoBlocks.Get(kCustomerBlock);
 }
 
 // The leading decimal number of a text, 0 without one, clamped to int.

@@ -4,9 +4,6 @@
 #include "host/ToolUserInfo.h"
 #include "platform/FileOps.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 const char InfoOutilXML::m_sPatron[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n"
                                        "<!DOCTYPE  Outil SYSTEM \"infoOutil.dtd\">\n"
                                        "<OUTIL code='01'>\n"
@@ -93,9 +90,6 @@ void InfoOutilXML::copyToFile() {
     }
     m_Document.append(patron, from, std::string::npos);
 
-    const int fd = FileOps::Open(m_FilePath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return;
-    FileOps::WriteAll(fd, m_Document.data(), m_Document.size());
-    ::close(fd);
+    // The old file or the new one after a crash, never a cut one.
+    FileOps::WriteAtomically(m_FilePath, m_Document);
 }

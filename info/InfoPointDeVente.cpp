@@ -109,6 +109,7 @@ InfoPointDeVente::InfoPointDeVente() {
     std::string directory;
     ResolveSetupPath("PathPreservedFiles=", std::string(), directory);
     m_FilePath = directory + "infopdv.xml";
+    FileOps::RemoveStaleTemporariesBeside(m_FilePath);
     Charger_(m_FilePath);
     // The tool's own version and modem, not what the file remembers.
     ReadSetupValue("\\version.txt", "VSOFTVISU", std::string(), m_VersionLevel);

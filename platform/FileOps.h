@@ -1,9 +1,11 @@
 // The file layer under every file the library opens, writes, renames, removes
-// or copies. It exists so that tests can make a chosen operation fail: the tests
+// or copies. Every failed operation is reported on one debug line (operation,
+// path, system error text). Tests can make a chosen operation fail: the tests
 // run as root, where file permissions stop nothing.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -19,8 +21,22 @@ void ClearFaults();
 // every step of an operation).
 int Calls(Op op);
 
-// open(2) with O_CLOEXEC; -1 on failure.
-int Open(const std::string& path, int flags, mode_t mode = 0644);
+// Where the failure lines go (the library routes them to its debug output);
+// nullptr drops them. Returns the sink it replaces.
+using FailureSink = void (*)(const std::string& line);
+FailureSink SetFailureSink(FailureSink sink);
+// Reports a failed operation: "<operation> '<path>': <error text>\n".
+void ReportFailure(const char* operation, const std::string& path, int error);
+void ReportFailure(const char* operation, const std::string& path, const char* text);
+
+// Whether a file that is not there is reported as a failure (see ReadAll).
+enum class Missing { kReport, kQuiet };
+
+// open(2) with O_CLOEXEC; -1 on failure. Only a regular file is opened: a
+// FIFO, a device or a directory is refused at once (errno EINVAL or EISDIR),
+// never waited on.
+int Open(const std::string& path, int flags, mode_t mode = 0666,
+         Missing missing = Missing::kReport);
 // Writes all bytes, retrying short writes; false on failure.
 bool WriteAll(int fd, const void* data, std::size_t size);
 // The same at an absolute offset (pwrite).
@@ -32,12 +48,33 @@ bool CopyRangeAt(int in, off_t inOffset, int out, off_t outOffset, std::size_t s
 bool Rename(const std::string& from, const std::string& to);
 bool Remove(const std::string& path);
 bool Exists(const std::string& path);
-// Copies a file byte for byte, replacing the target through a temporary file.
-bool Copy(const std::string& from, const std::string& to);
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadAll(const std::string& path, std::string& out);
-// Writes a whole file through a temporary file beside it and a rename: a
-// crash of the process leaves the old file or the new one, never a part.
+// Reads a whole regular file; false when it cannot be opened or read. A
+// look-up among places where the file may or may not be (Missing::kQuiet)
+// reports no failure line for a file that is not there.
+bool ReadAll(const std::string& path, std::string& out, Missing missing = Missing::kReport);
+
+// Fills the new file (an empty temporary file open for writing); false when
+// it could not.
+using Writer = std::function<bool(int fd)>;
+enum class Existing { kReplace, kKeep };
+// The one way the library replaces a file. The writer fills a new file beside
+// path, which then takes path's place by a rename: a crash leaves the old file
+// or the new one, never a part of either, and on any failure the old file is
+// untouched and the new one removed. A replaced file keeps its mode (and, for
+// root, its owner); a new file gets the mode the umask gives. A link at path
+// is replaced, never followed; a directory, FIFO or device there is refused.
+// With Existing::kKeep a file that exists at path when the rename comes is
+// left in place and the call fails (EEXIST).
+bool Replace(const std::string& path, const Writer& write, Existing existing = Existing::kReplace);
+// Writes a whole file through Replace.
 bool WriteAtomically(const std::string& path, const std::string& content);
+// Copies a regular file byte for byte through Replace.
+bool Copy(const std::string& from, const std::string& to);
+
+// Temporary files are named "sesmark-<process id>-<random>.tmp".
+bool IsTemporaryName(const std::string& name);
+// Removes the temporary files whose process is gone from the directory that
+// holds path (a file's path; "" or a name alone: the working directory).
+void RemoveStaleTemporariesBeside(const std::string& path);
 
 } // namespace FileOps

@@ -1,6 +1,7 @@
 #include "platform/TraceStream.h"
 
 #include "platform/FileOps.h"
+#include "platform/StreamFailureSink.h"
 
 #include <cerrno>
 #include <cstring>
@@ -34,8 +35,13 @@ bool TraceStream::Open(const std::string& path, int mode) {
     default:
         return false;
     }
+    m_Path = path;
     m_Fd = FileOps::Open(path, flags, 0644);
-    m_Failed = m_Fd < 0;
+    m_Failed = false;
+    m_EndMet = false;
+    m_ReadFailed = false;
+    if (m_Fd < 0)
+        Fail("open");
     m_Pos = 0;
     m_BufStart = 0;
     m_BufLen = 0;
@@ -49,9 +55,18 @@ bool TraceStream::Open(const std::string& path, int mode) {
     return m_Fd >= 0;
 }
 
+void TraceStream::Fail(const char* what) {
+    const int error = errno;
+    m_Failed = true;
+    if (m_Sink != nullptr)
+        m_Sink->Failed(std::string("cannot ") + what + " " + m_Path + ": " + std::strerror(error));
+}
+
 void TraceStream::Close() {
-    if (m_Fd >= 0)
-        ::close(m_Fd);
+    // A file written to can still lose what was written when it is closed
+    // (a network file system reports the failed write-back here).
+    if (m_Fd >= 0 && ::close(m_Fd) != 0 && errno != EINTR && m_End >= 0 && !m_Failed)
+        Fail("close");
     m_Fd = -1;
     m_BufLen = 0;
 }
@@ -69,8 +84,10 @@ void TraceStream::SeekEnd() {
 }
 
 int TraceStream::Refill() {
-    if (m_Fd < 0)
+    if (m_Fd < 0) {
+        m_EndMet = true;
         return -1;
+    }
     if (!m_Buf)
         m_Buf = std::make_unique<char[]>(kBufferSize);
     long start = m_Pos > kKeepBehind ? m_Pos - kKeepBehind : 0;
@@ -81,12 +98,17 @@ int TraceStream::Refill() {
     } while (n < 0 && errno == EINTR);
     if (n <= 0) {
         m_BufLen = 0;
+        m_EndMet = true;
+        if (n < 0)
+            m_ReadFailed = true;
         return -1;
     }
     m_BufStart = start;
     m_BufLen = static_cast<std::size_t>(n);
-    if (m_Pos >= m_BufStart + static_cast<long>(m_BufLen))
+    if (m_Pos >= m_BufStart + static_cast<long>(m_BufLen)) {
+        m_EndMet = true;
         return -1;
+    }
     return static_cast<unsigned char>(m_Buf[m_Pos++ - m_BufStart]);
 }
 
@@ -113,7 +135,7 @@ bool TraceStream::CopyFrom(TraceStream& source) {
         return false;
     const off_t end = ::lseek(source.m_Fd, 0, SEEK_END);
     if (end < 0) {
-        m_Failed = true;
+        Fail("write");
         return false;
     }
     const long size =
@@ -122,7 +144,7 @@ bool TraceStream::CopyFrom(TraceStream& source) {
         return true;
     if (!FileOps::CopyRangeAt(source.m_Fd, source.m_Pos, m_Fd, m_Pos,
                               static_cast<std::size_t>(size))) {
-        m_Failed = true;
+        Fail("write");
         return false;
     }
     m_BufLen = 0;
@@ -155,7 +177,7 @@ bool TraceStream::Write(std::string_view text) {
     if (text.empty())
         return true;
     if (!FileOps::WriteAllAt(m_Fd, text.data(), text.size(), m_Pos)) {
-        m_Failed = true;
+        Fail("write");
         return false;
     }
     // What the buffer held of the rewritten range is stale now.

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+class StreamFailureSink;
+
 class TraceStream {
 public:
     // Open modes, as the trace callers number them.
@@ -24,6 +26,10 @@ public:
     TraceStream& operator=(const TraceStream&) = delete;
 
     bool Open(const std::string& path, int mode);
+    // Reports every later failure to open or write the file to sink ("cannot
+    // open <path>: <reason>", "cannot write <path>: <reason>"); null reports
+    // nothing. The sink must outlive the stream.
+    void SetFailureSink(StreamFailureSink* sink) { m_Sink = sink; }
     void Close();
     bool IsOpen() const { return m_Fd >= 0; }
     // Usable: open, and no write has failed.
@@ -51,6 +57,17 @@ public:
     // copy. False (and this stream no longer good) when the copy fails.
     bool CopyFrom(TraceStream& source);
 
+    // Whether a read met the end of the file (or a read error) since the last
+    // call; clears the flag. A reader tells a complete element from one cut by
+    // the end of the file with it.
+    bool TakeEndMet() {
+        const bool met = m_EndMet;
+        m_EndMet = false;
+        return met;
+    }
+    // Whether a read failed for another reason than the end of the file.
+    bool ReadFailed() const { return m_ReadFailed; }
+
     // Reads up to size bytes at the position; returns how many were read.
     std::size_t Read(char* buffer, std::size_t size);
     // Writes at the position and moves past the text. False (and the stream no
@@ -59,9 +76,15 @@ public:
 
 private:
     int Refill();
+    // Marks the stream failed and reports the failure of `what` with errno.
+    void Fail(const char* what);
 
     int m_Fd = -1;
     bool m_Failed = false;
+    std::string m_Path;
+    StreamFailureSink* m_Sink = nullptr;
+    bool m_EndMet = false;
+    bool m_ReadFailed = false;
     // A stream opened for writing is the file's only writer: it knows where the
     // file ends without asking the system at every write. -1 for reading.
     long m_End = -1;

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "TrManage/CTrParam.h"
+#include "platform/FileOps.h"
 
 #include <sesmark/host.h>
 
@@ -65,4 +66,14 @@ std::string RenderParam(CTrParam& param) {
     std::string text = param.XMLFormat(pos);
     EXPECT_EQ(pos, CTrElmt::kAtEnd);
     return text;
+}
+
+std::string TemporariesBeside(const std::string& path) {
+    const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    std::string names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir.empty() ? "." : dir, ec))
+        if (FileOps::IsTemporaryName(e.path().filename().string()))
+            names += e.path().filename().string() + " ";
+    return names;
 }

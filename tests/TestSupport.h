@@ -9,6 +9,9 @@
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 bool FileExists(const std::string& path);
+// The names of the library's temporary files in the directory holding path
+// ("" when there is none): what a finished or failed replacement must not leave.
+std::string TemporariesBeside(const std::string& path);
 
 // A fresh tool directory under /tmp with "hist/" and "memo/" inside, a SETUP.CAD
 // naming them, and the library reattached to it (a fresh trace manager). The

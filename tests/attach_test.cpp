@@ -83,9 +83,7 @@ TEST_F(AttachTest, DebugOutputCanBeSwitchedOff) {
 TEST_F(AttachTest, FreshManagerState) {
     // Leave traces of an earlier session in the shared state.
     g_CommandPhase = 0;
-    g_PrintState = 3;
-    for (long& pos : g_SavedInfoPos)
-        pos = 77;
+    g_InfoBlocks.Renew();
     sesmark::Reattach();
     ASSERT_NE(g_pTraceManager, nullptr);
     const CTrMngr& m = *g_pTraceManager;
@@ -97,9 +95,8 @@ TEST_F(AttachTest, FreshManagerState) {
     EXPECT_EQ(m.GetPathHisto(), m_Tool.Histo());
     EXPECT_EQ(m.GetPathMemo(), m_Tool.Memo());
     EXPECT_EQ(g_CommandPhase, -1);
-    EXPECT_EQ(g_PrintState, 0);
-    for (long pos : g_SavedInfoPos)
-        EXPECT_EQ(pos, 0);
+    for (InfoBlockIndex index : InfoBlocks::kDocumentOrder)
+        EXPECT_EQ(g_InfoBlocks.Get(index), nullptr) << index;
 }
 
 TEST_F(AttachTest, DirectoriesFromTheSetupFileOrNotFound) {

@@ -292,11 +292,11 @@ TEST_F(CardLoadTest, LastParamChildWinsAndOtherChildrenAreIgnored) {
 
 TEST_F(CardLoadTest, StoredValuesAreTakenAsTheyStand) {
     Load("<CARD NAME=\"11\" CALLER=\"\" RECIPIENT=\"\" DATE_HOUR=\"\">\n"
-         "<PARAM>\n<ATTRIBUT NAME=\"VIN\">VF1 ANDamp; x</ATTRIBUT>\n</PARAM>\n"
+         "<PARAM>\n<ATTRIBUT NAME=\"VIN\">QZW ANDamp; x</ATTRIBUT>\n</PARAM>\n"
          "<STATUS></STATUS>\n<STATUS></STATUS>\n</CARD>\n");
     std::string out;
     card.GetParam()->GetAttribut(50, out);
-    EXPECT_EQ(out, "VF1 ANDamp; x");
+    EXPECT_EQ(out, "QZW ANDamp; x");
 }
 
 } // namespace

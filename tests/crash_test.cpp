@@ -70,7 +70,7 @@ std::string Value(int i) {
             StoreContexte("ECU", Value(i).c_str());
             break;
         case 2: {
-            std::string vin = "VF1AB0000" + std::to_string(i), km = "1200", dam = "01/01/2020";
+            std::string vin = "QZWAB0000" + std::to_string(i), km = "1200", dam = "01/01/2020";
             CopyTrToMemo(0, vin, km, dam, 1); // header rewritten, settings written
             break;
         }

@@ -68,7 +68,7 @@ void Session() {
     }
     StoreContexte("ECU", "injection");
     Store(2, 11, "DEBUT", 0);
-    Store(3, 50, "VF1AB000012345678", 0);
+    Store(3, 50, "QZWAB000012345678", 0);
     Store(2, 11, "FIN", 0);
     Store(1, 7, "FIN", 0);
     EndTrace(1);
@@ -176,13 +176,16 @@ TEST_F(Faults, HistoryRotationWithAFailingStepLosesNoOtherTrace) {
 }
 
 // CopyTrToMemo with one failing step: 1 means a whole copy (the trace and its
-// epilogue), 0 means no copy left behind; an occupied slot is never touched.
+// epilogue), 0 means no copy left behind; an occupied slot is never touched,
+// and slot 0 keeps its previous memo until a new one is whole.
 TEST_F(Faults, MemoCopyIsWholeOrAbsent) {
     for (const OpName& o : kOps) {
         SCOPED_TRACE(o.name);
         std::unique_ptr<TempToolDir> tool;
-        int result = -1;
+        int result = -1, result0 = -1;
+        std::string copied; // the recording as the slot 1 copy saw it
         const std::string kept = "<SESMARK>kept slot</SESMARK>";
+        const std::string previous0 = "<SESMARK>previous slot 0</SESMARK>";
         Sweep(
             o.op,
             [&] {
@@ -191,27 +194,33 @@ TEST_F(Faults, MemoCopyIsWholeOrAbsent) {
                 tool.reset();
                 tool = std::make_unique<TempToolDir>();
                 tool->Write("memo/traceS2.xml", kept);
+                tool->Write("memo/traceta.xml", previous0);
                 NewTrace();
                 Store(2, 105, "DEBUT", 0);
                 Store(3, 31, "copied", 0);
                 Store(2, 105, "FIN", 0);
             },
             [&] {
-                std::string vin = "VF1AB000012345678", km = "100", dam = "01/01/2020";
+                std::string vin = "QZWAB000012345678", km = "100", dam = "01/01/2020";
                 result = CopyTrToMemo(1, vin, km, dam, 1);
+                copied = ReadFile(tool->Histo() + "trace1.xml");
                 std::string v2 = vin, k2 = km, d2 = dam;
                 CopyTrToMemo(2, v2, k2, d2, 1); // occupied: refused
+                result0 = CopyTrToMemo(0, v2, k2, d2, 1);
             },
             [&](int n) {
                 SCOPED_TRACE("failing call " + std::to_string(n));
                 const std::string copy = tool->Memo() + "traceS1.xml";
                 if (result == 1) {
-                    EXPECT_EQ(ReadFile(copy),
-                              ReadFile(tool->Histo() + "trace1.xml") + "</SESMARK>");
+                    EXPECT_EQ(ReadFile(copy), copied + "</SESMARK>");
                 } else {
                     EXPECT_FALSE(FileExists(copy)) << "a refused copy was left behind";
                 }
                 EXPECT_EQ(ReadFile(tool->Memo() + "traceS2.xml"), kept);
+                EXPECT_EQ(ReadFile(tool->Memo() + "traceta.xml"),
+                          result0 == 1 ? ReadFile(tool->Histo() + "trace1.xml") + "</SESMARK>"
+                                       : previous0);
+                EXPECT_EQ(TemporariesBeside(copy), "");
                 ExpectSettingsParse(tool->Path("Kelvamo.ini"));
             });
         if (tool)
@@ -232,7 +241,7 @@ TEST_F(Faults, VehicleDataRewriteIsAllOrNothing) {
         int restored = 0;
         const int reached = Sweep(
             o.op, [&] { WriteFile(path, before); },
-            [&] { result = SetTraceInfoVehicule(path, "WVWZZZ1JZXW000001", "02/03/2004", "777"); },
+            [&] { result = SetTraceInfoVehicule(path, "QZTZZZ1JZXW000001", "02/03/2004", "777"); },
             [&](int n) {
                 SCOPED_TRACE("failing call " + std::to_string(n));
                 const std::string after = ReadFile(path);
@@ -242,7 +251,7 @@ TEST_F(Faults, VehicleDataRewriteIsAllOrNothing) {
                 } else {
                     EXPECT_EQ(result, 1);
                     EXPECT_EQ(after.size(), before.size());
-                    EXPECT_NE(after.find("WVWZZZ1JZXW000001"), std::string::npos);
+                    EXPECT_NE(after.find("QZTZZZ1JZXW000001"), std::string::npos);
                 }
                 EXPECT_FALSE(FileExists(tool.Memo() + "tmp.xml"));
             });
@@ -314,10 +323,7 @@ TEST_F(Faults, SettingsWriteIsAllOrNothing) {
                               "; kept\r\n[FichierFIFO]\r\nFifoLength=5\r\nLastSaved=3\r\n");
                 else
                     EXPECT_EQ(ReadFile(path), before);
-                for (const auto& e : std::filesystem::directory_iterator(tool.Dir()))
-                    EXPECT_EQ(e.path().filename().string().find("Kelvamo.ini.tmp"),
-                              std::string::npos)
-                        << "temporary file left behind";
+                EXPECT_EQ(TemporariesBeside(path), "") << "temporary file left behind";
             });
     }
 }

@@ -78,7 +78,7 @@ TEST(FormsTerminal, DriverTakesTypedValuesThroughTheTerminal) {
     EXPECT_NE(form.find(std::string(17, '*')), std::string::npos) << "mask shown while empty\n"
                                                                   << form;
 
-    tmux.Type("VF1234567890ABCDE");
+    tmux.Type("QZW234567890ABCDE");
     tmux.Key("Enter");
     tmux.Type("12x3456"); // the letter is refused by the mileage field
     tmux.Key("Enter");
@@ -87,7 +87,7 @@ TEST(FormsTerminal, DriverTakesTypedValuesThroughTheTerminal) {
 
     ASSERT_TRUE(WaitFor([&] { return ReadFile(result).find("KEY=") != std::string::npos; }))
         << tmux.Pane() << ReadFile(dir.Path("stderr.txt"));
-    EXPECT_EQ(ReadFile(result), "VIN=VF1234567890ABCDE\nKM=123456\nDAM=AB12CD3\nKEY=13\n");
+    EXPECT_EQ(ReadFile(result), "VIN=QZW234567890ABCDE\nKM=123456\nDAM=AB12CD3\nKEY=13\n");
     // The terminal was given back: the values printed after the form ended are
     // on the normal screen.
     EXPECT_TRUE(WaitFor([&] { return tmux.Pane().find("KEY=13") != std::string::npos; }))

@@ -70,8 +70,8 @@ TEST_F(InfoBlockFormat, VersionBlockCutsALongValueToItsWidth) {
 
 TEST_F(InfoBlockFormat, VehicleBlockIsWrittenFirstWithBlanksThenWithItsValues) {
     CTrIVhc block;
-    block.SetAttribut(0, "308 SW");
-    block.SetVIN("VF3LCYHZPHS123456"); // 17 characters: 13 blanks follow
+    block.SetAttribut(0, "Kav SW");
+    block.SetVIN("QZXLCYHZPHS123456"); // 17 characters: 13 blanks follow
     block.SetDAM("12/03/2019");
     block.SetKM("45678");
     block.SetAttribut(4, "ignored");
@@ -81,8 +81,8 @@ TEST_F(InfoBlockFormat, VehicleBlockIsWrittenFirstWithBlanksThenWithItsValues) {
                                     "          DAM=\"                              \"\n"
                                     "           KM=\"                              \"\n"
                                     "/>\n";
-    const std::string filled = "<VEHICLE TYPE=\"308 SW                        \"\n"
-                               "          VIN=\"VF3LCYHZPHS123456             \"\n"
+    const std::string filled = "<VEHICLE TYPE=\"Kav SW                        \"\n"
+                               "          VIN=\"QZXLCYHZPHS123456             \"\n"
                                "          DAM=\"12/03/2019                    \"\n"
                                "           KM=\"45678                         \"\n"
                                "/>\n";
@@ -93,7 +93,7 @@ TEST_F(InfoBlockFormat, VehicleBlockIsWrittenFirstWithBlanksThenWithItsValues) {
     EXPECT_EQ(placeholder.size(), 191u);
     EXPECT_EQ(filled.size(), 191u);
 
-    const char* expected[] = {"308 SW", "VF3LCYHZPHS123456", "12/03/2019", "45678"};
+    const char* expected[] = {"Kav SW", "QZXLCYHZPHS123456", "12/03/2019", "45678"};
     for (int n = 0; n < 4; ++n) {
         std::string value;
         ASSERT_EQ(block.GetAttribut(n, value), 1) << n;
@@ -103,9 +103,9 @@ TEST_F(InfoBlockFormat, VehicleBlockIsWrittenFirstWithBlanksThenWithItsValues) {
     EXPECT_EQ(block.GetAttribut(4, value), 0);
     EXPECT_EQ(value, "untouched");
 
-    block.SetVIN("VF3LCYHZPHS1234567890123456789XYZ"); // 33 characters
+    block.SetVIN("QZXLCYHZPHS1234567890123456789XYZ"); // 33 characters
     pos = CTrElmt::kAtEnd;
-    EXPECT_NE(block.XMLFormat(pos).find("\n          VIN=\"VF3LCYHZPHS1234567890123456789\"\n"),
+    EXPECT_NE(block.XMLFormat(pos).find("\n          VIN=\"QZXLCYHZPHS1234567890123456789\"\n"),
               std::string::npos);
 }
 
@@ -273,7 +273,7 @@ TEST_F(InfoBlockFormat, CustomerBlockIsWrittenFirstWithBlanksThenWithItsValues) 
 
 TEST_F(InfoBlockFormat, MemoBlockIsWrittenFirstWithBlanksThenWithItsValues) {
     CTrIMemo block;
-    const char* values[] = {"Lyon", "12/05/2021 14:32", "Paul", "308 SW", "AB-123-CD"};
+    const char* values[] = {"Lyon", "12/05/2021 14:32", "Paul", "Kav SW", "AB-123-CD"};
     for (int n = 0; n < 5; ++n)
         block.SetAttribut(n, values[n]);
     block.SetAttribut(5, "ignored");
@@ -288,7 +288,7 @@ TEST_F(InfoBlockFormat, MemoBlockIsWrittenFirstWithBlanksThenWithItsValues) {
     const std::string filled = "<INFO_MEMO       MEMO_PLACE=\"Lyon                          \"\n"
                                "                  DATE_HOUR=\"12/05/2021 14:32              \"\n"
                                "                  COMPANION=\"Paul                          \"\n"
-                               "          MODELE_OF_VEHICLE=\"308 SW                        \"\n"
+                               "          MODELE_OF_VEHICLE=\"Kav SW                        \"\n"
                                "               REGISTRATION=\"AB-123-CD                     \"\n"
                                "/>\n";
     EXPECT_EQ(block.XMLFormatAt(7), placeholder);
@@ -302,7 +302,7 @@ TEST_F(InfoBlockFormat, MemoBlockIsWrittenFirstWithBlanksThenWithItsValues) {
     EXPECT_EQ(block.GetAttribut(5, value), 0);
     EXPECT_EQ(value, "untouched");
     EXPECT_EQ(block.GetAttribut(3, value), 1);
-    EXPECT_EQ(value, "308 SW");
+    EXPECT_EQ(value, "Kav SW");
 }
 
 } // namespace

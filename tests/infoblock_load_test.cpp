@@ -54,7 +54,7 @@ TEST_F(InfoBlockLoad, VersionBlockWithItsAttributesInTheOtherOrder) {
 TEST_F(InfoBlockLoad, VehicleBlockTakesItsFourValuesButNoFlag) {
     CTrIVhc block;
     LoadAtTag(block, kStored, "VEHICLE");
-    EXPECT_EQ(Values(block, 4), (std::vector<std::string>{"C4 PICASSO II", "VR7ACYHZKML000001",
+    EXPECT_EQ(Values(block, 4), (std::vector<std::string>{"OVIA TREMO II", "QZUACYHZKML000001",
                                                           "01/09/2015", "123456"}));
     EXPECT_EQ(block.IsVINCaptured(), 0);
     EXPECT_EQ(block.IsKMCaptured(), 0);
@@ -66,7 +66,7 @@ TEST_F(InfoBlockLoad, MemoBlockCutsLongValuesAndKeepsWhatTheFileLacks) {
     LoadAtTag(block, kStored, "INFO_MEMO");
     EXPECT_EQ(Values(block, 5),
               (std::vector<std::string>{"Atelier Nord, pont 3, Lyon Vai", "03/11/2022 09:15",
-                                        "Lucie", "C4 Picasso", "AB-123-CD"}));
+                                        "Lucie", "Ovia Tremo", "AB-123-CD"}));
     long pos = CTrElmt::kAtEnd;
     EXPECT_EQ(block.XMLFormat(pos).size(), 308u);
 }

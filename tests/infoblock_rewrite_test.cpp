@@ -75,7 +75,7 @@ TEST_F(InfoBlockRewrite, ARefreshChangesNoByteOutsideTheBlock) {
     m_Workplace.SetAttribut(0, "Smith & Sons <Lyon>");
     m_Customer.SetAttribut(9, std::string(150, '<'));
     m_Customer.SetAttribut(10, "<1/2/2020>");
-    m_Vehicle.SetVIN("VF3<LCYHZPHS123456");
+    m_Vehicle.SetVIN("QZX<LCYHZPHS123456");
     m_Vehicle.SetKM(std::string(29, '9') + "&");
 
     std::string expected = before;
@@ -107,7 +107,7 @@ TEST_F(InfoBlockRewrite, ABlockNeverWrittenWritesNothing) {
     fresh.push_back(std::make_unique<CTrIMemo>());
     fresh.push_back(std::make_unique<CTrITr>());
     for (auto& block : fresh) {
-        block->SetAttribut(1, "VF3LCYHZPHS123456");
+        block->SetAttribut(1, "QZXLCYHZPHS123456");
         file.WriteElement(*CopyOf(*block));
         EXPECT_EQ(ReadFile(file.GetFullPath()), before) << block->GetType();
     }

@@ -14,7 +14,7 @@
 namespace {
 
 CTrInfo& Block() {
-    return *g_InfoBlocks[kCustomerBlock];
+    return *g_InfoBlocks.Get(kCustomerBlock);
 }
 
 std::string Attribute(int n) {
@@ -40,7 +40,7 @@ void ExpectDefaults(const InfoClient& c) {
 }
 
 TEST_F(CustomerRecord, WithoutARecordingItHasTheDefaultsAndSavesNothing) {
-    ASSERT_EQ(g_InfoBlocks[kCustomerBlock], nullptr);
+    ASSERT_EQ(g_InfoBlocks.Get(kCustomerBlock), nullptr);
     {
         InfoClient c;
         ExpectDefaults(c);
@@ -53,7 +53,7 @@ TEST_F(CustomerRecord, WithoutARecordingItHasTheDefaultsAndSavesNothing) {
         InfoClient none(static_cast<InfoClient*>(nullptr));
         ExpectDefaults(none);
     }
-    EXPECT_EQ(g_InfoBlocks[kCustomerBlock], nullptr);
+    EXPECT_EQ(g_InfoBlocks.Get(kCustomerBlock), nullptr);
 }
 
 TEST_F(CustomerRecord, LoadsTheBlockOfTheRunningTrace) {

@@ -311,7 +311,7 @@ TEST_F(TraceRewrite, WorkplaceLinesAreReplacedAndEverythingElseKept) {
     Fill(r);
     ASSERT_EQ(r.SauveGarder_Trace(path), 1);
     const std::string after = ReadFile(path);
-    EXPECT_FALSE(FileExists(TraceLineRewriter::TemporaryPath(path)));
+    EXPECT_EQ(TemporariesBeside(path), "");
 
     struct Expected {
         const char* name;
@@ -404,7 +404,7 @@ TEST_F(TraceRewrite, AFailureLeavesTheTraceIntact) {
         EXPECT_EQ(r.SauveGarder_Trace(path), -1);
         FileOps::ClearFaults();
         EXPECT_EQ(ReadFile(path), before);
-        EXPECT_FALSE(FileExists(TraceLineRewriter::TemporaryPath(path)));
+        EXPECT_EQ(TemporariesBeside(path), "");
     }
 }
 

@@ -14,6 +14,9 @@ set(prefix "${WORK_DIR}/prefix")
 set(tool "${WORK_DIR}/tool")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}" "${tool}")
+# A tool set up as a workshop's is: without its setup file the library would
+# report, on its debug output, that it cannot open one.
+file(WRITE "${tool}/SETUP.CAD" "PathTraceHistorise=${tool}/\nPathTraceMemorise=${tool}/\n")
 
 # The example host must be built as the library was.
 set(flags "")
@@ -64,7 +67,7 @@ function(check_consumer what exe)
     set(attach "Sesmark.DLL DLL_PROCESS_ATTACH (start)\nSesmark.DLL DLL_PROCESS_ATTACH (end)\n")
     set(detach "Sesmark.DLL DLL_PROCESS_DETACH\n")
     run("${what}: run with debug output" "${CMAKE_COMMAND}" -E env SESMARK_DEBUG=stderr
-        "${exe}" "${tool}")
+        ZOLVANE_DIR=${tool} "${exe}" "${tool}")
     if(NOT run_err STREQUAL "${attach}${detach}${attach}${detach}")
         message(FATAL_ERROR "${what}: unexpected debug output:\n${run_err}")
     endif()

@@ -9,6 +9,8 @@
 #include "host/DebugLog.h"
 #include "platform/TraceStream.h"
 
+#include <sesmark/sesmark.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -196,6 +198,7 @@ public:
     std::vector<std::pair<int, std::string>> calls;
     std::string XMLFormatAt(long) override { return std::string(); }
     void CopyFrom(CTrInfo&) override {}
+    std::unique_ptr<CTrInfo> Clone() const override { return std::make_unique<FakeVehicle>(*this); }
     std::string XMLFormat(long& pos) override {
         pos = kAtEnd;
         return std::string();
@@ -207,14 +210,21 @@ public:
     int GetType() const override { return 9; }
 };
 
+// The recording passes what an entry screen captures on to the vehicle block.
 class VehicleHandOverTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        NewTrace();
         auto block = std::make_unique<FakeVehicle>();
         vehicle = block.get();
-        g_InfoBlocks[kVehicleBlock] = std::move(block);
+        g_InfoBlocks.Set(kVehicleBlock, std::move(block));
     }
-    void TearDown() override { g_InfoBlocks[kVehicleBlock].reset(); }
+    void TearDown() override {
+        g_InfoBlocks.Reset(kVehicleBlock);
+        EndTrace(1);
+    }
+    static void S(unsigned type, unsigned kind, const char* text) { Store(type, kind, text, 0); }
+    static CTrParam& OpenParam() { return *g_pTraceManager->GetCurElmt()->GetParam(); }
     TempToolDir dir; // attached before the block is placed: attaching releases the blocks
     FakeVehicle* vehicle = nullptr;
 };
@@ -225,27 +235,32 @@ TEST_F(VehicleHandOverTest, EntryScreensPassTheirValueOn) {
     } cases[] = {{3, 6, 0}, {11, 50, 1}, {4, 9, 2}, {12, 51, 3}};
     for (const auto& c : cases) {
         vehicle->calls.clear();
-        CTrCard card(c.kind);
-        card.GetParam()->SetAttribut(100, "frame");
-        card.GetParam()->SetAttribut(c.number, "first");
-        card.GetParam()->SetAttribut(c.number, "second");
-        EXPECT_EQ(Get(*card.GetParam(), c.number), "second");
+        S(2, c.kind, "DEBUT");
+        S(3, 100, "frame");
+        S(3, c.number, "first");
+        S(3, c.number, "second");
+        EXPECT_EQ(Get(OpenParam(), c.number), "second");
         const std::vector<std::pair<int, std::string>> expected = {{c.blockAttribute, "first"},
                                                                    {c.blockAttribute, "second"}};
         EXPECT_EQ(vehicle->calls, expected) << c.kind;
     }
 }
 
-TEST_F(VehicleHandOverTest, LoadingAStoredCardPassesTheValueOnToo) {
+// A stored card read back (a replay or a print) describes another session:
+// the vehicle block of the recording is left alone.
+TEST_F(VehicleHandOverTest, LoadingAStoredCardLeavesTheBlockAlone) {
     WriteFile(dir.Path("card.xml"), "<CARD NAME=\"11\" CALLER=\"\" RECIPIENT=\"\" DATE_HOUR=\"\">\n"
-                                    "<PARAM>\n<ATTRIBUT NAME=\"VIN\">VF1XYZ</ATTRIBUT>\n</PARAM>\n"
+                                    "<PARAM>\n<ATTRIBUT NAME=\"VIN\">QZWXYZ</ATTRIBUT>\n</PARAM>\n"
                                     "<STATUS></STATUS>\n<STATUS></STATUS>\n</CARD>\n");
     TraceStream stream;
     ASSERT_TRUE(stream.Open(dir.Path("card.xml"), TraceStream::kRead));
     CTrCard card;
     card.XMLLoad(stream);
-    const std::vector<std::pair<int, std::string>> expected = {{1, "VF1XYZ"}};
-    EXPECT_EQ(vehicle->calls, expected);
+    EXPECT_EQ(Get(*card.GetParam(), 50), "QZWXYZ");
+    EXPECT_TRUE(vehicle->calls.empty());
+    // Nor does a parameter set directly, outside the recording.
+    card.GetParam()->SetAttribut(50, "QZWDIRECT");
+    EXPECT_TRUE(vehicle->calls.empty());
 }
 
 TEST_F(VehicleHandOverTest, OtherScreensLeaveTheBlockAlone) {
@@ -253,83 +268,105 @@ TEST_F(VehicleHandOverTest, OtherScreensLeaveTheBlockAlone) {
         int kind, number;
     } cases[] = {{129, 50}, {129, 51}, {129, 6}, {18, 50}, {18, 51}, {13, 6}, {110, 50}, {136, 50}};
     for (const auto& c : cases) {
-        CTrCard card(c.kind);
-        card.GetParam()->SetAttribut(c.number, "value");
-        EXPECT_EQ(Get(*card.GetParam(), c.number), "value");
+        S(2, c.kind, "DEBUT");
+        S(3, c.number, "value");
+        EXPECT_EQ(Get(OpenParam(), c.number), "value");
     }
     EXPECT_TRUE(vehicle->calls.empty());
 }
 
-TEST(VehicleHandOver, WithoutAVehicleBlockOnlyTheRowIsSet) {
-    g_InfoBlocks[kVehicleBlock].reset();
-    CTrPVIN vin;
-    vin.SetAttribut(50, "VF1");
-    EXPECT_EQ(Get(vin, 50), "VF1");
+TEST_F(VehicleHandOverTest, WithoutAVehicleBlockOnlyTheRowIsSet) {
+    g_InfoBlocks.Reset(kVehicleBlock);
+    S(2, 11, "DEBUT");
+    S(3, 50, "QZW");
+    EXPECT_EQ(Get(OpenParam(), 50), "QZW");
+    EXPECT_EQ(g_InfoBlocks.Get(kVehicleBlock), nullptr);
 }
 
-// The data set: a file of the host copied into the history directory.
+// The data set: the recorder copies the host's file into the history directory
+// under the data-set name of the trace and names the copy in the card.
 class DataSetTest : public ::testing::Test {
 protected:
+    static void S(unsigned type, unsigned kind, const char* text) { Store(type, kind, text, 0); }
+    // A data-set card opened in a new trace, and its parameter.
+    static CTrParam& OpenDataSetCard() {
+        NewTrace();
+        S(2, 106, "DEBUT");
+        return *g_pTraceManager->GetCurElmt()->GetParam();
+    }
+    void TearDown() override { EndTrace(1); }
     TempToolDir dir;
 };
 
-TEST_F(DataSetTest, GeneratedNameUsesTheLastSavedNumber) {
-    {
-        CTrPJDD missing;
-        EXPECT_EQ(missing.GetGeneratedName(), "trjdd0.jdd");
+TEST_F(DataSetTest, NameComesFromTheLastDataSetNumber) {
+    const struct {
+        const char* settings;
+        const char* name;
+    } cases[] = {
+        {nullptr, "trjdd0.jdd"},
+        {"[JDD]\nLastSaved=7\n", "trjdd7.jdd"},
+        {"[JDD]\nLastSaved= 07 \n", "trjdd7.jdd"},
+        {"[JDD]\nLastSaved=abc\n", "trjdd0.jdd"},
+        {"[JDD]\nLastSaved=../x\n", "trjdd0.jdd"},
+        {"[JDD]\nLastSaved=-3\n", "trjdd0.jdd"},
+    };
+    for (const auto& c : cases) {
+        if (c.settings != nullptr)
+            dir.Write("Kelvamo.ini", c.settings);
+        EXPECT_EQ(g_pTraceManager->DataSetFileName(), c.name) << (c.settings ? c.settings : "");
     }
-    dir.Write("Kelvamo.ini", "[JDD]\nLastSaved=7\n");
-    CTrPJDD param;
-    EXPECT_EQ(param.GetGeneratedName(), "trjdd7.jdd");
 }
 
 TEST_F(DataSetTest, RecordingCopiesTheFileAndNamesTheCopy) {
     dir.Write("Kelvamo.ini", "[JDD]\nLastSaved=12\n");
     const std::string content = std::string("data\0set\xff\n", 10);
     dir.Write("host/out.jdd", content);
-    CTrPJDD param;
-    param.SetAttribut(12, "ABS");
-    param.SetAttribut(32, dir.Path("host/out.jdd"));
-    EXPECT_EQ(ReadFile(dir.Histo() + "trjdd12.jdd"), content);
-    EXPECT_EQ(Get(param, 32), "trjdd12.jdd");
+    CTrParam& param = OpenDataSetCard(); // the new trace has data set 13
+    S(3, 12, "ABS");
+    S(3, 32, dir.Path("host/out.jdd").c_str());
+    EXPECT_EQ(ReadFile(dir.Histo() + "trjdd13.jdd"), content);
+    EXPECT_EQ(Get(param, 32), "trjdd13.jdd");
     EXPECT_EQ(RenderParam(param),
-              AttributeLine("FAMILY", "ABS") + AttributeLine("JDDFILE", "trjdd12.jdd"));
+              AttributeLine("FAMILY", "ABS") + AttributeLine("JDDFILE", "trjdd13.jdd"));
     // A second file replaces the copy.
     dir.Write("host/second.jdd", "second");
-    param.SetAttribut(32, dir.Path("host/second.jdd"));
-    EXPECT_EQ(ReadFile(dir.Histo() + "trjdd12.jdd"), "second");
+    S(3, 32, dir.Path("host/second.jdd").c_str());
+    EXPECT_EQ(ReadFile(dir.Histo() + "trjdd13.jdd"), "second");
 }
 
 TEST_F(DataSetTest, MissingFileStillNamesTheCopy) {
-    CTrPJDD param;
-    param.SetAttribut(32, dir.Path("no-such.jdd"));
-    EXPECT_FALSE(FileExists(dir.Histo() + "trjdd0.jdd"));
-    EXPECT_EQ(Get(param, 32), "trjdd0.jdd");
+    CTrParam& param = OpenDataSetCard();
+    S(3, 32, dir.Path("no-such.jdd").c_str());
+    EXPECT_FALSE(FileExists(dir.Histo() + "trjdd1.jdd"));
+    EXPECT_EQ(Get(param, 32), "trjdd1.jdd");
 }
 
 TEST_F(DataSetTest, EmptyValueDoesNothing) {
-    CTrPJDD param;
-    param.SetAttribut(32, "");
+    CTrParam& param = OpenDataSetCard();
+    S(3, 32, "");
     EXPECT_EQ(Get(param, 32), "");
-    EXPECT_FALSE(FileExists(dir.Histo() + "trjdd0.jdd"));
+    EXPECT_FALSE(FileExists(dir.Histo() + "trjdd1.jdd"));
 }
 
-TEST_F(DataSetTest, ReadingAStoredTraceKeepsTheValueAndCopiesNothing) {
+TEST_F(DataSetTest, APrintOfTheRunningTraceDoesNotStopTheCopy) {
     dir.Write("host/out.jdd", "content");
-    // The manager reads a stored trace (mode 2) while the card is loaded.
-    dir.Write("version.txt", "VSOFTVISU=21.00\n");
-    dir.Write("hist/stored.xml",
-              "<SESMARK>\n<VERSION VERSION_TRACE=\"1\" VERSION_CD=\"21.00\"\n/>\n"
-              "</SESMARK>");
-    ASSERT_EQ(g_pTraceManager->Simulate("stored.xml", dir.Histo()), 1);
-    ASSERT_EQ(g_pTraceManager->GetMode(), CTrMngr::kReading);
+    CTrParam& param = OpenDataSetCard();
+    ASSERT_EQ(Print(0, 0), 1);
+    S(3, 32, dir.Path("host/out.jdd").c_str());
+    EndPrint();
+    EXPECT_EQ(ReadFile(dir.Histo() + "trjdd1.jdd"), "content");
+    EXPECT_EQ(Get(param, 32), "trjdd1.jdd");
+}
+
+// A card read back from a stored trace, or a parameter set outside the
+// recording, keeps the value as given and copies nothing.
+TEST(DataSet, OutsideTheRecordingTheValueIsKeptAndNothingCopied) {
+    TempToolDir dir;
+    dir.Write("host/out.jdd", "content");
     CTrPJDD param;
     param.SetAttribut(32, dir.Path("host/out.jdd"));
     EXPECT_EQ(Get(param, 32), dir.Path("host/out.jdd"));
     EXPECT_FALSE(FileExists(dir.Histo() + "trjdd0.jdd"));
-    param.SetAttribut(32, "");
-    EXPECT_EQ(Get(param, 32), "");
-    g_pTraceManager->EndSimulate();
 }
 
 // The fault list keeps each frame as the row's table value too.
@@ -401,11 +438,11 @@ TEST(PvnTelecoding, HeadingFieldsRecordsAndTheUnwrittenKey) {
 
 TEST(Connection, TwoVinRowsShareOneNumber) {
     CTrPBranchement param;
-    param.SetAttribut(50, "VF1");
+    param.SetAttribut(50, "QZW");
     param.SetAttribut(5, "K");
-    EXPECT_EQ(Get(param, 50), "VF1");
+    EXPECT_EQ(Get(param, 50), "QZW");
     EXPECT_EQ(RenderParam(param), AttributeLine("FUNCTION", "") + AttributeLine("WAITTEXT", "") +
-                                      AttributeLine("VIN", "VF1") + AttributeLine("VIN", "VF1") +
+                                      AttributeLine("VIN", "QZW") + AttributeLine("VIN", "QZW") +
                                       AttributeLine("KEY", "K"));
     // Plain table: a frame has no row to go to.
     param.SetAttribut(100, "frame");

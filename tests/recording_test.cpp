@@ -147,7 +147,7 @@ TEST_F(Recording, WholeSessionIsWrittenAsTheDocumentFormatSays) {
     S(3, 7, "no such row");
     S(2, 1, "FIN");
     S(2, 11, "DEBUT");
-    S(3, 50, "VF1AB000012345678");
+    S(3, 50, "QZWAB000012345678");
     S(2, 11, "FIN");
     S(2, 12, "DEBUT");
     S(3, 51, "123456");
@@ -169,7 +169,7 @@ TEST_F(Recording, WholeSessionIsWrittenAsTheDocumentFormatSays) {
     S(3, 39, "Bay 3");
     S(3, 40, "22/12/2026");
     S(3, 41, "Jean");
-    S(3, 6, "Clio");
+    S(3, 6, "Tavo");
     S(3, 42, "AB-123-CD");
     S(2, 13, "FIN");
     S(2, 10, "DEBUT");
@@ -197,21 +197,21 @@ TEST_F(Recording, WholeSessionIsWrittenAsTheDocumentFormatSays) {
     faults += AttributeLine("COMTRAME", "frame-C");
 
     const std::string expected =
-        kProlog + "<INFO>\n" + MemoBlock("Bay 3", "22/12/2026", "Jean", "Clio", "AB-123-CD") +
+        kProlog + "<INFO>\n" + MemoBlock("Bay 3", "22/12/2026", "Jean", "Tavo", "AB-123-CD") +
         VersionBlock("2.1", "21.00") + WorkplaceBlock(workplace) + CustomerBlock() +
-        VehicleBlock("", "VF1AB000012345678", "", "123456") + "</INFO>\n\n" +
+        VehicleBlock("", "QZWAB000012345678", "", "123456") + "</INFO>\n\n" +
         "<COMMAND NAME=\"7\">\n" +
         Card(1, date,
              AttributeLine("SGMLFILE", "menu.sgml") + AttributeLine("ITEMSELECT", "3") +
                  AttributeLine("ITEMTITLE", "Title") + AttributeLine("PHRASETHESAUR", "P1") +
                  AttributeLine("KEYPRESS", "13") + AttributeLine("COMTRAME", "frame-A") +
                  AttributeLine("COMTRAME", "frame-B")) +
-        Card(11, date, AttributeLine("VIN", "VF1AB000012345678")) +
+        Card(11, date, AttributeLine("VIN", "QZWAB000012345678")) +
         Card(12, date, AttributeLine("KM", "123456")) + Card(102, date, faults) +
         "<CONTEXT NAME=\"ctx\">some text & <more></CONTEXT>\n\n" +
         Card(13, date,
              AttributeLine("PLACE", "Bay 3") + AttributeLine("DATE", "22/12/2026") +
-                 AttributeLine("OPERATOR", "Jean") + AttributeLine("VEHICLE", "Clio") +
+                 AttributeLine("OPERATOR", "Jean") + AttributeLine("VEHICLE", "Tavo") +
                  AttributeLine("REGISTRATION", "AB-123-CD")) +
         "<CARD NAME=\"10\" CALLER=\"caller\" RECIPIENT=\"\" DATE_HOUR=\"" + date +
         "\">\n<PARAM>\n" + AttributeLine("NAME", "Name") + AttributeLine("VALUE", "Dupont") +
@@ -224,8 +224,8 @@ TEST_F(Recording, WholeSessionIsWrittenAsTheDocumentFormatSays) {
                                                   "[JDD]\nLastSaved=1\nHisto1=1\n");
     EXPECT_EQ(g_pTraceManager->GetMode(), 0);
     EXPECT_EQ(g_pTraceManager->GetTrFile(), nullptr);
-    for (int i = 1; i <= 5; ++i)
-        EXPECT_EQ(g_InfoBlocks[i], nullptr) << i;
+    for (InfoBlockIndex index : InfoBlocks::kDocumentOrder)
+        EXPECT_EQ(g_InfoBlocks.Get(index), nullptr) << index;
 }
 
 TEST_F(Recording, HeaderBlocksKeepTheirLengthsWhateverTheValues) {

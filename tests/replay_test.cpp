@@ -6,6 +6,8 @@
 #include "TrManage/Globals.h"
 #include "platform/FileOps.h"
 
+#include <sesmark/InfoClient.h>
+
 #include <sesmark/sesmark.h>
 
 #include <gtest/gtest.h>
@@ -36,11 +38,11 @@ protected:
         S(2, 3, "status one");
         S(2, 1, "FIN");
         S(2, 11, "DEBUT");
-        S(3, 50, "VF1AB000012345678");
+        S(3, 50, "QZWAB000012345678");
         S(2, 11, "FIN");
         S(1, 12, "FIN");
         S(2, 3, "DEBUT");
-        S(3, 6, "Clio");
+        S(3, 6, "Tavo");
         S(2, 3, "FIN");
         S(2, 105, "DEBUT");
         S(3, 31, "12.5");
@@ -111,7 +113,7 @@ TEST_F(Reading, PlayWalksCommandsCardsAndParameters) {
 TEST_F(Reading, PrintOfTheRunningTraceThenRecordingGoesOn) {
     NewTrace();
     S(2, 11, "DEBUT");
-    S(3, 50, "VF1AB000012345678");
+    S(3, 50, "QZWAB000012345678");
     S(2, 11, "FIN");
     SetKM("777");
     S(2, 14, "DEBUT"); // open while printing
@@ -119,7 +121,7 @@ TEST_F(Reading, PrintOfTheRunningTraceThenRecordingGoesOn) {
     ASSERT_EQ(Print(0, 0), 1);
     std::string type, dam, vin, km;
     GetInfoVehicle(type, dam, vin, km);
-    EXPECT_EQ(vin, "VF1AB000012345678");
+    EXPECT_EQ(vin, "QZWAB000012345678");
     EXPECT_EQ(km, "777");
     const int kinds[] = {6, 10, 7, 8, 9, 2};
     for (int kind : kinds)
@@ -140,7 +142,7 @@ TEST_F(Reading, PrintOfTheRunningTraceThenRecordingGoesOn) {
 TEST_F(Reading, PrintOfAMemoDuringARecordingLeavesTheRecordingAsItWas) {
     RecordSample();
     NewTrace(); // trace2
-    std::string vin = "VF1AB000012345678", km = "1", dam = "2";
+    std::string vin = "QZWAB000012345678", km = "1", dam = "2";
     ASSERT_EQ(CopyTrToMemo(3, vin, km, dam, 1), 1);
     S(2, 12, "DEBUT");
     S(3, 51, "5555");
@@ -148,9 +150,9 @@ TEST_F(Reading, PrintOfAMemoDuringARecordingLeavesTheRecordingAsItWas) {
     S(2, 14, "DEBUT");
     S(3, 45, "still open");
     long positions[6];
-    for (int i = 1; i <= 5; ++i)
-        positions[i] = g_InfoBlocks[i]->GetPosition();
-    auto* vehicle = dynamic_cast<CTrIVhc*>(g_InfoBlocks[kVehicleBlock].get());
+    for (InfoBlockIndex i : InfoBlocks::kDocumentOrder)
+        positions[i] = g_InfoBlocks.Get(i)->GetPosition();
+    CTrIVhc* vehicle = g_InfoBlocks.Vehicle();
     ASSERT_NE(vehicle, nullptr);
     EXPECT_EQ(vehicle->IsKMCaptured(), 1);
 
@@ -166,7 +168,7 @@ TEST_F(Reading, PrintOfAMemoDuringARecordingLeavesTheRecordingAsItWas) {
     EndPrint();
 
     EXPECT_EQ(g_pTraceManager->GetMode(), 1);
-    vehicle = dynamic_cast<CTrIVhc*>(g_InfoBlocks[kVehicleBlock].get());
+    vehicle = g_InfoBlocks.Vehicle();
     ASSERT_NE(vehicle, nullptr);
     std::string v;
     vehicle->GetAttribut(3, v);
@@ -174,16 +176,97 @@ TEST_F(Reading, PrintOfAMemoDuringARecordingLeavesTheRecordingAsItWas) {
     vehicle->GetAttribut(1, v);
     EXPECT_EQ(v, "");
     EXPECT_EQ(vehicle->IsKMCaptured(), 1);
-    for (int i = 1; i <= 5; ++i)
-        EXPECT_EQ(g_InfoBlocks[i]->GetPosition(), positions[i]) << i;
+    for (InfoBlockIndex i : InfoBlocks::kDocumentOrder)
+        EXPECT_EQ(g_InfoBlocks.Get(i)->GetPosition(), positions[i]) << i;
     S(2, 14, "FIN");
     EndTrace(1);
     const std::string t = ReadFile(tool.Histo() + History(2));
     EXPECT_NE(t.find(">still open<"), std::string::npos);
     EXPECT_NE(t.find("KM=\"5555"), std::string::npos);
-    EXPECT_EQ(t.find("VF1AB000012345678"), std::string::npos);
+    EXPECT_EQ(t.find("QZWAB000012345678"), std::string::npos);
     EXPECT_EQ(ReadFile(tool.Histo() + History(1)).find("still open"), std::string::npos);
 }
+
+// A recording runs; a print of the given memo slot (0: the running trace) is
+// made; while it is under way the host changes the vehicle data, saves a
+// customer record and closes the open card. The print keeps showing what it
+// read, and the finished trace holds every change.
+struct PrintCase {
+    const char* name;
+    int slot;
+    const char* shownVIN;
+    const char* shownKM;
+};
+
+void PrintTo(const PrintCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PrintDuringRecording : public Reading, public ::testing::WithParamInterface<PrintCase> {};
+
+TEST_P(PrintDuringRecording, HostChangesReachTheRecordingAndThePrintShowsWhatItRead) {
+    const PrintCase& c = GetParam();
+    RecordSample(); // trace1, the memo below is a copy of it
+    const std::string memo = ReadFile(tool.Histo() + History(1));
+    WriteFile(tool.Memo() + "traceS4.xml", memo);
+
+    NewTrace(); // trace2
+    S(2, 11, "DEBUT");
+    S(3, 50, "QZWRECORDED000001");
+    S(2, 11, "FIN");
+    SetKM("100");
+    S(2, 14, "DEBUT");
+    S(3, 45, "open before the print");
+    ASSERT_EQ(Print(c.slot, 0), 1);
+    EXPECT_EQ(g_pTraceManager->GetMode(), 2);
+
+    SetVIN("QZWCHANGED0000002");
+    SetKM("200");
+    SetDAM("0202");
+    {
+        InfoClient customer;
+        customer.SetLastName("Marbo");
+    } // saved into the recording's customer block on destruction
+    S(8, 0, "");
+    S(3, 45, "set while printing");
+    S(2, 14, "FIN");
+
+    std::string type, dam, vin, km;
+    GetInfoVehicle(type, dam, vin, km);
+    EXPECT_EQ(vin, c.shownVIN);
+    EXPECT_EQ(km, c.shownKM);
+    std::string name, unused;
+    GetInfoClient(name, unused, unused, unused, unused, unused, unused, unused, unused, unused,
+                  unused);
+    EXPECT_EQ(name, "");
+    int elements = 0;
+    while (GetInfoDiag() != 0)
+        ++elements;
+    EXPECT_GT(elements, 0);
+    EndPrint();
+
+    EXPECT_EQ(g_pTraceManager->GetMode(), 1);
+    EXPECT_EQ(g_pTraceManager->CurrentTracePath(), tool.Histo() + History(2));
+    EndTrace(1);
+    const std::string t = ReadFile(tool.Histo() + History(2));
+    auto field = [](const char* name, const std::string& value) {
+        return std::string(name) + "=\"" + value + std::string(30 - value.size(), ' ') + "\"";
+    };
+    EXPECT_NE(t.find(field("VIN", "QZWCHANGED0000002")), std::string::npos);
+    EXPECT_NE(t.find(field("KM", "200")), std::string::npos);
+    EXPECT_NE(t.find(field("DAM", "0202")), std::string::npos);
+    EXPECT_NE(t.find(field("NAME", "Marbo")), std::string::npos);
+    EXPECT_NE(t.find("<ATTRIBUT NAME=\"TRACENAME\">set while printing</ATTRIBUT>"),
+              std::string::npos);
+    EXPECT_EQ(t.find(field("VIN", "QZWRECORDED000001")), std::string::npos);
+    EXPECT_EQ(t.substr(t.size() - 10), "</SESMARK>");
+    EXPECT_EQ(ReadFile(tool.Memo() + "traceS4.xml"), memo); // the print wrote nothing
+}
+
+INSTANTIATE_TEST_SUITE_P(Print, PrintDuringRecording,
+                         ::testing::Values(PrintCase{"RunningTrace", 0, "QZWRECORDED000001", "100"},
+                                           PrintCase{"MemoSlot", 4, "QZWAB000012345678", "4242"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Reading, PrintWithNothingRecorded) {
     RecordSample();
@@ -222,17 +305,16 @@ TEST_F(Reading, InformationFunctionsHandTheBlocksOver) {
     ASSERT_EQ(Print(2, 0), 1);
     std::string type, dam, vin, km;
     GetInfoVehicle(type, dam, vin, km); // TYPE, DAM, VIN, KM in this order
-    EXPECT_EQ(type, "Clio");
+    EXPECT_EQ(type, "Tavo");
     EXPECT_EQ(dam, "0101");
-    EXPECT_EQ(vin, "VF1AB000012345678");
+    EXPECT_EQ(vin, "QZWAB000012345678");
     EXPECT_EQ(km, "4242");
     std::string cd, version;
     GetInfoTrace(cd, version);
     EXPECT_EQ(cd, "21.00");
     EXPECT_EQ(version, "2.1");
     EndPrint();
-    for (auto& block : g_InfoBlocks)
-        block.reset();
+    g_InfoBlocks.Clear();
     GetInfoMemo(a, b, c, d, e); // no block: every argument empty
     EXPECT_EQ(a + b + c + d + e, "");
 }
@@ -254,22 +336,22 @@ TEST_F(Reading, VehicleDataOfAStoredTrace) {
     const std::string path = tool.Histo() + History(1);
     std::string type, date = "x", vin = "x", km = "x";
     EXPECT_EQ(GetTraceInfoVehicule(path, type, date, vin, km), 1);
-    EXPECT_EQ(type, "Clio");
-    EXPECT_EQ(vin, "VF1AB000012345678");
+    EXPECT_EQ(type, "Tavo");
+    EXPECT_EQ(vin, "QZWAB000012345678");
     EXPECT_EQ(km, "4242");
     EXPECT_EQ(date, "0101");
     std::string onlyType;
     EXPECT_EQ(GetTraceInfoTypeVehicule(path, onlyType), 1);
-    EXPECT_EQ(onlyType, "Clio");
+    EXPECT_EQ(onlyType, "Tavo");
 
     const std::string before = ReadFile(path);
-    EXPECT_EQ(SetTraceInfoVehicule(path, "VF3XX000000000001", "01/02/2003", "123456"), 1);
+    EXPECT_EQ(SetTraceInfoVehicule(path, "QZXXX000000000001", "01/02/2003", "123456"), 1);
     const std::string after = ReadFile(path);
     EXPECT_EQ(after.size(), before.size());
     EXPECT_NE(after.find("          KM=\"123456" + std::string(24, ' ') + "\"\n"),
               std::string::npos);
     EXPECT_EQ(GetTraceInfoVehicule(path, type, date, vin, km), 1);
-    EXPECT_EQ(vin, "VF3XX000000000001");
+    EXPECT_EQ(vin, "QZXXX000000000001");
     EXPECT_EQ(date, "01/02/2003");
     EXPECT_EQ(km, "123456");
     // Everything but the three values is unchanged, byte for byte.
@@ -339,10 +421,10 @@ TEST_F(Reading, FailedVehicleDataRewriteLeavesTheTraceIntact) {
                   {FileOps::Op::Rename, 1}};
     for (const Fault& f : faults) {
         FileOps::FailNth(f.op, f.nth);
-        EXPECT_EQ(SetTraceInfoVehicule(path, "VF3XX000000000001", "d", "k"), -1);
+        EXPECT_EQ(SetTraceInfoVehicule(path, "QZXXX000000000001", "d", "k"), -1);
         FileOps::ClearFaults();
         EXPECT_EQ(ReadFile(path), before);
-        EXPECT_FALSE(FileExists(path + ".sesmark-tmp"));
+        EXPECT_EQ(TemporariesBeside(path), "");
     }
 }
 

@@ -55,6 +55,7 @@ public:
         return Render("     ");
     }
     void CopyFrom(CTrInfo& other) override { m_Value = static_cast<FakeBlock&>(other).m_Value; }
+    std::unique_ptr<CTrInfo> Clone() const override { return std::make_unique<FakeBlock>(*this); }
     std::string XMLFormat(long& pos) override {
         pos = m_Position;
         return Render(m_Value);

@@ -22,7 +22,7 @@ protected:
     void Script(const std::string& keys) {
         ASSERT_TRUE(sesmark::SetFormFrontEnd("script=" + keys));
     }
-    CTrIVhc& Vehicle() { return dynamic_cast<CTrIVhc&>(*g_InfoBlocks[kVehicleBlock]); }
+    CTrIVhc& Vehicle() { return *g_InfoBlocks.Vehicle(); }
 
     TempToolDir tool;
 };
@@ -52,13 +52,13 @@ TEST_P(SaisieVINKMCases, CopiesWhatWasValidatedBack) {
 INSTANTIATE_TEST_SUITE_P(
     Entries, SaisieVINKMCases,
     ::testing::Values(
-        EntryCase{"enter_stores_and_returns_1", "VF1AB000012345678{ENTER}4242{ENTER}0101{ENTER}",
-                  "", "", "", 1, "VF1AB000012345678", "4242", "0101"},
+        EntryCase{"enter_stores_and_returns_1", "QZWAB000012345678{ENTER}4242{ENTER}0101{ENTER}",
+                  "", "", "", 1, "QZWAB000012345678", "4242", "0101"},
         EntryCase{"f1_stores_defaults_and_returns_0", "{F1}", "", "", "", 0, "VF000000000000000",
                   "000000", "0000000"},
-        EntryCase{"escape_keeps_the_old_values", "{ESC}", "VF1AB000012345678", "12", "", 0,
-                  "VF1AB000012345678", "12", ""},
-        EntryCase{"script_running_out_keeps_them", "VF12", "", "99", "0303", 0, "", "99", "0303"}),
+        EntryCase{"escape_keeps_the_old_values", "{ESC}", "QZWAB000012345678", "12", "", 0,
+                  "QZWAB000012345678", "12", ""},
+        EntryCase{"script_running_out_keeps_them", "QZW2", "", "99", "0303", 0, "", "99", "0303"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VehicleEntry, NoneFrontEndReturnsAtOnce) {
@@ -70,45 +70,45 @@ TEST_F(VehicleEntry, NoneFrontEndReturnsAtOnce) {
 
 TEST_F(VehicleEntry, EndTraceAsksOnlyWhenAllowedAndSomethingIsMissing) {
     // ask 1: never shown, whatever the flags.
-    Script("VF1AB000012345678{ENTER}1{ENTER}1{ENTER}");
+    Script("QZWAB000012345678{ENTER}1{ENTER}1{ENTER}");
     NewTrace();
     EndTrace(1);
     std::string t = ReadFile(tool.Histo() + "trace1.xml");
-    EXPECT_EQ(t.find("VF1AB000012345678"), std::string::npos);
+    EXPECT_EQ(t.find("QZWAB000012345678"), std::string::npos);
 
     // ask 0 after both cards closed: not shown either.
-    Script("VF1AB000012345678{ENTER}1{ENTER}1{ENTER}");
+    Script("QZWAB000012345678{ENTER}1{ENTER}1{ENTER}");
     NewTrace();
     Store(2, 11, "DEBUT", 0);
-    Store(3, 50, "VF3CD000000000001", 0);
+    Store(3, 50, "QZXCD000000000001", 0);
     Store(2, 11, "FIN", 0);
     Store(2, 12, "DEBUT", 0);
     Store(3, 51, "10", 0);
     Store(2, 12, "FIN", 0);
     EndTrace(0);
     t = ReadFile(tool.Histo() + "trace2.xml");
-    EXPECT_EQ(t.find("VF1AB000012345678"), std::string::npos);
-    EXPECT_NE(t.find("VF3CD000000000001"), std::string::npos);
+    EXPECT_EQ(t.find("QZWAB000012345678"), std::string::npos);
+    EXPECT_NE(t.find("QZXCD000000000001"), std::string::npos);
 
     // ask 0 with the mileage missing: shown, and what is typed reaches the file.
-    Script("VF1AB000012345678{ENTER}4242{ENTER}0101{ENTER}");
+    Script("QZWAB000012345678{ENTER}4242{ENTER}0101{ENTER}");
     NewTrace();
     EndTrace(0);
     t = ReadFile(tool.Histo() + "trace3.xml");
-    EXPECT_NE(t.find("VIN=\"VF1AB000012345678" + std::string(13, ' ') + "\""), std::string::npos);
+    EXPECT_NE(t.find("VIN=\"QZWAB000012345678" + std::string(13, ' ') + "\""), std::string::npos);
     EXPECT_NE(t.find("KM=\"4242" + std::string(26, ' ') + "\""), std::string::npos);
 }
 
 TEST_F(VehicleEntry, CopyToMemoAsksAndHandsTheValuesBack) {
-    Script("VF1AB000012345678{ENTER}4242{ENTER}0101{ENTER}");
+    Script("QZWAB000012345678{ENTER}4242{ENTER}0101{ENTER}");
     NewTrace();
     std::string vin, km, dam;
     ASSERT_EQ(CopyTrToMemo(1, vin, km, dam, 0), 1);
-    EXPECT_EQ(vin, "VF1AB000012345678");
+    EXPECT_EQ(vin, "QZWAB000012345678");
     EXPECT_EQ(km, "4242");
     EXPECT_EQ(dam, "0101");
     EndTrace(0); // both flags are set now: not asked again
-    EXPECT_NE(ReadFile(tool.Memo() + "traceS1.xml").find("VF1AB000012345678"), std::string::npos);
+    EXPECT_NE(ReadFile(tool.Memo() + "traceS1.xml").find("QZWAB000012345678"), std::string::npos);
 }
 
 TEST_F(VehicleEntry, TitleComesFromTheDisplayServerWhenItHasATarget) {

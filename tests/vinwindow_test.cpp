@@ -48,8 +48,8 @@ void CheckEntry(const Entry& e) {
     EXPECT_EQ(window.GetCodeDAMChoisi(), e.damOut) << e.name;
 }
 
-const char kVin17[] = "VF1234567890ABCDE";
-const char kVin16[] = "VF1234567890ABCD";
+const char kVin17[] = "QZW234567890ABCDE";
+const char kVin16[] = "QZW234567890ABCD";
 
 TEST_F(VinWindow, ScriptedEntries) {
     const auto A = SAISIE_VIN_KM_DAM;
@@ -84,9 +84,9 @@ TEST_F(VinWindow, ScriptedEntries) {
          "", "", ""},
         {"single zeros are defaults too", "VF000000000000000", "0", "0", A, 0, "", 27, "", "", ""},
         {"pre-filled VIN cleared and retyped", v17, "", "", A, 0,
-         "{DEL}WVWZZZ1JZXW000001{ENTER}{F1}", 112, "WVWZZZ1JZXW000001", "000000", "0000000"},
+         "{DEL}QZTZZZ1JZXW000001{ENTER}{F1}", 112, "QZTZZZ1JZXW000001", "000000", "0000000"},
         {"edit refuses what a field does not accept", "", "", "", A, 1,
-         "VF12-34567890ABCDEFG{ENTER}12a3{ENTER}d4{ENTER}", 13, "VF1234567890ABCDE", "123", "d4"},
+         "QZW2-34567890ABCDEFG{ENTER}12a3{ENTER}d4{ENTER}", 13, "QZW234567890ABCDE", "123", "d4"},
         {"arrows stay within the fields", "", "", "", A, 0,
          "{UP}{DOWN}{DOWN}{DOWN}{RIGHT}99{ENTER}", 13, "VF000000000000000", "000000", "99"},
         {"mandatory: given values accepted as they stand", v17, "1", "D", A, 1,

@@ -3,6 +3,7 @@
 // and its identification form (TEvSaisieIdPdv).
 #include "Commands.h"
 #include "Common.h"
+#include "ValueChecks.h"
 
 #include <sesmark/InfoPointDeVente.h>
 #include <sesmark/TEvSaisieIdPdv.h>
@@ -122,7 +123,7 @@ bool ParseInt(const std::string& text, int& value) {
     return ec == std::errc() && end == last && first != last;
 }
 
-int RunPdvSet(const CliContext& context, const std::vector<std::string>& assignments) {
+int RunPdvSet(const CliContext& context, const std::vector<std::string>& assignments, bool dryRun) {
     context.AttachedToolDir();
     // Every assignment is checked before the record is touched: a bad one
     // leaves the file as it was.
@@ -137,15 +138,19 @@ int RunPdvSet(const CliContext& context, const std::vector<std::string>& assignm
         if (field == nullptr)
             throw CliError(kExitBadInput,
                            "unknown key \"" + key + "\" (the keys are those of \"pdv show\")");
-        std::string value;
-        if (!Utf8ToLatin1(assignment.substr(eq + 1), value))
-            throw CliError(kExitBadInput, key + ": \"" + assignment.substr(eq + 1) +
-                                              "\" cannot be written in ISO-8859-1");
+        const std::string value = ArgumentToLatin1(key, assignment.substr(eq + 1));
         // A line of the file ends at its line end, and its value at the next
-        // "<": such a value would not read back.
-        if (value.find_first_of("<\r\n") != std::string::npos)
+        // "<": such a value would not read back. The workplace fields are
+        // written into traces between double quotes ("pdv apply").
+        if (value.find('<') != std::string::npos)
+            throw CliError(kExitBadInput, key + ": a value cannot hold \"<\" in infopdv.xml");
+        if (value.find('"') != std::string::npos)
             throw CliError(kExitBadInput,
-                           key + ": a value cannot hold \"<\" or a line end in infopdv.xml");
+                           key + ": a value cannot hold a double quote (a trace holds it "
+                                 "between double quotes)");
+        if (const std::string problem = ControlCharacterProblem(value); !problem.empty())
+            throw CliError(kExitBadInput,
+                           key + ": \"" + assignment.substr(eq + 1) + "\" " + problem);
         int number = 0;
         if (field->m_SetNumber &&
             (!ParseInt(value, number) || (field->m_Option && number != 0 && number != 1)))
@@ -157,6 +162,13 @@ int RunPdvSet(const CliContext& context, const std::vector<std::string>& assignm
     }
 
     InfoPointDeVente record;
+    if (dryRun) {
+        for (const PdvField* field : order)
+            std::cout << field->m_Key << ": " << Latin1ToUtf8(FieldText(record, *field)) << " -> "
+                      << Latin1ToUtf8(values[field]) << '\n';
+        std::cout << Latin1ToUtf8(record.GetFilePath()) << ": not saved (--dry-run)\n";
+        return kExitDone;
+    }
     for (const auto& [field, value] : values) {
         if (field->m_SetText) {
             (record.*field->m_SetText)(value);
@@ -246,8 +258,12 @@ void AddPdvCommands(CLI::App& app, CliContext& context) {
     auto* set = pdv->add_subcommand("set", "set fields by their keys, then save the record");
     auto assignments = std::make_shared<std::vector<std::string>>();
     set->add_option("KEY=VALUE", *assignments, "a key of the record and its new value")->required();
-    set->callback([&context, assignments] {
-        context.m_Action = [&context, assignments] { return RunPdvSet(context, *assignments); };
+    auto dryRun = std::make_shared<bool>(false);
+    set->add_flag("--dry-run", *dryRun, "show each field's value before and after, save nothing");
+    set->callback([&context, assignments, dryRun] {
+        context.m_Action = [&context, assignments, dryRun] {
+            return RunPdvSet(context, *assignments, *dryRun);
+        };
     });
 
     auto* form = pdv->add_subcommand(

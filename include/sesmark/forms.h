@@ -12,8 +12,8 @@
 //                               "none" when standard input is not a terminal;
 //   "script:<file>"             keys read from a script file;
 //   "script=<text>"             keys given inline.
-// A script is a sequence of typed characters and keys in braces: "VF1234{ENTER}"
-// types "VF1234" and presses Enter. Keys: {ENTER}, {ESC}, {TAB}, {UP}, {DOWN},
+// A script is a sequence of typed characters and keys in braces: "QZ1234{ENTER}"
+// types "QZ1234" and presses Enter. Keys: {ENTER}, {ESC}, {TAB}, {UP}, {DOWN},
 // {LEFT}, {RIGHT}, {BACKSPACE}, {DEL}, {F1} to {F12} (names in any case); "{{"
 // types a "{". Line feeds and carriage returns are ignored, so a script file may
 // be split over lines. One script serves every form shown after it was chosen;

@@ -47,7 +47,7 @@ recorded_tool() {
     run 0 sm init
     run 0 sm record "$FIXTURES/short.session"
     TRACE=$OUT
-    printf 'NewTrace\nStore\t2\t11\tDEBUT\nStore\t3\t50\tVF1AAAAAAAAAAAAA1\nStore\t2\t11\tFIN\nCopyTrToMemo\t1\t\t\t\t1\nEndTrace\t1\n' >memo.session
+    printf 'NewTrace\nStore\t2\t11\tDEBUT\nStore\t3\t50\tQZWAAAAAAAAAAAAA1\nStore\t2\t11\tFIN\nCopyTrToMemo\t1\t\t\t\t1\nEndTrace\t1\n' >memo.session
     run 0 sm record memo.session
     MEMO_TRACE=$(head -1 <<<"$OUT")
 }
@@ -78,7 +78,7 @@ demo)
     run 0 "$SESMARK" demo
     default="$XDG_DATA_HOME/sesmark/tool"
     [[ -f "$default/SETUP.CAD" ]] || fail "demo did not create the default tool directory"
-    has "VF3ABCDEF12345678"
+    has "QZXABCDEF12345678"
     has "card 102 (fault list)"
     has "memo slot 1: copied"
     has "Capteur de pédale : tension élevée"
@@ -99,9 +99,9 @@ import json, sys
 rows = json.loads(sys.argv[1])
 kinds = [(r["kind"], r["slot"]) for r in rows]
 assert kinds == [("history", 1), ("history", 2), ("memo", 1)], kinds
-assert rows[0]["km"] == "4242" and rows[2]["vin"] == "VF1AAAAAAAAAAAAA1", rows
+assert rows[0]["km"] == "4242" and rows[2]["vin"] == "QZWAAAAAAAAAAAAA1", rows
 PY
-    run 0 sm list --vin VF1AAAAAAAAAAAAA1
+    run 0 sm list --vin QZWAAAAAAAAAAAAA1
     has "memo 1"
     grep -q "history 1" <<<"$OUT" && fail "--vin kept another vehicle"
     run 0 sm replay --json "$TRACE"
@@ -123,17 +123,28 @@ PY
     # Record from standard input.
     printf 'NewTrace\nEndTrace\t1\n' | sm record - >"$WORK/out" || fail "record -"
     grep -qx "${TOOL}hist/trace3.xml" "$WORK/out" || fail "record - printed $(cat "$WORK/out")"
+    # The path printed is the file written, whatever the settings file looks like.
+    printf '[FichierFIFO\nFifoLength=5\n' >"$TOOL/Kelvamo.ini"
+    run 0 sm record "$FIXTURES/short.session"
+    [[ -f "$OUT" && "$(tail -c 10 "$OUT")" == "</SESMARK>" ]] || fail "record printed $OUT, not the trace"
+    # A recording that cannot be written is reported, not passed off as done.
+    rm -rf "$TOOL/hist"
+    run 1 sm record "$FIXTURES/short.session"
+    [[ "$OUT" == "${TOOL}hist/trace"*".xml" ]] || fail "failed record printed $OUT"
+    [[ "$ERR" == "sesmark: $FIXTURES/short.session:1: the trace is not recorded whole: cannot open $OUT: No such file or directory" ]] ||
+        fail "failed record reported: $ERR"
+    mkdir "$TOOL/hist"
     ;;
 print)
     recorded_tool
     run 0 sm print 1
     has "Trace memo slot 1"
-    has "VIN: VF1AAAAAAAAAAAAA1"
+    has "VIN: QZWAAAAAAAAAAAAA1"
     has "card 11 (VIN entry)"
     run 0 sm print 1 --html memo.html
     has "memo.html"
     grep -q '<details>' memo.html || true
-    has "VF1AAAAAAAAAAAAA1" memo.html
+    has "QZWAAAAAAAAAAAAA1" memo.html
     has '<div class="card" data-type="11">' memo.html
     # A history trace goes through a tool directory of its own: the real memo
     # directory is left as it was.
@@ -150,18 +161,82 @@ print)
     ;;
 vehicle_memo)
     recorded_tool
-    run 0 sm vehicle set "$TRACE" --vin VF7ZZZZZZZZZZZZZ9 --km 123456 --dam 01/02/2020
+    run 0 sm vehicle set "$TRACE" --vin QZVZZZZZZZZZZZZZ9 --km 123456 --dam 010220
     run 0 sm vehicle get "$TRACE"
-    has "VIN:  VF7ZZZZZZZZZZZZZ9"
+    has "VIN:  QZVZZZZZZZZZZZZZ9"
     has "km:   123456"
-    has "DAM:  01/02/2020"
+    has "DAM:  010220"
     run 0 sm check "$TRACE"
-    run 2 sm vehicle set "$TRACE" --vin "$(printf 'V%.0s' {1..31})" --km 1 --dam 1
+    run 2 sm vehicle set "$TRACE" --vin "$(printf 'V%.0s' {1..31})" --km 1 --dam 1 --force
+    has "--vin: longer than 30 characters" "$WORK/err"
     run 1 sm vehicle get "$WORK/none.xml"
     run 0 sm memo delete 1
     [[ -e "$TOOL/memo/traceS1.xml" ]] && fail "memo delete left the file"
     run 1 sm memo delete 1
     run 2 sm memo delete one
+    ;;
+vehicle_edit)
+    run 0 sm init
+    printf 'NewTrace\nStore\t2\t11\tDEBUT\nStore\t3\t50\tQZXABCDEF12345678\nStore\t2\t11\tFIN\nStore\t2\t12\tDEBUT\nStore\t3\t51\t84250\nStore\t2\t12\tFIN\nSetDAM\t120319\nEndTrace\t1\n' >v.session
+    run 0 sm record v.session
+    TRACE=$OUT
+    cp "$TRACE" saved.xml
+    # Refused values: exit 2 naming the option and the rule, the trace byte-identical.
+    # The window's rules give way to --force; the rules that keep the trace sound do not.
+    while IFS='|' read -r force option value message; do
+        # shellcheck disable=SC2086
+        run 2 sm vehicle set "$TRACE" $force "$option" "$(printf '%b' "$value")"
+        has "$message" "$WORK/err"
+        cmp -s saved.xml "$TRACE" || fail "vehicle set $force $option $value changed the trace"
+    done <<'TABLE'
+|--vin|SHORT|--vin: "SHORT": a VIN is exactly 17 letters and digits (--force writes it as given)
+|--vin|QZXABCDEF1234567|a VIN is exactly 17 letters and digits
+|--vin|QZXABCDEF123456789|a VIN is exactly 17 letters and digits
+|--vin|QZXABCDEF-2345678|a VIN is exactly 17 letters and digits
+|--vin|QZXABCDéF12345678|a VIN is exactly 17 letters and digits
+|--km|abc|--km: "abc": a mileage is 1 to 6 digits
+|--km|1234567|a mileage is 1 to 6 digits
+|--km||a mileage is 1 to 6 digits
+|--km|-5|a mileage is 1 to 6 digits
+|--dam|notadate|--dam: "notadate": a first-registration date is 1 to 7 letters and digits
+|--dam|12/03/2019|a first-registration date is 1 to 7 letters and digits
+--force|--vin|X<&>"é|--vin: "X<&>"é" holds '<', which would leave the trace no longer well-formed XML
+--force|--vin|A"B|holds '"', which would leave the trace no longer well-formed XML
+--force|--km|1&2|holds '&'
+--force|--dam|a\tb|holds the control character 0x09
+--force|--dam|a\x7fb|holds the control character 0x7F
+--force|--dam|a\xc2\x85b|holds the control character 0x85
+--force|--dam|Łódź|--dam: "Łódź" cannot be written in ISO-8859-1
+--force|--dam|\xe9|cannot be written in ISO-8859-1
+--force|--km|1234567890123456789012345678901|--km: longer than 30 characters
+TABLE
+    run 2 sm vehicle set "$TRACE"
+    has "nothing to change: give --vin, --km or --dam" "$WORK/err"
+    cmp -s saved.xml "$TRACE" || fail "vehicle set without values changed the trace"
+
+    # A dry run shows the block before and after and leaves the file as it was;
+    # its "after" is the block the real rewrite writes.
+    run 0 sm vehicle set "$TRACE" --km 4242 --dry-run
+    cmp -s saved.xml "$TRACE" || fail "--dry-run changed the trace"
+    expected_before=$(sed -n '/^<VEHICLE/,/^\/>/p' saved.xml)
+    [[ "$(sed -n '/^before:$/,/^after:$/p' <<<"$OUT" | sed '1d;$d')" == "$expected_before" ]] ||
+        fail "dry run before: $OUT"
+    after=$(sed -n '/^after:$/,$p' <<<"$OUT" | sed 1d)
+    has '           KM="4242                          "'
+    has "the mileage card (card 12) of the session still holds \"84250\"" "$WORK/err"
+    # Only the mileage changes: the VIN and date are kept from the trace.
+    run 0 sm vehicle set "$TRACE" --km 4242
+    [[ "$(sed -n '/^<VEHICLE/,/^\/>/p' "$TRACE")" == "$after" ]] || fail "the rewrite differs from the dry run"
+    [[ $(wc -c <"$TRACE") -eq $(wc -c <saved.xml) ]] || fail "the rewrite changed the trace's length"
+    run 0 sm vehicle get "$TRACE"
+    [[ "$OUT" == $'type: \nVIN:  QZXABCDEF12345678\nkm:   4242\nDAM:  120319' ]] || fail "partial update: $OUT"
+    # A VIN equal to the card's gives no note; UTF-8 is stored as ISO-8859-1.
+    run 0 sm vehicle set "$TRACE" --vin QZXABCDEF12345678 --dam 'é1' --force
+    [[ -z "$ERR" ]] || fail "a note for a VIN that matches its card: $ERR"
+    grep -q $'DAM="\xe91 ' "$TRACE" || fail "the date is not stored as ISO-8859-1"
+    run 0 sm vehicle get "$TRACE"
+    has "DAM:  é1"
+    run 0 sm check "$TRACE"
     ;;
 check)
     recorded_tool
@@ -199,16 +274,21 @@ errors)
     has "record"
     run 0 sm record --help
     has "SCRIPT"
-    # Malformed script lines: exit 2, file:line, the calls before were made.
+    # Malformed script lines: exit 2 with file:line and what was expected, and
+    # nothing recorded (the history and Kelvamo.ini byte for byte as before).
+    run 0 sm record "$FIXTURES/short.session"
+    snapshot() { (cd "$TOOL" && find . -type f -print0 | sort -z | xargs -0 md5sum); }
+    before=$(snapshot)
     while IFS='|' read -r line message; do
-        printf 'NewTrace\n# comment\n\nStore\t1\t5\tDEBUT\n%b\nStore\t1\t5\tFIN\n' "$line" >bad.session
+        printf 'NewTrace\n# comment\n\nStore\t1\t5\tDEBUT\nStore\t1\t5\tFIN\n%b\n' "$line" >bad.session
         run 2 sm record bad.session
-        has "bad.session:5: $message" "$WORK/err"
-        trace=$(head -1 <<<"$OUT")
-        grep -q '<COMMAND NAME="5">' "$trace" || fail "calls before line 5 were not made ($line)"
-        grep -q '</COMMAND>' "$trace" && fail "a call after the bad line was made ($line)"
+        has "bad.session:6: $message" "$WORK/err"
+        [[ -z "$OUT" ]] || fail "a trace was opened for a bad script ($line): $OUT"
+        [[ "$(snapshot)" == "$before" ]] || fail "a bad last line changed the tool directory ($line)"
     done <<'TABLE'
-Bogus\t1|unknown call "Bogus"
+Bogus\t1|unknown call "Bogus" (expected one of NewTrace, Store, StoreContexte,
+Store 1 5 DEBUT|unknown call "Store 1 5 DEBUT": the fields of a line are separated by one TAB, not by spaces
+EndTrace 1|unknown call "EndTrace 1": the fields of a line are separated by one TAB
 Store\t1|Store takes 3 or 2 arguments, not 1
 Store\t1\t2\t3\t4|Store takes 3 or 2 arguments, not 4
 Store\tx\t2\tDEBUT|argument 1: "x" is not a number
@@ -219,7 +299,18 @@ SetVIN\tVF\\q|argument 1: bad escape "\q"
 SetVIN\tVF\\x4|argument 1: bad escape: \x needs two hexadecimal digits
 SetVIN\tVF\\|argument 1: bad escape: a backslash ends the field
 NewTrace\t1|NewTrace takes 0 arguments, not 1
+SetVIN\t\xe9|not UTF-8, or a character beyond U+00FF that ISO-8859-1 cannot hold (a script in ISO-8859-1 is read with --latin1)
+SetVIN\t\xe2\x82\xac|not UTF-8, or a character beyond U+00FF
 TABLE
+    # A good script before a bad one records nothing either.
+    run 2 sm record "$FIXTURES/short.session" bad.session
+    [[ "$(snapshot)" == "$before" ]] || fail "the good script before a bad one was recorded"
+    # A script that leaves its trace open: ended with EndTrace 1 and a warning.
+    printf 'NewTrace\nStore\t1\t5\tDEBUT\nStore\t1\t5\tFIN\n' >open.session
+    run 0 sm record open.session
+    has "warning: open.session: the script leaves its trace open; ended with EndTrace 1" "$WORK/err"
+    [[ "$(tail -c 10 "$OUT")" == "</SESMARK>" ]] || fail "the open trace was not ended: $(tail -c 40 "$OUT")"
+    run 0 sm check "$OUT"
     # Escapes reach the library as the bytes they stand for.
     printf 'NewTrace\nStoreContexte\tA\\tB\tx\\\\y\\x41\\n\nEndTrace\t1\n' >esc.session
     run 0 sm record esc.session
@@ -231,19 +322,29 @@ TABLE
     ;;
 latin1)
     run 0 sm init
-    run 0 sm record "$FIXTURES/latin1.session"
+    # The same script in UTF-8 (the default) and in ISO-8859-1 (--latin1)
+    # gives the same traces, stamps aside.
+    iconv -f ISO-8859-1 -t UTF-8 "$FIXTURES/latin1.session" >utf8.session
+    run 0 sm record utf8.session
+    utf8_trace=$(head -1 <<<"$OUT")
+    run 0 sm memo delete 2
+    run 2 sm record "$FIXTURES/latin1.session"
+    has "latin1.session:4: not UTF-8" "$WORK/err"
+    run 0 sm record --latin1 "$FIXTURES/latin1.session"
     trace=$(head -1 <<<"$OUT")
-    grep -q $'VF3\xe9\xff' "$trace" || fail "the trace does not hold the raw bytes"
+    stamps() { sed -E 's/[0-9]+\/[0-9]+\/[0-9]+ [0-9]+:[0-9]+:[0-9]+ */<stamp>/g' "$1"; }
+    cmp -s <(stamps "$utf8_trace") <(stamps "$trace") || fail "UTF-8 and --latin1 scripts give different traces: $(diff <(stamps "$utf8_trace") <(stamps "$trace") | head -5)"
+    grep -q $'QZX\xe9\xff' "$trace" || fail "the trace does not hold the raw bytes"
     run 0 sm list --json
     list=$(valid_json <<<"$OUT") || fail "list --json is not valid UTF-8 JSON"
-    has '"vin": "VF3éÿ0000000000001"' <(echo "$list")
+    has '"vin": "QZXéÿ0000000000001"' <(echo "$list")
     run 0 sm replay --json "$trace"
     replay=$(valid_json <<<"$OUT") || fail "replay --json is not valid UTF-8 JSON"
-    has '"value": "VF3éÿ0000000000001"' <(echo "$replay")
+    has '"value": "QZXéÿ0000000000001"' <(echo "$replay")
     has '"frames": ["7E0 01 é"]' <(echo "$replay")
-    has '"value": "Citroën Élysée"' <(echo "$replay")
+    has '"value": "Kervaën Élavée"' <(echo "$replay")
     run 0 sm print 2
-    has "Citroën Élysée"
+    has "Kervaën Élavée"
     ;;
 browser)
     command -v chromium >/dev/null || { echo "chromium is not installed (scripts/deps.sh installs it)"; exit 1; }
@@ -254,7 +355,7 @@ browser)
     [[ $(id -u) -eq 0 ]] && flags+=(--no-sandbox)
     chromium "${flags[@]}" --dump-dom "file://$WORK/report.html" >dom.html 2>chromium.log ||
         fail "chromium: $(tail -3 chromium.log)"
-    has "VF3ABCDEF12345678" dom.html
+    has "QZXABCDEF12345678" dom.html
     has 'data-type="102"' dom.html
     has "card 102 (fault list)" dom.html
     has "7E8 07 59 02 09 01 23 45 2F" dom.html
@@ -274,7 +375,7 @@ vin_entry)
         fail "the pane never showed $1: $(tm capture-pane -p)"
     }
     wait_for "VIN"
-    tm send-keys -l VF3ABCDEF12345678
+    tm send-keys -l QZXABCDEF12345678
     tm send-keys Enter
     tm send-keys -l 84250
     tm send-keys Enter
@@ -283,7 +384,7 @@ vin_entry)
     for _ in $(seq 100); do [[ -s "$WORK/vin.rc" ]] && break; sleep 0.1; done
     tm kill-server 2>/dev/null
     [[ "$(cat "$WORK/vin.rc" 2>/dev/null)" == 0 ]] || fail "vin-entry exit $(cat "$WORK/vin.rc" 2>/dev/null)"
-    [[ "$(cat "$WORK/vin.out")" == $'VIN=VF3ABCDEF12345678\nKM=84250\nDAM=120319\naccepted' ]] ||
+    [[ "$(cat "$WORK/vin.out")" == $'VIN=QZXABCDEF12345678\nKM=84250\nDAM=120319\naccepted' ]] ||
         fail "vin-entry output: $(cat "$WORK/vin.out")"
     ;;
 pdv)
@@ -343,7 +444,18 @@ TypeAppareil=|TypeAppareil: "" is not a number
 TypeAppareil=99999999999|TypeAppareil: "99999999999" is not a number
 Ville=Łódź|Ville: "Łódź" cannot be written in ISO-8859-1
 Ville=a<b|Ville: a value cannot hold "<"
+Ville=a"b|Ville: a value cannot hold a double quote
 TABLE
+    run 2 sm pdv set $'Ville=a\x01b'
+    has "Ville: \"a"$'\x01'"b\" holds the control character 0x01" "$WORK/err"
+    cmp -s saved.xml "$TOOL/infopdv.xml" || fail "a control character changed infopdv.xml"
+    # A dry run shows each value before and after and saves nothing.
+    run 0 sm pdv set --dry-run Ville=Paris "Interlocuteur=Zoé"
+    has "Ville: Besançon -> Paris"
+    has "Interlocuteur:"
+    has "-> Zoé"
+    has "not saved (--dry-run)"
+    cmp -s saved.xml "$TOOL/infopdv.xml" || fail "pdv set --dry-run changed infopdv.xml"
     run 2 sm pdv set $'Ville=Besan\xe7on'
     has "cannot be written in ISO-8859-1" "$WORK/err"
     run 2 sm pdv set
@@ -364,12 +476,13 @@ TABLE
         fail "pdv apply changed other lines: $(diff -a before.xml "$TRACE")"
     run 0 sm check "$TRACE"
     run 0 sm replay "$TRACE"
-    # Refusals: no trace, and a rewrite that cannot be written (its new text
-    # has no place beside the trace): exit 1, the trace as it was.
+    # Refusals: no trace, and a rewrite that cannot be written (a file size
+    # limit of 1 KiB stops its new text, as a full disk would): exit 1, the
+    # trace as it was, no temporary file left.
     run 1 sm pdv apply "$WORK/none.xml"
     cp "$TRACE" applied.xml
-    mkdir "$TRACE.sesmark-tmp"
-    run 1 sm pdv apply "$TRACE"
+    run 1 bash -c 'ulimit -f 1; trap "" XFSZ; exec "$@"' - "$SESMARK" --tool-dir "$TOOL" pdv apply "$TRACE"
+    [[ -z $(find "$(dirname "$TRACE")" -name 'sesmark-*.tmp') ]] || fail "temporary file left beside the trace"
     has "could not be rewritten" "$WORK/err"
     cmp -s applied.xml "$TRACE" || fail "a refused pdv apply changed the trace"
     # A record that cannot be saved is not reported as saved; with no record
@@ -432,6 +545,28 @@ tool_id)
     sed -i "s|^PathPreservedFiles=.*|PathPreservedFiles=$WORK/nowhere/|" "$TOOL/SETUP.CAD"
     run 1 sm tool-id --serial a --major 1 --minor 2 --cd 3
     has "$WORK/nowhere/InfoTool.xml: cannot be written" "$WORK/err"
+    ;;
+private)
+    # Files of mode 600 hold customer and vehicle data: every command that
+    # rewrites one keeps it 600 (and a file it creates follows the umask).
+    recorded_tool
+    run 0 sm tool-id --serial S-1 --major 1 --minor 2 --cd 3
+    for f in "$TRACE" "$TOOL/infopdv.xml" "$TOOL/Kelvamo.ini" "$TOOL/InfoTool.xml"; do
+        chmod 600 "$f"
+    done
+    run 0 sm vehicle set "$TRACE" --vin ZX9ZZZZZZZZZZZZZ9 --km 1 --dam 010220
+    run 0 sm pdv set Ville=Lyon
+    run 0 sm pdv apply "$TRACE"
+    run 0 sm tool-id --serial S-2 --major 1 --minor 2 --cd 3
+    run 0 sm record "$FIXTURES/short.session"
+    for f in "$TRACE" "$TOOL/infopdv.xml" "$TOOL/Kelvamo.ini" "$TOOL/InfoTool.xml"; do
+        [[ $(stat -c %a "$f") == 600 ]] || fail "$f is now $(stat -c %a "$f")"
+    done
+    has '<NUM_SERIE>S-2</NUM_SERIE>' "$TOOL/InfoTool.xml"
+    [[ -z $(find "$TOOL" -name 'sesmark-*.tmp') ]] || fail "temporary files left: $(find "$TOOL" -name 'sesmark-*.tmp')"
+    rm "$TOOL/InfoTool.xml"
+    (umask 027 && "$SESMARK" --tool-dir "$TOOL" tool-id --serial S-3 --major 1 --minor 2 --cd 3 >/dev/null)
+    [[ $(stat -c %a "$TOOL/InfoTool.xml") == 640 ]] || fail "new InfoTool.xml under umask 027: $(stat -c %a "$TOOL/InfoTool.xml")"
     ;;
 *)
     echo "unknown group $GROUP" >&2

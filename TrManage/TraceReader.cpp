@@ -1,0 +1,598 @@
+// The public trace reader: the library's tag scan and element reader on a
+// stream of its own. It steps to each element exactly as the library's loaders
+// do (CTrFileReader.cpp, the loaders of the elements), so that what it yields
+// is what a replay reads; it keeps the raw parsed texts where a loader would
+// keep only what its element class knows.
+#include <sesmark/reader.h>
+
+#include "TrManage/CTrCard.h"
+#include "TrManage/CTrCmd.h"
+#include "TrManage/CTrICstm.h"
+#include "TrManage/CTrIMemo.h"
+#include "TrManage/CTrIPdV.h"
+#include "TrManage/CTrITr.h"
+#include "TrManage/CTrIVhc.h"
+#include "TrManage/CXMLElt.h"
+#include "TrManage/TagScan.h"
+#include "TrManage/TraceTags.h"
+#include "platform/TraceStream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <sys/stat.h>
+
+namespace sesmark {
+
+namespace {
+
+constexpr std::size_t kLineBuffer = 64 * 1024;
+
+// Lines of byte offsets, counted on a stream of its own so that the reading
+// stream's steps back and forth never count twice. Offsets are asked for in
+// increasing order; an earlier one starts the count again from the top.
+class LineCounter {
+public:
+    explicit LineCounter(const std::string& path) : m_Path(path) {}
+
+    std::uint64_t LineAt(std::uint64_t offset) {
+        if (offset < m_Offset) {
+            m_Offset = 0;
+            m_Line = 1;
+        }
+        if (!m_Stream.IsOpen() && !m_Stream.Open(m_Path, TraceStream::kRead))
+            return 0;
+        if (!m_Buffer)
+            m_Buffer = std::make_unique<char[]>(kLineBuffer);
+        m_Stream.Seek(static_cast<long>(m_Offset));
+        while (m_Offset < offset) {
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(offset - m_Offset, kLineBuffer));
+            const std::size_t got = m_Stream.Read(m_Buffer.get(), want);
+            if (got == 0)
+                break;
+            m_Line +=
+                static_cast<std::uint64_t>(std::count(m_Buffer.get(), m_Buffer.get() + got, '\n'));
+            m_Offset += got;
+        }
+        return m_Line;
+    }
+
+private:
+    std::string m_Path;
+    TraceStream m_Stream;
+    std::unique_ptr<char[]> m_Buffer;
+    std::uint64_t m_Offset = 0;
+    std::uint64_t m_Line = 1;
+};
+
+// The layout of each header block, by element kind.
+const InfoLayout* LayoutOfKind(int kind) {
+    switch (kind) {
+    case 6:
+        return &CTrIMemo::Layout();
+    case 7:
+        return &CTrIPdV::Layout();
+    case 8:
+        return &CTrICstm::Layout();
+    case 9:
+        return &CTrIVhc::Layout();
+    case 10:
+        return &CTrITr::Layout();
+    default:
+        return nullptr;
+    }
+}
+
+bool IsBlankOrNul(int c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0';
+}
+
+std::string Printable(const std::string& tag) {
+    std::string shown;
+    for (const char c : tag) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            static const char kHex[] = "0123456789abcdef";
+            shown += "\\x";
+            shown += kHex[u >> 4];
+            shown += kHex[u & 15];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+} // namespace
+
+const std::string* HeaderBlock::Find(std::string_view name) const {
+    for (const Attribute& attribute : attributes)
+        if (attribute.name == name)
+            return &attribute.value;
+    return nullptr;
+}
+
+const char* ProblemKindName(ProblemKind kind) {
+    switch (kind) {
+    case ProblemKind::NotATrace:
+        return "not a trace";
+    case ProblemKind::Unreadable:
+        return "unreadable";
+    case ProblemKind::UnknownElement:
+        return "unknown element";
+    case ProblemKind::CutElement:
+        return "cut element";
+    case ProblemKind::MissingEpilogue:
+        return "missing epilogue";
+    case ProblemKind::DepthLimit:
+        return "depth limit";
+    case ProblemKind::BlockLength:
+        return "block length";
+    }
+    return "problem";
+}
+
+namespace {
+
+// The reader's state and steps; in an unnamed namespace so that none of it
+// is exported with the public class.
+struct ReaderState {
+    explicit ReaderState(const std::string& p) : path(p), lines(p) {}
+
+    std::string path;
+    TraceStream stream;
+    LineCounter lines;
+    std::uint64_t size = 0;
+    bool started = false;
+    bool done = false;
+    bool rootSeen = false;
+    bool epilogueSeen = false;
+    bool commandOpen = false;
+    int command = 0;
+    std::string tag;
+
+    // The card last read, handed out with its Card entry and then frame by frame.
+    Card card;
+    bool cardPending = false;
+    std::size_t nextFrame = 0;
+    std::size_t frameCount = 0;
+    std::deque<Entry> queue;
+
+    bool Next(Entry& out);
+    void Produce();
+    void Start();
+    void Finish(std::uint64_t endOffset);
+    void AddProblem(ProblemKind kind, std::uint64_t offset, std::string message);
+    void ParseChecks(std::uint64_t offset, const char* what);
+    std::uint64_t TagOffset() const;
+
+    void ReadCard(std::uint64_t offset);
+    void ReadContext(std::uint64_t offset);
+    void ReadBlock(const TraceTag& row, std::uint64_t offset);
+    void ReadCommand(std::uint64_t offset);
+    void SkipUnknown(std::uint64_t offset);
+};
+
+} // namespace
+
+struct TraceReader::Impl : ReaderState {
+    using ReaderState::ReaderState;
+};
+
+void ReaderState::AddProblem(ProblemKind kind, std::uint64_t offset, std::string message) {
+    Entry& entry = queue.emplace_back();
+    entry.kind = EntryKind::Problem;
+    entry.command = command;
+    entry.offset = offset;
+    entry.problem.kind = kind;
+    entry.problem.offset = offset;
+    entry.problem.line = lines.LineAt(offset);
+    entry.problem.message = std::move(message);
+}
+
+std::uint64_t ReaderState::TagOffset() const {
+    // The scan stands after the tag and the blank that ended it, or after its ">".
+    const std::uint64_t back = tag.size() + (!tag.empty() && tag.back() == '>' ? 0 : 1);
+    const std::uint64_t at = static_cast<std::uint64_t>(stream.Tell());
+    return at > back ? at - back : 0;
+}
+
+// What the element reader met while parsing the element at offset.
+void ReaderState::ParseChecks(std::uint64_t offset, const char* what) {
+    if (CXMLElt::TakeDepthLimitMet())
+        AddProblem(ProblemKind::DepthLimit, offset,
+                   std::string(what) + " nests deeper than " + std::to_string(CXMLElt::kMaxLevel) +
+                       " levels: the deeper elements are read into the one above");
+    if (stream.TakeEndMet())
+        AddProblem(ProblemKind::CutElement, offset,
+                   std::string(what) + " cut by the end of the file");
+}
+
+void ReaderState::Start() {
+    started = true;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !stream.Open(path, TraceStream::kRead)) {
+        AddProblem(ProblemKind::Unreadable, 0,
+                   std::string("cannot open the file: ") + std::strerror(errno));
+        done = true;
+        return;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        AddProblem(ProblemKind::Unreadable, 0, "a directory, not a trace file");
+        done = true;
+        return;
+    }
+    size = static_cast<std::uint64_t>(info.st_size);
+    // Before the root: the prolog and the document type are passed over.
+    while (!rootSeen) {
+        if (!ScanTagText(stream, tag)) {
+            if (stream.ReadFailed())
+                AddProblem(ProblemKind::Unreadable, static_cast<std::uint64_t>(stream.Tell()),
+                           "read error");
+            AddProblem(ProblemKind::NotATrace, 0, "no root element <SESMARK>: not a trace");
+            done = true;
+            return;
+        }
+        if (tag == "<SESMARK>")
+            rootSeen = true;
+    }
+    stream.TakeEndMet();
+}
+
+void ReaderState::Finish(std::uint64_t endOffset) {
+    if (!tag.empty())
+        AddProblem(ProblemKind::CutElement, TagOffset() + 1,
+                   "tag " + Printable(tag) + " cut by the end of the file");
+    if (commandOpen) {
+        Entry& end = queue.emplace_back();
+        end.kind = EntryKind::CommandEnd;
+        end.command = command;
+        end.endSeen = false;
+        end.offset = endOffset;
+        commandOpen = false;
+        command = 0;
+    }
+    if (stream.ReadFailed())
+        AddProblem(ProblemKind::Unreadable, endOffset, "read error");
+    if (!epilogueSeen)
+        AddProblem(ProblemKind::MissingEpilogue, endOffset,
+                   "no closing </SESMARK> (the session did not end)");
+    done = true;
+}
+
+void ReaderState::ReadCard(std::uint64_t offset) {
+    const long reached = stream.Tell();
+    stream.Back(static_cast<long>(tag.size()) + 1); // to the "<", as the card loader stands
+    CXMLElt root(&stream, 0);
+    root.Parse("CARD");
+
+    card.type = 0;
+    card.caller.clear();
+    card.recipient.clear();
+    card.dateHour.clear();
+    card.status.clear();
+    card.parameters.clear();
+    card.frames.clear();
+    card.offset = offset;
+    card.line = lines.LineAt(offset);
+    for (int i = 0; i < root.GetAttrCount(); ++i) {
+        const std::string name = root.GetAttrName(i);
+        if (name == "NAME")
+            card.type = CTrCard::ValidateCardKind(
+                static_cast<int>(std::strtol(root.GetAttrValue(i).c_str(), nullptr, 10)));
+        else if (name == "CALLER")
+            card.caller = root.GetAttrValue(i);
+        else if (name == "RECIPIENT")
+            card.recipient = root.GetAttrValue(i);
+        else if (name == "DATE_HOUR")
+            card.dateHour = root.GetAttrValue(i);
+    }
+    const CardClass* cls = FindCardClass(card.type);
+    for (CXMLElt* child = root.GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+        const std::string name = child->GetName();
+        if (name == "PARAM") {
+            for (CXMLElt* line = child->GetFirstChild(); line != nullptr;
+                 line = line->GetNextSibling()) {
+                // The first attribute names the row, whatever it is called.
+                std::string lineTag = line->GetAttrValue(0);
+                if (lineTag == "COMTRAME") {
+                    card.frames.push_back(line->GetText());
+                    continue;
+                }
+                Parameter& parameter = card.parameters.emplace_back();
+                const CatalogueRow* row = cls != nullptr ? FindRow(*cls, lineTag) : nullptr;
+                parameter.number = row != nullptr ? row->number : -1;
+                parameter.list = row != nullptr && row->list;
+                parameter.tag = std::move(lineTag);
+                parameter.value = line->GetText();
+            }
+        } else if (name == "STATUS") {
+            card.status.push_back(child->GetText());
+        }
+    }
+    root.DeleteTree();
+    if (stream.Tell() < reached)
+        stream.Seek(reached);
+
+    Entry& entry = queue.emplace_back();
+    entry.kind = EntryKind::Card; // its content is handed out from `card`
+    entry.command = command;
+    entry.offset = offset;
+    ParseChecks(offset, "card");
+}
+
+void ReaderState::ReadContext(std::uint64_t offset) {
+    const long reached = stream.Tell();
+    stream.Back(11); // as the context loader steps back
+    CXMLElt element(&stream, 0);
+    element.Parse("CONTEXT");
+    Entry& entry = queue.emplace_back();
+    entry.kind = EntryKind::Context;
+    entry.command = command;
+    entry.offset = offset;
+    entry.context.offset = offset;
+    entry.context.line = lines.LineAt(offset);
+    for (int i = 0; i < element.GetAttrCount(); ++i)
+        if (element.GetAttrName(i) == "NAME")
+            entry.context.name = element.GetAttrValue(i);
+    entry.context.text = element.GetText();
+    element.DeleteTree();
+    if (stream.Tell() < reached)
+        stream.Seek(reached);
+    ParseChecks(offset, "context");
+}
+
+void ReaderState::ReadBlock(const TraceTag& row, std::uint64_t offset) {
+    const InfoLayout& layout = *LayoutOfKind(row.kind);
+    const long reached = stream.Tell();
+    stream.Back(layout.stepBack); // as the block loaders step back
+    CXMLElt element(&stream, 0);
+    element.Parse(layout.element);
+
+    Entry& entry = queue.emplace_back();
+    entry.kind = EntryKind::HeaderBlock;
+    entry.command = command;
+    entry.offset = offset;
+    HeaderBlock& block = entry.block;
+    block.tag = layout.element;
+    block.offset = offset;
+    block.line = lines.LineAt(offset);
+    block.expectedLength = layout.TextLength() - 1; // without the line feed after "/>"
+    for (int i = 0; i < element.GetAttrCount(); ++i)
+        block.attributes.push_back({element.GetAttrName(i), element.GetAttrValue(i)});
+    element.DeleteTree();
+    const bool cut = stream.TakeEndMet();
+
+    // The parse stops behind the blanks that follow "/>": the block ends at the
+    // last byte before them, and the first of them must be its line feed.
+    const long after = stream.Tell();
+    long end = after;
+    while (end > static_cast<long>(offset)) {
+        stream.Seek(end - 1);
+        if (!IsBlankOrNul(stream.Get()))
+            break;
+        --end;
+    }
+    bool lineFeed = false;
+    if (end < after) {
+        stream.Seek(end);
+        lineFeed = stream.Get() == '\n';
+    }
+    stream.TakeEndMet();
+    stream.Seek(std::max(after, reached));
+    block.length = static_cast<std::uint64_t>(end) - offset;
+
+    ParseChecks(offset, "header block");
+    if (cut)
+        AddProblem(ProblemKind::CutElement, offset,
+                   "header block " + block.tag + " cut by the end of the file");
+    else if (block.length != block.expectedLength || !lineFeed)
+        AddProblem(ProblemKind::BlockLength, offset,
+                   "header block " + block.tag + " is " +
+                       std::to_string(block.length + (lineFeed ? 1 : 0)) +
+                       " bytes long with its line feed, not " +
+                       std::to_string(block.expectedLength + 1) +
+                       " (an in-place rewrite would damage the file)");
+}
+
+void ReaderState::ReadCommand(std::uint64_t offset) {
+    // As the trace reader loads a command: its start tag only, then the stream
+    // goes on just past the start tag's ">".
+    long pastStartTag;
+    {
+        int c;
+        while ((c = stream.Get()) >= 0 && c != '>') {
+        }
+        pastStartTag = stream.Tell();
+    }
+    const bool cut = stream.TakeEndMet();
+    stream.Seek(static_cast<long>(offset));
+    CTrCmd element;
+    element.XMLLoad(stream);
+    stream.Seek(pastStartTag);
+    stream.TakeEndMet();
+    std::string number;
+    element.GetAttribut(0, number);
+
+    if (commandOpen) {
+        Entry& end = queue.emplace_back();
+        end.kind = EntryKind::CommandEnd;
+        end.command = command;
+        end.endSeen = false;
+        end.offset = offset;
+    }
+    command = std::atoi(number.c_str());
+    commandOpen = true;
+    Entry& entry = queue.emplace_back();
+    entry.kind = EntryKind::CommandStart;
+    entry.command = command;
+    entry.offset = offset;
+    if (cut)
+        AddProblem(ProblemKind::CutElement, offset, "command cut by the end of the file");
+}
+
+void ReaderState::SkipUnknown(std::uint64_t offset) {
+    AddProblem(ProblemKind::UnknownElement, offset,
+               "unknown element " + Printable(tag) + " (passed over)");
+    // Parsed whole and thrown away, as the library's reader passes over it.
+    const long reached = stream.Tell();
+    stream.Back(static_cast<long>(tag.size()) + 1);
+    CXMLElt element(&stream, 0);
+    element.Parse(tag.substr(1));
+    element.DeleteTree();
+    if (stream.Tell() < reached)
+        stream.Seek(reached);
+    ParseChecks(offset, "unknown element");
+}
+
+void ReaderState::Produce() {
+    if (!started) {
+        Start();
+        if (done)
+            return;
+    }
+    for (;;) {
+        if (!ScanTagText(stream, tag)) {
+            Finish(static_cast<std::uint64_t>(stream.Tell()));
+            return;
+        }
+        if (tag == "</SESMARK>") {
+            epilogueSeen = true;
+            continue;
+        }
+        if (tag == "</COMMAND>") {
+            if (!commandOpen)
+                continue; // a stray end tag, passed over as the library does
+            Entry& end = queue.emplace_back();
+            end.kind = EntryKind::CommandEnd;
+            end.command = command;
+            end.endSeen = true;
+            end.offset = TagOffset();
+            commandOpen = false;
+            command = 0;
+            return;
+        }
+        // A blank or ">" between elements, and the tags passed over.
+        if (tag.empty() || tag[0] != '<' || IsPassedOverTag(tag))
+            continue;
+        epilogueSeen = false; // something follows the closing root tag
+        const std::uint64_t offset = TagOffset();
+        stream.TakeEndMet();
+        CXMLElt::TakeDepthLimitMet();
+        const TraceTag* row = FindTraceTag(tag);
+        if (row == nullptr) {
+            SkipUnknown(offset);
+            return;
+        }
+        switch (row->kind) {
+        case 1:
+            ReadCommand(offset);
+            return;
+        case 2:
+            ReadCard(offset);
+            return;
+        case 5:
+            ReadContext(offset);
+            return;
+        default:
+            ReadBlock(*row, offset);
+            return;
+        }
+    }
+}
+
+bool ReaderState::Next(Entry& out) {
+    for (;;) {
+        if (cardPending && nextFrame < frameCount) {
+            out.kind = EntryKind::Frame;
+            out.command = command;
+            out.offset = card.offset;
+            out.frameIndex = nextFrame;
+            out.frame = card.frames[nextFrame];
+            ++nextFrame;
+            return true;
+        }
+        cardPending = false;
+        if (!queue.empty()) {
+            Entry& front = queue.front();
+            out.kind = front.kind;
+            out.command = front.command;
+            out.endSeen = front.endSeen;
+            out.offset = front.offset;
+            switch (front.kind) {
+            case EntryKind::Card:
+                out.card = card;
+                cardPending = true;
+                nextFrame = 0;
+                frameCount = card.frames.size();
+                break;
+            case EntryKind::HeaderBlock:
+                out.block = std::move(front.block);
+                break;
+            case EntryKind::Context:
+                out.context = std::move(front.context);
+                break;
+            case EntryKind::Problem:
+                out.problem = std::move(front.problem);
+                break;
+            default:
+                break;
+            }
+            queue.pop_front();
+            return true;
+        }
+        if (done)
+            return false;
+        Produce();
+    }
+}
+
+TraceReader::TraceReader(const std::string& path) {
+    try {
+        m_Impl = std::make_unique<Impl>(path);
+    } catch (...) {
+        m_Impl.reset();
+    }
+}
+
+TraceReader::~TraceReader() = default;
+
+bool TraceReader::Next(Entry& out) {
+    if (!m_Impl)
+        return false;
+    try {
+        return m_Impl->Next(out);
+    } catch (const std::exception& error) {
+        // Out of memory on a huge element: the stream ends with what happened.
+        m_Impl->queue.clear();
+        m_Impl->done = true;
+        out.kind = EntryKind::Problem;
+        out.problem.kind = ProblemKind::Unreadable;
+        out.problem.offset = static_cast<std::uint64_t>(m_Impl->stream.Tell());
+        out.problem.line = 0;
+        out.problem.message = std::string("reading stopped: ") + error.what();
+        return true;
+    }
+}
+
+const std::string& TraceReader::Path() const {
+    static const std::string kNone;
+    return m_Impl ? m_Impl->path : kNone;
+}
+
+std::uint64_t TraceReader::Offset() const {
+    return m_Impl ? static_cast<std::uint64_t>(m_Impl->stream.Tell()) : 0;
+}
+
+std::uint64_t TraceReader::Size() const {
+    return m_Impl ? m_Impl->size : 0;
+}
+
+bool TraceReader::IsTrace() const {
+    return m_Impl && m_Impl->rootSeen;
+}
+
+} // namespace sesmark
