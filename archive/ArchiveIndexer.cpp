@@ -64,13 +64,13 @@ std::string ArchiveIndexer::StoredPath(const std::string& path) {
     return p.string();
 }
 
-std::vector<std::string> ArchiveIndexer::Expand(const std::vector<std::string>& paths,
-                                                bool recursive) {
-    std::vector<std::string> out;
+std::vector<ArchiveIndexer::Candidate> ArchiveIndexer::Expand(const std::vector<std::string>& paths,
+                                                              bool recursive) {
+    std::vector<Candidate> out;
     for (const std::string& path : paths) {
         std::error_code ec;
         if (!fs::is_directory(path, ec)) {
-            out.push_back(path);
+            out.push_back({path, false});
             continue;
         }
         std::vector<std::string> found;
@@ -90,9 +90,10 @@ std::vector<std::string> ArchiveIndexer::Expand(const std::vector<std::string>& 
                 add(*it);
         }
         if (ec)
-            out.push_back(path); // reported unreadable
+            out.push_back({path, false}); // reported unreadable
         std::sort(found.begin(), found.end());
-        out.insert(out.end(), found.begin(), found.end());
+        for (std::string& f : found)
+            out.push_back({std::move(f), true});
     }
     return out;
 }
@@ -161,13 +162,14 @@ FileReport ArchiveIndexer::Store(Parsed& parsed) {
 
 IndexSummary ArchiveIndexer::Add(const std::vector<std::string>& paths,
                                  const IndexOptions& options) {
-    const std::vector<std::string> files = Expand(paths, options.m_Recursive);
+    const std::vector<Candidate> files = Expand(paths, options.m_Recursive);
     IndexSummary summary;
     summary.m_Files = static_cast<std::int64_t>(files.size());
     std::int64_t done = 0;
-    const auto account = [&](Parsed& parsed) {
+    const auto account = [&](Parsed& parsed, bool found) {
         summary.m_Bytes += parsed.m_Bytes;
         FileReport report = Store(parsed);
+        report.m_Found = found;
         parsed = Parsed(); // the rows are released before the next trace is written
         switch (report.m_Outcome) {
         case FileOutcome::Added:
@@ -183,9 +185,9 @@ IndexSummary ArchiveIndexer::Add(const std::vector<std::string>& paths,
             ++summary.m_Damaged;
             break;
         case FileOutcome::NotATrace:
-        case FileOutcome::Unreadable:
-            ++summary.m_Skipped;
+            ++(found ? summary.m_Skipped : summary.m_Failed);
             break;
+        case FileOutcome::Unreadable:
         case FileOutcome::Failed:
             ++summary.m_Failed;
             break;
@@ -204,14 +206,14 @@ IndexSummary ArchiveIndexer::Add(const std::vector<std::string>& paths,
 
     const int jobs = std::max(1, std::min<int>(options.m_Jobs, static_cast<int>(files.size())));
     if (jobs <= 1) {
-        for (const std::string& file : files) {
+        for (const Candidate& file : files) {
             Parsed parsed;
             try {
-                parsed = Read(file, m_Writer);
+                parsed = Read(file.m_Path, m_Writer);
             } catch (const std::exception& e) {
-                parsed = failed(file, e.what());
+                parsed = failed(file.m_Path, e.what());
             }
-            account(parsed);
+            account(parsed, file.m_Found);
         }
         return summary;
     }
@@ -220,7 +222,7 @@ IndexSummary ArchiveIndexer::Add(const std::vector<std::string>& paths,
     // parsed traces never pile up in memory ahead of the writer.
     std::mutex mutex;
     std::condition_variable ready, space;
-    std::deque<Parsed> queue;
+    std::deque<std::pair<Parsed, bool>> queue;
     const std::size_t capacity = static_cast<std::size_t>(jobs) * 2;
     std::atomic<std::size_t> next{0};
     int running = jobs;
@@ -235,15 +237,16 @@ IndexSummary ArchiveIndexer::Add(const std::vector<std::string>& paths,
                 openError = e.what();
             }
             for (std::size_t i = next++; i < files.size(); i = next++) {
+                const std::string& path = files[i].m_Path;
                 Parsed parsed;
                 try {
-                    parsed = lookup ? Read(files[i], *lookup) : failed(files[i], openError);
+                    parsed = lookup ? Read(path, *lookup) : failed(path, openError);
                 } catch (const std::exception& e) {
-                    parsed = failed(files[i], e.what());
+                    parsed = failed(path, e.what());
                 }
                 std::unique_lock lock(mutex);
                 space.wait(lock, [&] { return queue.size() < capacity; });
-                queue.push_back(std::move(parsed));
+                queue.emplace_back(std::move(parsed), files[i].m_Found);
                 ready.notify_one();
             }
             std::lock_guard lock(mutex);
@@ -252,7 +255,7 @@ IndexSummary ArchiveIndexer::Add(const std::vector<std::string>& paths,
         });
     }
     for (;;) {
-        Parsed parsed;
+        std::pair<Parsed, bool> parsed;
         {
             std::unique_lock lock(mutex);
             ready.wait(lock, [&] { return !queue.empty() || running == 0; });
@@ -262,7 +265,7 @@ IndexSummary ArchiveIndexer::Add(const std::vector<std::string>& paths,
             queue.pop_front();
             space.notify_one();
         }
-        account(parsed);
+        account(parsed.first, parsed.second);
     }
     for (std::thread& t : workers)
         t.join();

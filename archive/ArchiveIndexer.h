@@ -19,11 +19,14 @@ struct FileReport {
     FileOutcome m_Outcome = FileOutcome::Failed;
     std::string m_Message; // the problem, for every outcome but the first three
     bool m_Stored = false; // rows written (a damaged trace is stored as far as it reads)
+    bool m_Found = false;  // found in a directory rather than named
 };
 
 struct IndexSummary {
     std::int64_t m_Files = 0, m_Added = 0, m_Replaced = 0, m_Unchanged = 0;
-    std::int64_t m_Damaged = 0, m_Skipped = 0, m_Failed = 0; // skipped: no trace, unreadable
+    // skipped: files found in a directory that are no traces; failed: files
+    // that cannot be read, named files that are no traces, database errors
+    std::int64_t m_Damaged = 0, m_Skipped = 0, m_Failed = 0;
     std::int64_t m_Bytes = 0;                                // of the files read
 };
 
@@ -46,7 +49,11 @@ public:
     // The files a list of paths names: files as given, the *.xml files of a
     // directory (of its subdirectories too when recursive), sorted. A path that
     // does not exist is kept, to be reported unreadable.
-    static std::vector<std::string> Expand(const std::vector<std::string>& paths, bool recursive);
+    struct Candidate {
+        std::string m_Path;
+        bool m_Found = false; // found in a directory
+    };
+    static std::vector<Candidate> Expand(const std::vector<std::string>& paths, bool recursive);
     // The absolute, normalised form under which a file is stored.
     static std::string StoredPath(const std::string& path);
     static const char* OutcomeName(FileOutcome outcome);

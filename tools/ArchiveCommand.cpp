@@ -127,9 +127,9 @@ int RunAdd(const CliContext& context, const ArchiveArgs& args) {
     std::cout << "added " << s.m_Added << ", replaced " << s.m_Replaced << ", unchanged "
               << s.m_Unchanged << ", damaged " << s.m_Damaged << ", skipped " << s.m_Skipped
               << ", failed " << s.m_Failed << " (" << s.m_Files << " files)\n";
-    if (s.m_Failed > 0)
-        return kExitRefused;
-    return s.m_Damaged + s.m_Skipped > 0 ? kExitBadInput : kExitDone;
+    // Files of a directory that are no traces (settings, point-of-sale files)
+    // are reported but fail nothing; damaged and unreadable ones do.
+    return s.m_Damaged + s.m_Failed > 0 ? kExitBadInput : kExitDone;
 }
 
 TraceFilter Filter(const ArchiveArgs& args) {

@@ -1,8 +1,8 @@
 // sesmark_trace_corpus OUTDIR COUNT [SEED] [--small]: records COUNT sessions of
 // invented vehicles through the library (as a host does) and keeps each trace
 // as OUTDIR/trace-NNNNN.xml, with OUTDIR/manifest.jsonl telling what each one
-// holds (VIN, dates, cards, frames, fault codes by ECU and family, download
-// results), so that the archive's answers can be checked against it. Sizes
+// holds (VIN, dates, cards, frames, fault list cards, fault codes by ECU and
+// family, download results), so that the archive's answers can be checked against it. Sizes
 // follow a workshop's mix: mostly a few KB, some hundreds of KB, a few MB;
 // --small keeps every trace under about 40 KB. Card dates are spread over two
 // years by rewriting each card's DATE_HOUR after recording.
@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
         const std::string model = rng.Pick(kMakers);
         nlohmann::json record = {{"vin", vin}, {"model", model}};
         nlohmann::json faults = nlohmann::json::array(), downloads = nlohmann::json::array();
+        nlohmann::json faultLists = nlohmann::json::array();
         int cards = 0, frames = 0, contexts = 0;
 
         NewTrace();
@@ -198,6 +199,7 @@ int main(int argc, char** argv) {
                 Put(3, 19, ecu);
                 const int nb = rng.Below(4);
                 Put(3, 21, std::to_string(nb));
+                faultLists.push_back({{"ecu", ecu}, {"family", family}, {"faults", nb}});
                 std::vector<std::string> codes;
                 for (int i = 0; i < nb; ++i) {
                     static const char kSystems[] = "PCBU";
@@ -258,6 +260,7 @@ int main(int argc, char** argv) {
         record["contexts"] = contexts;
         record["first_day"] = firstDay;
         record["faults"] = faults;
+        record["fault_lists"] = faultLists;
         record["downloads"] = downloads;
         manifest << record.dump() << '\n';
     }
