@@ -27,7 +27,7 @@ struct IndexSummary {
     // skipped: files found in a directory that are no traces; failed: files
     // that cannot be read, named files that are no traces, database errors
     std::int64_t m_Damaged = 0, m_Skipped = 0, m_Failed = 0;
-    std::int64_t m_Bytes = 0;                                // of the files read
+    std::int64_t m_Bytes = 0; // of the files read
 };
 
 struct IndexOptions {

@@ -41,8 +41,8 @@ bool IsDigits(const std::string& text, std::size_t from, std::size_t count) {
 }
 
 bool IsIsoDate(const std::string& t) {
-    return t.size() >= 10 && IsDigits(t, 0, 4) && t[4] == '-' && IsDigits(t, 5, 2) &&
-           t[7] == '-' && IsDigits(t, 8, 2);
+    return t.size() >= 10 && IsDigits(t, 0, 4) && t[4] == '-' && IsDigits(t, 5, 2) && t[7] == '-' &&
+           IsDigits(t, 8, 2);
 }
 
 TraceHit ReadTraceHit(const SqlRow& row) {

@@ -20,16 +20,16 @@ struct FieldMatch {
 };
 
 struct TraceFilter {
-    OptText m_VinPrefix;   // case-insensitive prefix of the VIN
-    OptText m_From, m_To;  // ISO 8601 dates or times, both ends included
+    OptText m_VinPrefix;  // case-insensitive prefix of the VIN
+    OptText m_From, m_To; // ISO 8601 dates or times, both ends included
 };
 
 struct SearchCriteria {
     TraceFilter m_Trace;
     std::optional<int> m_CardType, m_Command;
     std::vector<FieldMatch> m_Fields;
-    OptText m_Fault; // fault code (DEFCODE or PCODE), case-insensitive
-    OptText m_Ecu;   // ECU reference of the card, case-insensitive
+    OptText m_Fault;           // fault code (DEFCODE or PCODE), case-insensitive
+    OptText m_Ecu;             // ECU reference of the card, case-insensitive
     bool m_TracesOnly = false; // one hit a trace even when cards are matched
     std::int64_t m_Limit = 1000;
 
@@ -53,7 +53,7 @@ struct CardHit {
 
 struct SearchResult {
     bool m_Cards = false;
-    std::vector<TraceHit> m_Traces; // when !m_Cards
+    std::vector<TraceHit> m_Traces;  // when !m_Cards
     std::vector<CardHit> m_CardHits; // when m_Cards
 };
 
@@ -67,10 +67,10 @@ struct CountRow {
 struct ArchiveStats {
     std::int64_t m_Traces = 0, m_Cards = 0, m_Frames = 0, m_Contexts = 0, m_Problems = 0;
     std::int64_t m_DamagedTraces = 0, m_Faults = 0, m_Downloads = 0;
-    std::vector<CountRow> m_CardsByType;        // keys: type, label
-    std::vector<CountRow> m_FaultsByEcu;        // keys: ecu, code
-    std::vector<CountRow> m_FaultsByFamily;     // keys: family
-    std::vector<CountRow> m_DownloadsByResult;  // keys: result
+    std::vector<CountRow> m_CardsByType;       // keys: type, label
+    std::vector<CountRow> m_FaultsByEcu;       // keys: ecu, code
+    std::vector<CountRow> m_FaultsByFamily;    // keys: family
+    std::vector<CountRow> m_DownloadsByResult; // keys: result
 };
 
 class ArchiveQuery {

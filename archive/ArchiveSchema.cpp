@@ -93,9 +93,10 @@ std::vector<std::string> ArchiveSchema::Migration(int version, Dialect dialect) 
 const TableSpec& ArchiveSchema::TracesTable() {
     static const TableSpec kTraces{
         "traces",
-        {"path", "size", "content_hash", "indexed_at", "vin", "vin_key", "vehicle_type", "dam",
-         "km", "version_trace", "version_cd", "trade_name", "memo_place", "memo_date",
-         "first_date", "last_date", "commands", "cards", "frames", "contexts", "problems"}};
+        {"path",         "size",      "content_hash", "indexed_at",    "vin",        "vin_key",
+         "vehicle_type", "dam",       "km",           "version_trace", "version_cd", "trade_name",
+         "memo_place",   "memo_date", "first_date",   "last_date",     "commands",   "cards",
+         "frames",       "contexts",  "problems"}};
     return kTraces;
 }
 

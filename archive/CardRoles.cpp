@@ -6,7 +6,8 @@
 namespace sesmark::archive {
 
 namespace {
-template <std::size_t N> bool OneOf(std::string_view tag, const std::array<std::string_view, N>& set) {
+template <std::size_t N>
+bool OneOf(std::string_view tag, const std::array<std::string_view, N>& set) {
     return std::find(set.begin(), set.end(), tag) != set.end();
 }
 } // namespace

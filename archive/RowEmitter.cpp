@@ -110,8 +110,8 @@ void RowEmitter::EmitChildren(const TraceRows& rows, std::int64_t id) {
     table(7, rows.m_Faults, [&](const FaultRow& r) {
         m_Sink.Int(r.m_CardSeq);
         m_Sink.Int(r.m_Seq);
-        for (const OptText* v : {&r.m_Family, &r.m_Ecu, &r.m_Code, &r.m_Pcode,
-                                 &r.m_Characteristic, &r.m_Label, &r.m_Date})
+        for (const OptText* v : {&r.m_Family, &r.m_Ecu, &r.m_Code, &r.m_Pcode, &r.m_Characteristic,
+                                 &r.m_Label, &r.m_Date})
             Opt(*v);
     });
     table(8, rows.m_Downloads, [&](const DownloadRow& r) {

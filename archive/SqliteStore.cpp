@@ -53,10 +53,9 @@ private:
 };
 
 SqliteStore::SqliteStore(const std::string& path) : m_Path(path) {
-    const int rc = sqlite3_open_v2(path.c_str(), &m_Db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                       SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &m_Db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = m_Db ? sqlite3_errmsg(m_Db) : sqlite3_errstr(rc);
         sqlite3_close(m_Db);
@@ -140,8 +139,8 @@ std::vector<SqlRow> SqliteStore::Select(const std::string& sql,
                 row.emplace_back(std::nullopt);
             } else {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                row.emplace_back(std::string(text, static_cast<std::size_t>(
-                                                       sqlite3_column_bytes(stmt, c))));
+                row.emplace_back(
+                    std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, c))));
             }
         }
         rows.push_back(std::move(row));
@@ -177,8 +176,7 @@ void SqliteStore::Rollback() {
 }
 
 bool SqliteStore::HasTable(const std::string& name) {
-    return !Select("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {name})
-                .empty();
+    return !Select("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {name}).empty();
 }
 
 std::int64_t SqliteStore::InsertTrace(const TraceRow& trace) {

@@ -57,32 +57,12 @@ std::string UtcNow() {
 
 } // namespace
 
-TraceIngest::TraceIngest(const std::string& path, std::int64_t size,
-                         const std::string& contentHash, const std::string& indexedAt) {
+TraceIngest::TraceIngest(const std::string& path, std::int64_t size, const std::string& contentHash,
+                         const std::string& indexedAt) {
     m_Rows.m_Trace.m_Path = path;
     m_Rows.m_Trace.m_Size = size;
     m_Rows.m_Trace.m_ContentHash = contentHash;
     m_Rows.m_Trace.m_IndexedAt = indexedAt;
-}
-
-const char* TraceIngest::ProblemKindName(ProblemKind kind) {
-    switch (kind) {
-    case ProblemKind::NotATrace:
-        return "not-a-trace";
-    case ProblemKind::Unreadable:
-        return "unreadable";
-    case ProblemKind::UnknownElement:
-        return "unknown-element";
-    case ProblemKind::CutElement:
-        return "cut-element";
-    case ProblemKind::MissingEpilogue:
-        return "missing-epilogue";
-    case ProblemKind::DepthLimit:
-        return "depth-limit";
-    case ProblemKind::BlockLength:
-        return "block-length";
-    }
-    return "problem";
 }
 
 std::string TraceIngest::ToUtf8(const std::string& latin1) {
@@ -365,11 +345,11 @@ IngestOutcome TraceIngest::ReadFile(const std::string& path, const ContentHash& 
     error = first.m_Message.empty() ? first.m_Kind : first.m_Message;
     if (first.m_Line > 0)
         error = "line " + std::to_string(first.m_Line) + ": " + error;
-    for (const ProblemRow& p : rows.m_Problems) {
-        if (p.m_Kind == ProblemKindName(ProblemKind::Unreadable))
-            return IngestOutcome::Unreadable;
-        if (p.m_Kind == ProblemKindName(ProblemKind::NotATrace))
-            return IngestOutcome::NotATrace;
+    if (!reader.IsTrace()) {
+        for (const ProblemRow& p : rows.m_Problems)
+            if (p.m_Kind == ProblemKindName(ProblemKind::Unreadable))
+                return IngestOutcome::Unreadable;
+        return IngestOutcome::NotATrace;
     }
     return IngestOutcome::Damaged;
 }

@@ -32,8 +32,8 @@ public:
 
     // Reads `path`, whose size and hash are `hash`, into `rows`. `error` names
     // the problem when the outcome is not Clean (the first one of a damaged trace).
-    static IngestOutcome ReadFile(const std::string& path, const ContentHash& hash,
-                                  TraceRows& rows, std::string& error);
+    static IngestOutcome ReadFile(const std::string& path, const ContentHash& hash, TraceRows& rows,
+                                  std::string& error);
 
     // ISO 8601 of a DATE_HOUR text ("5/3/2007 9:7:3", leading zeros allowed),
     // nullopt when it is no date.
@@ -41,13 +41,14 @@ public:
     // The trace's ISO-8859-1 bytes as UTF-8; a NUL byte becomes U+FFFD, which
     // no database text can hold as it is.
     static std::string ToUtf8(const std::string& latin1);
-    static const char* ProblemKindName(ProblemKind kind);
 
 private:
     void AddHeaderBlock(const HeaderBlock& block);
     void AddCard(const Entry& entry);
-    void AddFaults(const CardRow& card, const std::map<std::string, std::vector<std::string>>& lists);
-    void AddDownloads(const CardRow& card, const std::map<std::string, std::vector<std::string>>& lists);
+    void AddFaults(const CardRow& card,
+                   const std::map<std::string, std::vector<std::string>>& lists);
+    void AddDownloads(const CardRow& card,
+                      const std::map<std::string, std::vector<std::string>>& lists);
 
     TraceRows m_Rows;
     std::int64_t m_EntrySeq = 0;

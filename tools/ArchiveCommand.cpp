@@ -47,9 +47,8 @@ std::string DatabaseTarget(const CliContext& context, const ArchiveArgs& args) {
     const std::string dir = context.ToolDir();
     std::error_code ec;
     if (!fs::is_directory(dir, ec))
-        throw CliError(kExitRefused, dir +
-                                         ": no such tool directory (create it with \"sesmark "
-                                         "init\", or name the archive with --db FILE)");
+        throw CliError(kExitRefused, dir + ": no such tool directory (create it with \"sesmark "
+                                           "init\", or name the archive with --db FILE)");
     return dir + "archive.sqlite";
 }
 
@@ -154,9 +153,12 @@ TraceFilter Filter(const ArchiveArgs& args) {
 }
 
 nlohmann::json TraceJson(const TraceHit& t) {
-    return {{"id", t.m_Id},           {"path", t.m_Path},
-            {"vin", Json(t.m_Vin)},   {"first_date", Json(t.m_FirstDate)},
-            {"last_date", Json(t.m_LastDate)}, {"cards", t.m_Cards},
+    return {{"id", t.m_Id},
+            {"path", t.m_Path},
+            {"vin", Json(t.m_Vin)},
+            {"first_date", Json(t.m_FirstDate)},
+            {"last_date", Json(t.m_LastDate)},
+            {"cards", t.m_Cards},
             {"problems", t.m_Problems}};
 }
 
@@ -170,8 +172,8 @@ int RunSearch(const CliContext& context, const ArchiveArgs& args) {
     for (const std::string& field : args.m_Fields) {
         FieldMatch m;
         if (!FieldMatch::Parse(field, m))
-            throw CliError(kExitBadInput, "--field: \"" + field +
-                                              "\" is neither TAG=VALUE nor TAG~TEXT");
+            throw CliError(kExitBadInput,
+                           "--field: \"" + field + "\" is neither TAG=VALUE nor TAG~TEXT");
         c.m_Fields.push_back(m);
     }
     if (!args.m_Fault.empty())
@@ -220,8 +222,8 @@ int RunSearch(const CliContext& context, const ArchiveArgs& args) {
     return found > 0 ? kExitDone : kExitRefused;
 }
 
-nlohmann::json CountsJson(const std::vector<CountRow>& rows,
-                          const std::vector<const char*>& keys, bool dates) {
+nlohmann::json CountsJson(const std::vector<CountRow>& rows, const std::vector<const char*>& keys,
+                          bool dates) {
     nlohmann::json list = nlohmann::json::array();
     for (const CountRow& r : rows) {
         nlohmann::json item;
@@ -287,7 +289,8 @@ int RunStats(const CliContext& context, const ArchiveArgs& args) {
 }
 
 std::int64_t ParseId(const std::string& text) {
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.size() > 18 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
         throw CliError(kExitBadInput, "\"" + text + "\" is no trace id (a number from search)");
     return std::stoll(text);
 }
@@ -402,16 +405,18 @@ void AddArchiveCommands(CLI::App& app, CliContext& context) {
     filters(stats);
     stats->callback(action(RunStats));
 
-    auto* show =
-        archive->add_subcommand("show", "print an indexed trace (its id from search) as print does");
+    auto* show = archive->add_subcommand(
+        "show", "print an indexed trace (its id from search) as print does");
     show->add_option("ID", args->m_Id, "trace id")->required();
     show->callback(action(RunShow));
 
-    auto* remove = archive->add_subcommand("remove", "remove traces from the archive (not from disk)");
+    auto* remove =
+        archive->add_subcommand("remove", "remove traces from the archive (not from disk)");
     remove->add_option("TRACE", args->m_Targets, "trace ids or paths")->required();
     remove->callback(action(RunRemove));
 
-    auto* prune = archive->add_subcommand("prune", "remove the traces whose file is gone from disk");
+    auto* prune =
+        archive->add_subcommand("prune", "remove the traces whose file is gone from disk");
     prune->add_flag("--dry-run", args->m_DryRun, "only list them");
     prune->callback(action(RunPrune));
 }

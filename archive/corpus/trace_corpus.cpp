@@ -30,7 +30,8 @@ const char* const kVinPrefixes[] = {"QZV", "QZW", "QZX", "QLM"};
 const char* const kEcus[] = {"KVR-310", "MXL 7.2", "TRN-44B", "ZPA 9.1", "KVR-315"};
 const char* const kFamilies[] = {"Injection", "ABS", "Airbag", "Climatisation", "Boite"};
 const char* const kResults[] = {"OK", "OK", "OK", "KO", "ABORTED"};
-const char* const kLabels[] = {"Capteur de pression : tension \xE9lev\xE9" "e",
+const char* const kLabels[] = {"Capteur de pression : tension \xE9lev\xE9"
+                               "e",
                                "Circuit ouvert", "Signal incoh\xE9rent",
                                "Temp\xE9rature hors plage", "Communication perdue"};
 const char kVinChars[] = "ABCDEFGHJKLMNPRSTUVWXYZ0123456789";
@@ -148,7 +149,8 @@ int main(int argc, char** argv) {
                                       << "/\nPathTraceMemorise=" << (tool / "memo").string()
                                       << "/\nPathPreservedFiles=" << tool.string() << "/\n";
     // A history of one slot: every session is recorded as trace1.xml.
-    std::ofstream(tool / "Kelvamo.ini") << "[FichierFIFO]\nFifoLength=1\n[InfoTrace]\nVersion=3.2\n";
+    std::ofstream(tool / "Kelvamo.ini")
+        << "[FichierFIFO]\nFifoLength=1\n[InfoTrace]\nVersion=3.2\n";
     std::ofstream(tool / "version.txt") << "VSOFTVISU=CORPUS 1.0\n";
     sesmark::Reattach(tool.string() + "/");
 
@@ -222,7 +224,8 @@ int main(int argc, char** argv) {
                 Put(2, 105, "DEBUT");
                 Put(3, 12, family);
                 for (int i = 0, m = 1 + rng.Below(6); i < m; ++i)
-                    Put(3, 31, "Mesure " + std::to_string(i) + " = " + std::to_string(rng.Below(900)));
+                    Put(3, 31,
+                        "Mesure " + std::to_string(i) + " = " + std::to_string(rng.Below(900)));
                 Put(3, 19, ecu);
                 Put(2, 105, "FIN");
                 written += 500;
@@ -249,7 +252,8 @@ int main(int argc, char** argv) {
 
         std::string firstDay;
         const long start = static_cast<long>(rng.Below(700)) * 86400 + 28800 + rng.Below(30000);
-        const std::string trace = Redate(ReadAll(tool / "hist" / "trace1.xml"), start, rng, firstDay);
+        const std::string trace =
+            Redate(ReadAll(tool / "hist" / "trace1.xml"), start, rng, firstDay);
         char name[32];
         std::snprintf(name, sizeof name, "trace-%05d.xml", n);
         std::ofstream(out / name, std::ios::binary) << trace;
