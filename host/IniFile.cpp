@@ -1,10 +1,13 @@
 #include "host/IniFile.h"
 
 #include "host/ToolDir.h"
+#include "platform/FileLock.h"
 #include "platform/FileOps.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <map>
 #include <strings.h>
 #include <vector>
 
@@ -104,50 +107,120 @@ std::vector<std::pair<std::string, std::string>> IniFile::Entries(const std::str
 
 bool IniFile::Write(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& value) {
+    return Write(path, {{section, key, value}});
+}
+
+std::string IniFile::LockPath(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+bool IniFile::Write(const std::string& path, const std::vector<Change>& changes) {
+    // Read, change and replace under the file's lock, so that a write of
+    // another process between the read and the replacement is never lost.
+    FileLock lock(LockPath(path));
     std::string content;
     // A missing file is created; a file that exists but cannot be read is left
     // alone, since writing it from empty would lose every other entry.
-    if (!FileOps::ReadAll(path, content) && FileOps::Exists(path))
+    if (!FileOps::ReadAll(path, content, FileOps::Missing::kQuiet) && FileOps::Exists(path))
         return false;
     std::vector<std::string> lines = SplitLines(content);
     // Keep the file's own line ends: a file written on Windows stays CRLF.
     const bool crlf = content.find("\r\n") != std::string::npos;
     const std::string cr = crlf ? "\r" : "";
-    const std::string entry = key + "=" + value + cr;
 
-    int sectionAt = -1;     // the section's header line
-    int lastInSection = -1; // its last entry or header
-    bool done = false;
-    for (int i = 0; i < static_cast<int>(lines.size()) && !done; ++i) {
-        const Line line = Classify(lines[static_cast<std::size_t>(i)]);
+    // The changes by section and key, compared without regard to case; a
+    // later change of the same key wins.
+    auto fold = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::map<std::string, std::map<std::string, std::size_t>> wanted;
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        wanted[fold(changes[i].section)][fold(changes[i].key)] = i;
+    std::vector<bool> done(changes.size(), false);
+
+    // One pass: each section's first occurrence takes its changes; a key
+    // keeps its spelling in the file and only its value changes.
+    std::map<std::string, std::size_t> lastLineOf; // section -> its last entry or header
+    std::map<std::string, std::size_t>* current = nullptr;
+    std::string currentName;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line line = Classify(lines[i]);
         if (line.kind == Line::kSection) {
-            if (sectionAt >= 0)
-                break; // the next section begins
-            if (SameText(line.name, section))
-                sectionAt = lastInSection = i;
-        } else if (sectionAt >= 0 && line.kind == Line::kEntry) {
-            if (SameText(line.name, key)) {
-                // The key keeps its spelling in the file; only the value changes.
-                std::string& raw = lines[static_cast<std::size_t>(i)];
-                raw = raw.substr(0, raw.find('=') + 1) + value + cr;
-                done = true;
+            currentName = fold(line.name);
+            const bool first = lastLineOf.find(currentName) == lastLineOf.end();
+            current = nullptr;
+            if (first) {
+                lastLineOf[currentName] = i;
+                auto it = wanted.find(currentName);
+                current = it == wanted.end() ? nullptr : &it->second;
             } else {
-                lastInSection = i;
+                currentName.clear(); // a later occurrence: left as it is
+            }
+        } else if (!currentName.empty() && line.kind == Line::kEntry) {
+            if (current != nullptr) {
+                auto it = current->find(fold(line.name));
+                if (it != current->end() && !done[it->second]) {
+                    std::string& raw = lines[i];
+                    raw = raw.substr(0, raw.find('=') + 1) + changes[it->second].value + cr;
+                    done[it->second] = true;
+                    continue;
+                }
+            }
+            lastLineOf[currentName] = i;
+        }
+    }
+
+    // The keys not found: after the last entry of their section, or in a new
+    // section at the end, in the order given.
+    std::map<std::size_t, std::vector<std::string>> insertAfter;
+    std::vector<std::string> appended;
+    std::map<std::string, bool> newSection;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const Change& c = changes[i];
+        const std::string sectionName = fold(c.section);
+        auto winner = wanted[sectionName].find(fold(c.key));
+        if (done[i] || winner->second != i)
+            continue; // changed in place, or a later change of that key wins
+        const std::string entry = c.key + "=" + c.value + cr;
+        if (auto at = lastLineOf.find(sectionName); at != lastLineOf.end()) {
+            insertAfter[at->second].push_back(entry);
+        } else if (!newSection[sectionName]) {
+            newSection[sectionName] = true;
+            // A blank line before the new section, unless there is one.
+            const std::string* before = !appended.empty() ? &appended.back()
+                                        : !lines.empty()  ? &lines.back()
+                                                          : nullptr;
+            if (before != nullptr && !Trim(*before).empty())
+                appended.push_back(cr);
+            appended.push_back("[" + c.section + "]" + cr);
+            appended.push_back(entry);
+            // The other new keys of that section follow at once.
+            for (std::size_t j = i + 1; j < changes.size(); ++j) {
+                if (fold(changes[j].section) != sectionName)
+                    continue;
+                auto w = wanted[sectionName].find(fold(changes[j].key));
+                if (w->second == j) {
+                    appended.push_back(changes[j].key + "=" + changes[j].value + cr);
+                    done[j] = true;
+                }
             }
         }
     }
-    if (!done) {
-        if (sectionAt >= 0) {
-            lines.insert(lines.begin() + lastInSection + 1, entry);
-        } else {
-            if (!lines.empty() && !Trim(lines.back()).empty())
-                lines.push_back(cr);
-            lines.push_back("[" + section + "]" + cr);
-            lines.push_back(entry);
-        }
-    }
+
     std::string out;
-    for (const std::string& l : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        out += lines[i];
+        out += '\n';
+        if (auto it = insertAfter.find(i); it != insertAfter.end())
+            for (const std::string& entry : it->second) {
+                out += entry;
+                out += '\n';
+            }
+    }
+    for (const std::string& l : appended) {
         out += l;
         out += '\n';
     }

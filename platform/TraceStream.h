@@ -17,6 +17,10 @@ public:
         kWriteNew = 2,    // create or truncate, then write
         kWriteAppend = 6, // keep the content (create when missing), position at its end
     };
+    // A file opened for writing is held under an exclusive advisory lock
+    // (FileLock::TryLock) until it is closed, so that no other process
+    // rewrites it meanwhile; a file another process holds is waited for a
+    // little, then refused. A link in its place is refused, never followed.
 
     TraceStream() = default;
     ~TraceStream();
@@ -26,6 +30,8 @@ public:
     bool Open(const std::string& path, int mode);
     void Close();
     bool IsOpen() const { return m_Fd >= 0; }
+    // The open file's descriptor (-1 when closed), for locks and checks.
+    int Descriptor() const { return m_Fd; }
     // Usable: open, and no write has failed.
     bool IsGood() const { return m_Fd >= 0 && !m_Failed; }
 
@@ -69,6 +75,8 @@ public:
     bool Write(std::string_view text);
 
 private:
+    // Opens path for writing under its lock; -1 when it cannot.
+    static int OpenLocked(const std::string& path, int flags);
     int Refill();
 
     int m_Fd = -1;
