@@ -13,7 +13,8 @@ constexpr const char* kProlog =
     "<SESMARK>\n\n";
 } // namespace
 
-CTrFile::CTrFile(const std::string& directory, const std::string& file, int mode)
+CTrFile::CTrFile(const std::string& directory, const std::string& file, int mode,
+                 StreamFailureSink* sink)
     : m_Path(directory), m_FileName(file),
       m_Window([this](unsigned message, std::uintptr_t, void* lParam) -> long {
           if (message != kWriteElementsMessage)
@@ -24,6 +25,7 @@ CTrFile::CTrFile(const std::string& directory, const std::string& file, int mode
              file.c_str(), mode);
     const std::string fullPath = GetFullPath();
     DebugLog(kModule, "TraceFilePath: '%s'\n", fullPath.c_str());
+    m_Stream.SetFailureSink(sink);
     m_Stream.Open(fullPath, mode);
     m_ReadState = kBeforeRoot;
 }

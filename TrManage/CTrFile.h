@@ -12,6 +12,7 @@
 class CTrElmt;
 class CTrInfo;
 class CTrLElmt;
+class StreamFailureSink;
 
 class CTrFile {
 public:
@@ -24,8 +25,11 @@ public:
     enum ReadState { kBeforeRoot = 0, kInRoot = 1, kNoRoot = 2 };
 
     // Opens directory + file (nothing inserted between them) in the given
-    // TraceStream mode (1 read, 2 write from empty, 6 write at the end).
-    CTrFile(const std::string& directory, const std::string& file, int mode);
+    // TraceStream mode (1 read, 2 write from empty, 6 write at the end). A
+    // failure to open the file, and every later failed write, is reported to
+    // sink when one is given.
+    CTrFile(const std::string& directory, const std::string& file, int mode,
+            StreamFailureSink* sink = nullptr);
     ~CTrFile();
     CTrFile(const CTrFile&) = delete;
     CTrFile& operator=(const CTrFile&) = delete;

@@ -27,6 +27,7 @@ int CTrMngr::Simulate(const std::string& file, const std::string& directory) {
     if (!reader)
         return 0;
     m_pTrFile = std::move(reader);
+    g_RecordingStatus.SetPath(std::string()); // a recording's file is dropped
     g_InfoBlocks.Renew();
     std::unique_ptr<CTrElmt> version =
         m_pTrFile->ReadElement(InfoBlocks::ElementKind(kVersionBlock));

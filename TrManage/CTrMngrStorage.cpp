@@ -69,6 +69,13 @@ std::string DataSetFile(long number) {
     return "trjdd" + std::to_string(number) + ".jdd";
 }
 
+// The last data-set number given out (JDD "LastSaved"); 0 when the settings
+// hold no number there, or a negative one.
+long LastDataSetNumber() {
+    const long number = NumberOr(ReadSetting("JDD", "LastSaved"), 0);
+    return number < 0 ? 0 : number;
+}
+
 // The data-set number a settings value names, when it names one.
 bool DataSetNumber(const std::string& text, long& number) {
     return ParseNumber(text, number) && number > 0;
@@ -94,6 +101,10 @@ std::string CTrMngr::TraceFileName(int kind, const std::string& number, int with
     return name;
 }
 
+std::string CTrMngr::DataSetFileName() const {
+    return DataSetFile(LastDataSetNumber());
+}
+
 std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
     DebugLog(kModule, "CTrMngr::NewHistoTrace()\n");
     // The whole step under the settings' lock, the new trace created too: two
@@ -102,7 +113,7 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
     const std::string settings = ResolveToolFile(kSettings);
     FileLock lock(IniFile::LockPath(settings));
     FileOps::RemoveStaleTemporariesBeside(TraceFileName(1, "1", 1));
-    long dataSet = NumberOr(ReadSetting("JDD", "LastSaved"), 0);
+    long dataSet = LastDataSetNumber();
     long length = NumberOr(ReadSetting("FichierFIFO", "FifoLength"), 5);
     long last = NumberOr(ReadSetting("FichierFIFO", "LastSaved"), 0);
     if (length <= 0)
@@ -111,8 +122,6 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
         DebugLog(kModule, "FifoLength %ld counts as %ld\n", length, kMaxHistoryLength);
         length = kMaxHistoryLength;
     }
-    if (dataSet < 0)
-        dataSet = 0;
     if (last < 0)
         last = 0; // as the data-set number: no slot below 1
 
@@ -151,8 +160,9 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
     changes.push_back({"JDD", "Histo" + std::to_string(slot), newDataSet});
     // One replacement of the settings, whatever the history length.
     IniFile::Write(settings, changes);
+    g_RecordingStatus.Begin();
     return std::make_unique<CTrFile>(m_PathHisto, TraceFileName(1, std::to_string(slot), 0),
-                                     TraceStream::kWriteNew);
+                                     TraceStream::kWriteNew, &g_RecordingStatus);
 }
 
 int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::string& dam, int ask) {

@@ -1,9 +1,11 @@
 // State kept beside the trace manager, one copy per process, from library load
-// to library unload. Everything runs in the host's thread; nothing is locked.
+// to library unload. Everything runs in the host's thread and nothing is
+// locked, except the recording status, which hosts may query from any thread.
 #pragma once
 
 #include "TrManage/CTrLElmt.h"
 #include "TrManage/InfoBlocks.h"
+#include "TrManage/RecordingStatus.h"
 
 #include <memory>
 #include <string>
@@ -26,3 +28,6 @@ extern CTrLElmt g_PendingElements;
 
 // Communication frames waiting for the next card to open, oldest first.
 extern std::vector<std::string> g_ComTrames;
+
+// The recording's file and its health, as sesmark/host.h reports them.
+extern RecordingStatus g_RecordingStatus;

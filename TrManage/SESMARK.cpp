@@ -1,6 +1,6 @@
 // Library entry: the state kept beside the trace manager, the attach and detach
 // steps run when the library is loaded into and unloaded from a process, and the
-// host controls of sesmark/host.h.
+// host controls and queries of sesmark/host.h.
 #include "TrManage/CTrMngr.h"
 #include "TrManage/Globals.h"
 #include "host/DebugLog.h"
@@ -18,6 +18,7 @@ int g_CommandPhase = -1;
 InfoBlocks g_InfoBlocks;
 CTrLElmt g_PendingElements;
 std::vector<std::string> g_ComTrames;
+RecordingStatus g_RecordingStatus;
 
 namespace {
 
@@ -44,6 +45,7 @@ bool ProcessAttach() {
     // A manager that cannot be created leaves the pointer null; the attach
     // still succeeds, and nothing may escape the library's load step.
     try {
+        g_RecordingStatus.Reset();
         g_ComTrames.reserve(2);
         g_pTraceManager = std::make_unique<CTrMngr>();
     } catch (...) {
@@ -57,6 +59,7 @@ bool ProcessDetach() {
     SystemDebugOutput("Sesmark.DLL DLL_PROCESS_DETACH\n");
     Check(g_pTraceManager != nullptr, "g_pTraceManager != NULL");
     g_pTraceManager.reset();
+    g_RecordingStatus.SetPath(std::string());
     return true;
 }
 
@@ -104,6 +107,49 @@ void Reattach(const std::string& toolDirectory) {
 
 void SetDebugOutput(const std::string& target) {
     SetDebugTarget(target);
+}
+
+std::string RecordingFile() {
+    return g_RecordingStatus.Path();
+}
+
+bool RecordingHealthy(std::string& lastError) {
+    return g_RecordingStatus.Healthy(lastError);
+}
+
+bool RecordingHealthy() {
+    std::string unused;
+    return g_RecordingStatus.Healthy(unused);
+}
+
+std::string LibraryVersion() {
+    return SESMARK_VERSION_TEXT;
+}
+
+void LibraryVersionNumbers(int& major, int& minor, int& patch) {
+    major = SESMARK_VERSION_MAJOR;
+    minor = SESMARK_VERSION_MINOR;
+    patch = SESMARK_VERSION_PATCH;
+}
+
+void SetDisplayTarget(bool hasTarget, const std::string& toolTitle) {
+    DisplayServer& server = DisplayServer::Global();
+    server.m_HasTarget = hasTarget;
+    server.m_ToolTitle = toolTitle;
+}
+
+bool DisplayTarget(std::string& toolTitle) {
+    const DisplayServer& server = DisplayServer::Global();
+    toolTitle = server.m_ToolTitle;
+    return server.m_HasTarget;
+}
+
+void SetValueColumnFirst(bool valueFirst) {
+    PhraseDictionary::Global().m_ValueColumnFirst = valueFirst;
+}
+
+bool ValueColumnFirst() {
+    return PhraseDictionary::Global().m_ValueColumnFirst;
 }
 
 } // namespace sesmark

@@ -2,6 +2,7 @@
 
 #include "platform/FileLock.h"
 #include "platform/FileOps.h"
+#include "platform/StreamFailureSink.h"
 
 #include <cerrno>
 #include <cstring>
@@ -56,15 +57,18 @@ bool TraceStream::Open(const std::string& path, int mode) {
     default:
         return false;
     }
+    m_Path = path;
     m_Fd = mode == kRead ? FileOps::Open(path, flags) : OpenLocked(path, flags);
     if (m_Fd >= 0 && mode == kWriteNew && ::ftruncate(m_Fd, 0) != 0) {
         FileOps::ReportFailure("truncate", path, errno);
         ::close(m_Fd);
         m_Fd = -1;
     }
-    m_Failed = m_Fd < 0;
+    m_Failed = false;
     m_EndMet = false;
     m_ReadFailed = false;
+    if (m_Fd < 0)
+        Fail("open");
     m_Pos = 0;
     m_BufStart = 0;
     m_BufLen = 0;
@@ -78,9 +82,18 @@ bool TraceStream::Open(const std::string& path, int mode) {
     return m_Fd >= 0;
 }
 
+void TraceStream::Fail(const char* what) {
+    const int error = errno;
+    m_Failed = true;
+    if (m_Sink != nullptr)
+        m_Sink->Failed(std::string("cannot ") + what + " " + m_Path + ": " + std::strerror(error));
+}
+
 void TraceStream::Close() {
-    if (m_Fd >= 0)
-        ::close(m_Fd);
+    // A file written to can still lose what was written when it is closed
+    // (a network file system reports the failed write-back here).
+    if (m_Fd >= 0 && ::close(m_Fd) != 0 && errno != EINTR && m_End >= 0 && !m_Failed)
+        Fail("close");
     m_Fd = -1;
     m_BufLen = 0;
 }
@@ -149,7 +162,7 @@ bool TraceStream::CopyFrom(TraceStream& source) {
         return false;
     const off_t end = ::lseek(source.m_Fd, 0, SEEK_END);
     if (end < 0) {
-        m_Failed = true;
+        Fail("write");
         return false;
     }
     const long size =
@@ -158,7 +171,7 @@ bool TraceStream::CopyFrom(TraceStream& source) {
         return true;
     if (!FileOps::CopyRangeAt(source.m_Fd, source.m_Pos, m_Fd, m_Pos,
                               static_cast<std::size_t>(size))) {
-        m_Failed = true;
+        Fail("write");
         return false;
     }
     m_BufLen = 0;
@@ -191,7 +204,7 @@ bool TraceStream::Write(std::string_view text) {
     if (text.empty())
         return true;
     if (!FileOps::WriteAllAt(m_Fd, text.data(), text.size(), m_Pos)) {
-        m_Failed = true;
+        Fail("write");
         return false;
     }
     // What the buffer held of the rewritten range is stale now.

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+class StreamFailureSink;
+
 class TraceStream {
 public:
     // Open modes, as the trace callers number them.
@@ -28,6 +30,10 @@ public:
     TraceStream& operator=(const TraceStream&) = delete;
 
     bool Open(const std::string& path, int mode);
+    // Reports every later failure to open or write the file to sink ("cannot
+    // open <path>: <reason>", "cannot write <path>: <reason>"); null reports
+    // nothing. The sink must outlive the stream.
+    void SetFailureSink(StreamFailureSink* sink) { m_Sink = sink; }
     void Close();
     bool IsOpen() const { return m_Fd >= 0; }
     // The open file's descriptor (-1 when closed), for locks and checks.
@@ -78,9 +84,13 @@ private:
     // Opens path for writing under its lock; -1 when it cannot.
     static int OpenLocked(const std::string& path, int flags);
     int Refill();
+    // Marks the stream failed and reports the failure of `what` with errno.
+    void Fail(const char* what);
 
     int m_Fd = -1;
     bool m_Failed = false;
+    std::string m_Path;
+    StreamFailureSink* m_Sink = nullptr;
     bool m_EndMet = false;
     bool m_ReadFailed = false;
     // A stream opened for writing is the file's only writer: it knows where the

@@ -1,6 +1,21 @@
 // What a Linux host needs beyond the trace interface: choosing the tool
-// directory, restarting the library's trace manager on it, and choosing where
-// debug output goes.
+// directory, restarting the library's trace manager on it, choosing where debug
+// output goes, learning which file is being recorded and whether it is sound,
+// the library's version, and the settings of the host's display server and
+// phrase dictionary.
+//
+// Threads. The functions marked "any thread" may be called from any thread at
+// any time, also while the host's thread records; each returns a whole state,
+// never half of one. Every other function here belongs to the host thread that
+// drives the trace interface of sesmark/sesmark.h, and is called when no call
+// of that interface runs.
+//
+// After Detach (until Attach or Reattach) every function here still works:
+// the queries answer as when nothing is recorded (the health of the last
+// recording aside, see RecordingHealthy), and the settings are kept.
+//
+// Every text is returned by value: the caller owns its copy; nothing here hands
+// out memory to release.
 #pragma once
 
 #include <sesmark/export.h>
@@ -8,6 +23,8 @@
 #include <string>
 
 namespace sesmark {
+
+// ---- Tool directory and the trace manager ------------------------------------
 
 // The tool directory holds SETUP.CAD, Kelvamo.ini, version.txt and the other
 // files of the tool. It is taken, in this order, from SetToolDirectory, from the
@@ -27,8 +44,15 @@ SESMARK_API void SetToolDirectory(const std::string& directory);
 // first.
 SESMARK_API void Reattach(const std::string& toolDirectory = std::string());
 
-// Destroys the trace manager as unloading the library does. Attach creates it
-// again. Both are what the library runs when it is loaded and unloaded.
+// Destroys the trace manager as unloading the library does. A trace being
+// recorded is closed as it stands, without its end (the file keeps everything
+// written before). Until Attach, the trace interface does nothing: the
+// recording calls are ignored, the queries answer "not found" or "refused"
+// (0, or the empty text), DeleteTrace answers 1 (not deleted) and EndSimulate
+// 1; the exported records and windows still work on their own files. Detach
+// twice does nothing more. Attach creates a fresh manager (Attach while one
+// exists replaces it). Both are what the library runs when it is loaded and
+// unloaded.
 SESMARK_API void Detach();
 SESMARK_API void Attach();
 
@@ -36,5 +60,50 @@ SESMARK_API void Attach();
 // appended to. The environment variable SESMARK_DEBUG gives the same choice when
 // the library is loaded.
 SESMARK_API void SetDebugOutput(const std::string& target);
+
+// ---- The recording -------------------------------------------------------
+
+// Any thread. The full path (directory followed by file name) of the trace
+// file being recorded, from NewTrace to EndTrace, also while a print has set
+// the recording aside; "" when nothing is recorded: before the first NewTrace,
+// after EndTrace, after a replay took the recording's place, after Detach.
+// (GetTracePath of sesmark.h gives the directory of whatever trace file is
+// open, a replayed one included.)
+SESMARK_API std::string RecordingFile();
+
+// Any thread. Whether the recording's file is sound: it could be opened, and
+// no write to it (nor its closing) has failed since the NewTrace that started
+// it. lastError receives the text of the last failure, naming the file and the
+// system's reason ("cannot write /tool/hist/trace1.xml: No space left on
+// device"), or "" when sound. The answer concerns the last recording started:
+// after EndTrace and after Detach it still tells whether that trace was
+// written whole, until the next NewTrace; Attach (and Reattach) start afresh.
+// With nothing recorded since then: true and "".
+SESMARK_API bool RecordingHealthy(std::string& lastError);
+SESMARK_API bool RecordingHealthy();
+
+// ---- The library ---------------------------------------------------------
+
+// Any thread. The library's version as "major.minor.patch" ("1.0.0"), the
+// text the sesmark command shows for --version; the same as three numbers.
+SESMARK_API std::string LibraryVersion();
+SESMARK_API void LibraryVersionNumbers(int& major, int& minor, int& patch);
+
+// ---- The host's display server and phrase dictionary ------------------------
+
+// The display server: with a target, its tool title is the title of the
+// vehicle identification window (in place of the vehicle type). Without one
+// (the default) the window shows the vehicle type. Kept across Detach and
+// Attach, as the host's own objects are.
+SESMARK_API void SetDisplayTarget(bool hasTarget, const std::string& toolTitle);
+// Whether there is a target; toolTitle receives the tool title set last
+// ("" by default).
+SESMARK_API bool DisplayTarget(std::string& toolTitle);
+
+// The column order of the library's forms: true puts the value column before
+// the label column; false (the default) puts the label first. Taken by each
+// form when it is created. Kept across Detach and Attach.
+SESMARK_API void SetValueColumnFirst(bool valueFirst);
+SESMARK_API bool ValueColumnFirst();
 
 } // namespace sesmark
