@@ -9,11 +9,10 @@
 #include "host/IniFile.h"
 #include "host/ToolDir.h"
 #include "platform/FileOps.h"
+#include "platform/Text.h"
 
-#include <climits>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,37 +22,6 @@ namespace {
 constexpr const char* kModule = "TrManage/CTrMngr";
 constexpr const char* kSettings = "\\Kelvamo.ini";
 constexpr long kMaxDataSetNumber = 99;
-
-// A number read from the settings: the whole text, blanks around it aside, as
-// an optional sign and decimal digits. Anything else (a path, "abc", "Not
-// found") is no number, so that no file name is ever built from such a text.
-bool ParseNumber(const std::string& text, long& value) {
-    const std::size_t b = text.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return false;
-    const std::size_t e = text.find_last_not_of(" \t\r\n");
-    std::size_t i = b;
-    bool negative = false;
-    if (text[i] == '+' || text[i] == '-')
-        negative = text[i++] == '-';
-    if (i > e)
-        return false;
-    long v = 0;
-    for (; i <= e; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        if (v > (LONG_MAX - 9) / 10)
-            return false;
-        v = v * 10 + (text[i] - '0');
-    }
-    value = negative ? -v : v;
-    return true;
-}
-
-long NumberOr(const std::string& text, long fallback) {
-    long v;
-    return ParseNumber(text, v) ? v : fallback;
-}
 
 std::string ReadSetting(const char* section, const std::string& key) {
     std::string value;
@@ -68,20 +36,13 @@ std::string DataSetFile(long number) {
 // The last data-set number given out (JDD "LastSaved"); 0 when the settings
 // hold no number there, or a negative one.
 long LastDataSetNumber() {
-    const long number = NumberOr(ReadSetting("JDD", "LastSaved"), 0);
+    const long number = text::NumberOr(ReadSetting("JDD", "LastSaved"), 0);
     return number < 0 ? 0 : number;
 }
 
 // The data-set number a settings value names, when it names one.
 bool DataSetNumber(const std::string& text, long& number) {
-    return ParseNumber(text, number) && number > 0;
-}
-
-bool SameDirectory(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(a, b, ec))
-        return true;
-    return a == b;
+    return text::ReadNumber(text, number) && number > 0;
 }
 
 } // namespace
@@ -104,8 +65,8 @@ std::string CTrMngr::DataSetFileName() const {
 std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
     DebugLog(kModule, "CTrMngr::NewHistoTrace()\n");
     long dataSet = LastDataSetNumber();
-    long length = NumberOr(ReadSetting("FichierFIFO", "FifoLength"), 5);
-    const long last = NumberOr(ReadSetting("FichierFIFO", "LastSaved"), 0);
+    long length = text::NumberOr(ReadSetting("FichierFIFO", "FifoLength"), 5);
+    const long last = text::NumberOr(ReadSetting("FichierFIFO", "LastSaved"), 0);
     if (length <= 0)
         length = 5;
 
@@ -211,7 +172,8 @@ int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::stri
     const std::string dataSet = ReadSetting("JDD", "Histo" + number);
     WriteIniValue("JDD", "Memo" + slotText, dataSet);
     long dataSetNumber;
-    if (DataSetNumber(dataSet, dataSetNumber) && !SameDirectory(m_pTrFile->GetPath(), m_PathMemo))
+    if (DataSetNumber(dataSet, dataSetNumber) &&
+        !FileOps::SameFile(m_pTrFile->GetPath(), m_PathMemo))
         FileOps::Copy(m_pTrFile->GetPath() + DataSetFile(dataSetNumber),
                       m_PathMemo + DataSetFile(dataSetNumber));
     return 1;

@@ -2,6 +2,7 @@
 
 #include "host/ToolDir.h"
 #include "platform/FileOps.h"
+#include "platform/Text.h"
 
 #include <climits>
 #include <cstdlib>
@@ -10,14 +11,8 @@
 
 namespace {
 
-const char* const kBlanks = " \t\r\n";
-
 std::string Trim(const std::string& s) {
-    const std::size_t b = s.find_first_not_of(kBlanks);
-    if (b == std::string::npos)
-        return std::string();
-    const std::size_t e = s.find_last_not_of(kBlanks);
-    return s.substr(b, e - b + 1);
+    return std::string(text::Trim(s));
 }
 
 bool SameText(const std::string& a, const std::string& b) {
@@ -180,10 +175,5 @@ int GetProfileInt(const std::string& path, const std::string& section, const std
     if (value == kMissing)
         return def;
     // Numbers beyond the range of int are clamped to its limits.
-    const long long n = std::strtoll(value.c_str(), nullptr, 10);
-    if (n > INT_MAX)
-        return INT_MAX;
-    if (n < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(n);
+    return text::LeadingNumber(value);
 }
