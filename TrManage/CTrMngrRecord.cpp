@@ -9,6 +9,7 @@
 #include "TrManage/CTrMngr.h"
 #include "TrManage/CTrParamCatalogue.h"
 #include "TrManage/Globals.h"
+#include "platform/FileOps.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void CTrMngr::NewTrace() {
     g_RecordingStatus.SetPath(CurrentTracePath());
 }
 
-void CTrMngr::Store(unsigned type, unsigned kind, std::string text) {
+void CTrMngr::Store(unsigned type, unsigned kind, std::string_view text) {
     switch (type) {
     case 1: { // command bracket
         auto command = std::make_unique<CTrCmd>();
@@ -78,17 +79,17 @@ void CTrMngr::Store(unsigned type, unsigned kind, std::string text) {
             m_pCurElmt->Close();
             HandOver(std::move(m_pCurElmt));
         } else if (m_pCurElmt && m_pCurElmt->GetType() == 2) {
-            m_pCurElmt->SetAttribut(static_cast<int>(kind), text);
+            m_pCurElmt->SetAttribut(static_cast<int>(kind), std::string(text));
         }
         break;
     case 3: // a value of the open card's parameter, or a frame
         if (m_Mode != kRecording)
             break;
         if (kind == 100) {
-            AdmitFrame(std::move(text));
+            AdmitFrame(text);
         } else if (m_pCurElmt && m_pCurElmt->GetType() == 2) {
             if (CTrParam* param = m_pCurElmt->GetParam())
-                SetParam(*param, static_cast<int>(kind), std::move(text));
+                SetParam(*param, static_cast<int>(kind), std::string(text));
         }
         break;
     case 6:
@@ -111,14 +112,23 @@ void CTrMngr::Store(unsigned type, unsigned kind, std::string text) {
     }
 }
 
-void CTrMngr::SetParam(CTrParam& param, int number, std::string&& text) {
-    // A screen that captures vehicle data keeps the vehicle block in step: its
-    // description names the row and the block's attribute.
+void CTrMngr::SetParam(CTrParam& param, int number, std::string text) {
     if (const auto* table = dynamic_cast<const CTrTableParam*>(&param)) {
         const ParamDescription& description = table->Description();
+        // A screen that captures vehicle data keeps the vehicle block in step.
         if (number == description.vehicleRow)
             if (CTrInfo* vehicle = g_InfoBlocks.Get(kVehicleBlock))
                 vehicle->SetAttribut(description.vehicleAttribute, text);
+        if (number == description.dataSetRow) {
+            if (text.empty())
+                return;
+            // The host's data-set file goes into the history under the
+            // trace's data-set name; a failed copy is not reported, the card
+            // still names the copy.
+            const std::string name = DataSetFileName();
+            FileOps::Copy(text, m_PathHisto + name);
+            text = name;
+        }
     }
     param.SetAttribut(number, std::move(text));
 }
@@ -168,7 +178,7 @@ void CTrMngr::CloseCardActions(unsigned kind, CTrElmt& card) {
     }
 }
 
-void CTrMngr::AdmitFrame(std::string&& text) {
+void CTrMngr::AdmitFrame(std::string_view text) {
     if (text.empty() || m_ComTrameFull)
         return;
     if (g_ComTrames.size() > kMaxHeldFrames) {
@@ -182,7 +192,7 @@ void CTrMngr::AdmitFrame(std::string&& text) {
         m_ComTrameFull = 1;
         return;
     }
-    g_ComTrames.push_back(std::move(text));
+    g_ComTrames.emplace_back(text);
 }
 
 int CTrMngr::StoreContexte(const std::string& first, const std::string& second) {

@@ -56,7 +56,9 @@ void NewTrace() {
 }
 
 extern "C" void Store(unsigned int type, unsigned int kind, const char* text, std::int32_t) {
-    OnManager([&](CTrMngr& m) { m.Store(type, kind, Text(text)); });
+    // The text is only viewed here: the manager copies what it keeps, once.
+    const std::string_view view = text != nullptr ? std::string_view(text) : std::string_view();
+    OnManager([&](CTrMngr& m) { m.Store(type, kind, view); });
 }
 
 int StoreContexte(const char* first, const char* second) {
