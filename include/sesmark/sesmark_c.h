@@ -104,10 +104,10 @@ SESMARK_API int sesmark_get_memo_slot_info(int slot, char** date, char** compani
  * entries filled: the count below, or 0 when memory ran out (every entry is
  * then NULL). */
 enum {
-    SESMARK_INFO_MEMO_COUNT = 5,     /* place, date, companion, model, registration */
-    SESMARK_INFO_TRACE_COUNT = 2,    /* version of the CD, version of the trace */
-    SESMARK_INFO_CLIENT_COUNT = 11,  /* name ... warranty start, as GetInfoClient */
-    SESMARK_INFO_VEHICLE_COUNT = 4,  /* type, first registration, VIN, mileage */
+    SESMARK_INFO_MEMO_COUNT = 5,      /* place, date, companion, model, registration */
+    SESMARK_INFO_TRACE_COUNT = 2,     /* version of the CD, version of the trace */
+    SESMARK_INFO_CLIENT_COUNT = 11,   /* name ... warranty start, as GetInfoClient */
+    SESMARK_INFO_VEHICLE_COUNT = 4,   /* type, first registration, VIN, mileage */
     SESMARK_INFO_WORKPLACE_COUNT = 13 /* trade name ... PPI serial, as GetInfoPdV */
 };
 SESMARK_API int sesmark_get_info_memo(char* values[SESMARK_INFO_MEMO_COUNT]);
@@ -137,8 +137,7 @@ SESMARK_API int sesmark_set_trace_info_vehicule(const char* path, const char* vi
  * otherwise; the outputs receive the values after the window, whatever the
  * result (what the technician validated, else what was passed in). */
 SESMARK_API int sesmark_saisie_vinkm(const char* vin, const char* km, const char* dam, int kind,
-                                     int mandatory, char** vin_out, char** km_out,
-                                     char** dam_out);
+                                     int mandatory, char** vin_out, char** km_out, char** dam_out);
 
 /* ---- Host controls and queries (sesmark/host.h) ------------------------------- */
 
