@@ -26,6 +26,8 @@ constexpr EnvVar kEnvironment[] = {
                          "tool's language after the tool directory's phrases/"},
     {"SESMARK_DEBUG", "where the library writes its debug lines: stderr or a file (default: "
                       "nowhere)"},
+    {"PG*", "for a postgresql:// archive, the PostgreSQL client's PGHOST, PGPORT, PGUSER, "
+            "PGPASSWORD, ... give what the URI leaves out"},
 };
 
 struct Example {
@@ -43,6 +45,7 @@ struct CommandDoc {
 };
 constexpr const char* kToolEnv = "ZOLVANE_DIR SESMARK_DEBUG";
 constexpr const char* kRecordEnv = "ZOLVANE_DIR SESMARK_FORMS SESMARK_DATA_DIR SESMARK_DEBUG";
+constexpr const char* kArchiveEnv = "ZOLVANE_DIR PG* SESMARK_DEBUG";
 constexpr CommandDoc kCommands[] = {
     {"init",
      "ZOLVANE_DIR",
@@ -120,6 +123,34 @@ constexpr CommandDoc kCommands[] = {
      kToolEnv,
      {{"sesmark tool-id", "write InfoTool.xml from the tool's own values"},
       {"sesmark tool-id --serial ZV01004217", "with another serial number"}}},
+    {"archive",
+     kArchiveEnv,
+     {{"sesmark archive add --recursive /srv/traces", "index every trace under a directory"},
+      {"sesmark archive search --vin QZX --fault P0420", "the fault cards of a vehicle"}}},
+    {"archive add",
+     kArchiveEnv,
+     {{"sesmark archive add hist memo", "index the history and memo slots"},
+      {"sesmark --tool-dir /tmp/tool archive add -r -j 4 /srv/traces",
+       "a whole tree, four traces read at once"}}},
+    {"archive search",
+     kArchiveEnv,
+     {{"sesmark archive search --vin QZX --from 2026-01-01", "the traces of one maker's VINs"},
+      {"sesmark archive search --fault P0420 --json", "every card with that fault code, as JSON"}}},
+    {"archive stats",
+     kArchiveEnv,
+     {{"sesmark archive stats", "counts over the whole archive"},
+      {"sesmark archive stats --vin QZX --json", "the same for some vehicles, as JSON"}}},
+    {"archive show",
+     kArchiveEnv,
+     {{"sesmark archive show 12", "print trace 12 of the archive"}, {nullptr, nullptr}}},
+    {"archive remove",
+     kArchiveEnv,
+     {{"sesmark archive remove 12", "forget trace 12 (the file stays)"},
+      {"sesmark archive remove hist/trace3.xml", "the same by path"}}},
+    {"archive prune",
+     kArchiveEnv,
+     {{"sesmark archive prune --dry-run", "list the traces whose file is gone"},
+      {"sesmark archive prune", "and remove them from the archive"}}},
     {"help",
      "",
      {{"sesmark help vehicle set", "the options, environment and examples of a command"},

@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
     cli::AddVinEntryCommands(app, context);
     cli::AddPdvCommands(app, context);
     cli::AddToolIdCommands(app, context);
+    cli::AddArchiveCommands(app, context);
     cli::AddHelpCommands(app, context);
     app.set_version_flag("--version", cli::VersionText,
                          "show the versions of the command and of the library loaded");
