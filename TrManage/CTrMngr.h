@@ -31,6 +31,9 @@ public:
     // Directory followed by file name of the current trace file, or "" when none
     // is open.
     std::string CurrentTracePath() const;
+    // Finds the recorded trace again when another process renamed it (a
+    // rotation of the history), under the settings' lock.
+    void LocateRecordedTrace() const;
 
     // Asks the trace file's window to write everything pending; done when it
     // returns. Without a trace file nothing is posted and the elements stay.

@@ -1,9 +1,11 @@
 #include "host/IniFile.h"
 
 #include "host/ToolDir.h"
+#include "platform/FileLock.h"
 #include "platform/FileOps.h"
 
 #include <climits>
+#include <memory>
 #include <strings.h>
 #include <vector>
 
@@ -151,7 +153,36 @@ struct IniText {
         }
     }
 
-    Line At(std::size_t i) const { return Classify(utf8 ? FromUtf8(lines[i]) : lines[i]); }
+    // The line as the reader sees it; the reference holds until the next call.
+    const Line& At(std::size_t i) const {
+        if (i < classified.size() && classified[i])
+            return *classified[i];
+        scratch = Classify(utf8 ? FromUtf8(lines[i]) : lines[i]);
+        return scratch;
+    }
+
+    // Classifies every line once, for many changes in one write; Set and
+    // Insert keep the classification in step.
+    void ClassifyAll() {
+        classified.clear();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            classified.push_back(
+                std::make_unique<Line>(Classify(utf8 ? FromUtf8(lines[i]) : lines[i])));
+    }
+    void Set(std::size_t i, std::string text) {
+        lines[i] = std::move(text);
+        if (i < classified.size())
+            classified[i] = std::make_unique<Line>(Classify(utf8 ? FromUtf8(lines[i]) : lines[i]));
+    }
+    void Insert(std::size_t i, std::string text) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), std::move(text));
+        if (!classified.empty())
+            classified.insert(
+                classified.begin() + static_cast<std::ptrdiff_t>(i),
+                std::make_unique<Line>(Classify(utf8 ? FromUtf8(lines[i]) : lines[i])));
+    }
+    std::vector<std::unique_ptr<Line>> classified; // empty: classified on each look
+    mutable Line scratch;
 
     // Text as the file holds it.
     std::string Encode(const std::string& text) const { return utf8 ? ToUtf8(text) : text; }
@@ -161,7 +192,7 @@ struct IniText {
     bool FindSection(const std::string& section, std::size_t& first, std::size_t& end) const {
         bool found = false;
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            const Line line = At(i);
+            const Line& line = At(i);
             if (line.kind != Line::kSection)
                 continue;
             if (found) {
@@ -188,7 +219,8 @@ struct IniText {
 };
 
 bool ReadText(const std::string& path, std::string& content) {
-    return FileOps::ReadAll(path, content);
+    // A missing file is an ordinary case (every key reads as missing).
+    return FileOps::ReadAll(path, content, FileOps::Missing::kQuiet);
 }
 
 // A name that reads back as itself once written.
@@ -221,7 +253,7 @@ std::string IniFile::Read(const std::string& path, const std::string& section,
     if (!text.FindSection(section, first, end))
         return def;
     for (std::size_t i = first; i < end; ++i) {
-        const Line line = text.At(i);
+        const Line& line = text.At(i);
         if (line.kind == Line::kEntry && SameText(line.name, key))
             return line.value;
     }
@@ -246,17 +278,15 @@ std::vector<std::pair<std::string, std::string>> IniFile::Entries(const std::str
     return entries;
 }
 
-bool IniFile::Write(const std::string& path, const std::string& section, const std::string& key,
-                    const std::string& value) {
+namespace {
+
+// Sets key in section of the text, as IniFile::Write describes; false when
+// the names or the value cannot be written.
+bool Apply(IniText& text, const std::string& section, const std::string& key,
+           const std::string& value) {
     if (!WritableName(section, false) || !WritableName(key, true) ||
         value.find_first_of("\r\n") != std::string::npos)
         return false;
-    std::string content;
-    // A missing file is created; a file that exists but cannot be read is left
-    // alone, since writing it from empty would lose every other entry.
-    if (!ReadText(path, content) && FileOps::Exists(path))
-        return false;
-    IniText text(content);
     // Keep the file's own line ends: a file written on Windows stays CRLF.
     const std::string cr = text.crlf ? "\r" : "";
     const std::string written = text.Encode(WrittenValue(value)) + cr;
@@ -267,7 +297,7 @@ bool IniFile::Write(const std::string& path, const std::string& section, const s
         std::size_t entryAt = end, bareAt = end;
         std::size_t insertAt = first; // after the section's last entry
         for (std::size_t i = first; i < end && entryAt == end; ++i) {
-            const Line line = text.At(i);
+            const Line& line = text.At(i);
             if (line.kind == Line::kEntry) {
                 if (SameText(line.name, key))
                     entryAt = i;
@@ -279,21 +309,50 @@ bool IniFile::Write(const std::string& path, const std::string& section, const s
         }
         if (entryAt != end) {
             // The key keeps its spelling in the file; only the value changes.
-            std::string& raw = lines[entryAt];
-            raw = raw.substr(0, raw.find('=') + 1) + written;
+            const std::string& raw = lines[entryAt];
+            text.Set(entryAt, raw.substr(0, raw.find('=') + 1) + written);
         } else if (bareAt != end) {
-            std::string& raw = lines[bareAt];
-            raw = raw.substr(0, raw.find_last_not_of(kBlanks) + 1) + "=" + written;
+            const std::string& raw = lines[bareAt];
+            text.Set(bareAt, raw.substr(0, raw.find_last_not_of(kBlanks) + 1) + "=" + written);
         } else {
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
-                         text.Encode(key) + "=" + written);
+            text.Insert(insertAt, text.Encode(key) + "=" + written);
         }
     } else {
         if (!lines.empty() && !Trim(lines.back()).empty())
-            lines.push_back(cr);
-        lines.push_back(text.Encode("[" + section + "]") + cr);
-        lines.push_back(text.Encode(key) + "=" + written);
+            text.Insert(lines.size(), cr);
+        text.Insert(lines.size(), text.Encode("[" + section + "]") + cr);
+        text.Insert(lines.size(), text.Encode(key) + "=" + written);
     }
+    return true;
+}
+
+} // namespace
+
+bool IniFile::Write(const std::string& path, const std::string& section, const std::string& key,
+                    const std::string& value) {
+    return Write(path, {{section, key, value}});
+}
+
+std::string IniFile::LockPath(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+bool IniFile::Write(const std::string& path, const std::vector<Change>& changes) {
+    // Read, change and replace under the file's lock, so that a write of
+    // another process between the read and the replacement is never lost.
+    FileLock lock(LockPath(path));
+    std::string content;
+    // A missing file is created; a file that exists but cannot be read is left
+    // alone, since writing it from empty would lose every other entry.
+    if (!FileOps::ReadAll(path, content, FileOps::Missing::kQuiet) && FileOps::Exists(path))
+        return false;
+    IniText text(content);
+    if (changes.size() > 1)
+        text.ClassifyAll();
+    for (const Change& c : changes)
+        if (!Apply(text, c.section, c.key, c.value))
+            return false; // nothing written
     return FileOps::WriteAtomically(path, text.Join());
 }
 

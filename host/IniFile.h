@@ -57,6 +57,17 @@ public:
     // replaced.
     static bool Write(const std::string& path, const std::string& section, const std::string& key,
                       const std::string& value);
+    // Several changes, made as the single write makes each, in one
+    // replacement of the file.
+    struct Change {
+        std::string section, key, value;
+    };
+    static bool Write(const std::string& path, const std::vector<Change>& changes);
+
+    // What a FileLock locks for an ini file (its directory): every write
+    // holds that lock; a caller that reads, decides and writes takes it
+    // around all three.
+    static std::string LockPath(const std::string& path);
 
     // Every entry of a section, key and value as Read reads them, in file
     // order (bare lines and comments are no entries).

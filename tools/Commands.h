@@ -30,12 +30,16 @@ void AddCheckCommands(CLI::App& app, CliContext& context);    // check
 void AddVinEntryCommands(CLI::App& app, CliContext& context); // vin-entry
 void AddPdvCommands(CLI::App& app, CliContext& context);      // pdv show, set, form, apply
 void AddToolIdCommands(CLI::App& app, CliContext& context);   // tool-id
+void AddArchiveCommands(CLI::App& app, CliContext& context);  // archive add, search, stats, ...
 
 // Used by demo: creates the tool directory's files that are missing and
 // returns the names of those it wrote.
 std::vector<std::string> InitToolDirectory(const std::string& toolDir);
 // Used by demo: runs the text report of a memo slot or of a trace file.
 int PrintReport(const std::string& toolDir, const std::string& target, const std::string& html);
+// The same, as JSON when json is set and html is empty.
+int PrintReport(const std::string& toolDir, const std::string& target, const std::string& html,
+                bool json);
 // Used by demo: lists the history and memo slots.
 int ListSlots(const std::string& toolDir, const std::string& vin, bool json);
 

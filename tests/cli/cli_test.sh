@@ -114,12 +114,12 @@ assert d["sameVersion"] is True
 assert body[0] == {"kind": "command", "number": 7}, body[0]
 card = body[1]
 assert card["kind"] == "card" and card["type"] == 12 and card["replayed"], card
-assert {"attribute": 51, "value": "4242"} in card["params"], card
+assert {"attribute": 51, "tag": "KM", "list": False, "value": "4242"} in card["params"], card
 assert len(body) == 2, body
 PY
     run 0 sm replay "$TRACE"
     has "command 7"
-    has "51 = 4242"
+    has "KM (51): 4242"
     # Record from standard input.
     printf 'NewTrace\nEndTrace\t1\n' | sm record - >"$WORK/out" || fail "record -"
     grep -qx "${TOOL}hist/trace3.xml" "$WORK/out" || fail "record - printed $(cat "$WORK/out")"
@@ -145,13 +145,13 @@ print)
     has "memo.html"
     grep -q '<details>' memo.html || true
     has "QZWAAAAAAAAAAAAA1" memo.html
-    has '<div class="card" data-type="11">' memo.html
+    has '<div class="card" data-type="11"' memo.html
     # A history trace goes through a tool directory of its own: the real memo
     # directory is left as it was.
     before=$(ls "$TOOL/memo")
     run 0 sm print "$TRACE"
     has "command 7"
-    has "51 = 4242"
+    has "KM (51): 4242"
     run 0 sm print "$TRACE" --html hist.html
     has "4242" hist.html
     [[ "$(ls "$TOOL/memo")" == "$before" ]] || fail "printing a history trace changed the memo directory"
