@@ -1,6 +1,6 @@
 #include "platform/TerminalFrontEnd.h"
 
-#include "platform/FormFrontEnd.h"
+#include "platform/FormText.h"
 
 #include <curses.h>
 #include <unistd.h>
