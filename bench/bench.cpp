@@ -377,6 +377,7 @@ int ReadMode(const std::string& reader, const std::string& target) {
         {"pugixml-inplace", ReadWithPugixmlInPlace},
         {"memchr", ReadWithMemchr},
         {"hostview", HostView},
+        {"public-reader", ReadWithPublicReader},
     };
     for (const auto& [name, read] : kReaders) {
         if (reader != name)
@@ -432,6 +433,7 @@ struct Options {
     long readBytes = 50000000;
     long bigBytes = 100000000;
     int rounds = kDefaultRounds;
+    std::string cli; // the sesmark command, for the rows of its readers; "" leaves them out
 };
 
 // Child mode: recording, memorising and refresh in the tool directory `tool`.
@@ -581,6 +583,122 @@ constexpr Peer kPeers[] = {
     {"pugixml", "pugixml load_file defaults", 0},
 };
 
+// ---- The public reader and the command's readers -----------------------------
+
+// One run of a program with its standard output thrown away: wall time and
+// peak resident memory.
+struct CommandRun {
+    double seconds = 0;
+    long maxRssKiB = 0;
+};
+
+CommandRun RunQuiet(const std::vector<std::string>& args) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto t0 = Clock::now();
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("cannot run " + args[0]);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
+    CommandRun run{Seconds(t0, Clock::now()), usage.ru_maxrss};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(args[0] + " " + (args.size() > 3 ? args[3] : "") + " failed");
+    return run;
+}
+
+// The public reader against the host interface's Print+GetInfoDiag reading
+// and against pugixml in place, on the reading benchmark's memo copy, pairs
+// interleaved; every run checked on its checksum.
+void PublicReaderRows(const std::string& self, const std::string& tool, const std::string& memo,
+                      std::uint64_t content, std::uint64_t hostView, int rounds,
+                      std::vector<Row>& rows) {
+    const double readMB = static_cast<double>(FileSize(memo)) / 1e6;
+    RunReader(self, "public-reader", memo);
+    Pairs vsHost, vsPugi;
+    long readerRss = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const ReaderRun ours = RunReader(self, "public-reader", memo);
+        const ReaderRun host = RunReader(self, "host", tool);
+        const ReaderRun again = RunReader(self, "public-reader", memo);
+        const ReaderRun pugi = RunReader(self, "pugixml-inplace", memo);
+        if (ours.checksum != content || again.checksum != content)
+            throw std::runtime_error("the public reader disagrees with the file's content");
+        if (host.checksum != hostView || pugi.checksum != content)
+            throw std::runtime_error("a peer of the public reader disagrees with the file");
+        readerRss = std::max({readerRss, ours.maxRssKiB, again.maxRssKiB});
+        vsHost.Add(host.seconds, ours.seconds);
+        vsPugi.Add(pugi.seconds, again.seconds);
+    }
+    const auto speed = [&](const std::vector<double>& s) { return Fixed(readMB / Median(s), 1); };
+    rows.push_back({"Public reader (sesmark/reader.h) vs host interface Print+GetInfoDiag+Play, " +
+                        Fixed(readMB, 1) + " MB (MB/s)",
+                    speed(vsHost.theirs), speed(vsHost.ours), vsHost.RatioText(),
+                    std::string(">= 1.0x: ") + Verdict(vsHost.Ratio() >= 1.0)});
+    rows.push_back({"Public reader vs pugixml in place, no transcoding (MB/s)", speed(vsPugi.theirs),
+                    speed(vsPugi.ours), vsPugi.RatioText(), ""});
+    rows.push_back({"Public reader: peak resident memory (MiB)",
+                    Fixed(static_cast<double>(readerRss) / 1024, 1), "", "", ""});
+}
+
+// The command's readers on the big trace: wall time and peak resident memory,
+// each run paired with a public reader pass over the same file.
+void CliReaderRows(const std::string& self, const std::string& cli, const std::string& tool,
+                   const std::string& trace, int rounds, std::vector<Row>& rows) {
+    const double mb = static_cast<double>(FileSize(trace)) / 1e6;
+    const struct {
+        const char* label;
+        std::vector<std::string> args;
+    } commands[] = {
+        {"print", {"print", trace}},
+        {"print --html -", {"print", trace, "--html", "-"}},
+        {"replay --json", {"replay", "--json", trace}},
+        {"export --format jsonl", {"export", "--format", "jsonl", trace}},
+        {"check", {"check", trace}},
+    };
+    RunReader(self, "public-reader", trace);
+    for (const auto& command : commands) {
+        std::vector<std::string> args = {cli, "--tool-dir", tool};
+        args.insert(args.end(), command.args.begin(), command.args.end());
+        RunQuiet(args);
+        Pairs pairs;
+        long rss = 0;
+        for (int round = 0; round < rounds; ++round) {
+            const CommandRun run = RunQuiet(args);
+            const ReaderRun reader = RunReader(self, "public-reader", trace);
+            rss = std::max(rss, run.maxRssKiB);
+            pairs.Add(run.seconds, reader.seconds);
+        }
+        const double rssMiB = static_cast<double>(rss) / 1024;
+        rows.push_back({"sesmark " + std::string(command.label) + " on " + Fixed(mb, 0) +
+                            " MB: wall (s) vs the public reader's pass; peak RSS " +
+                            Fixed(rssMiB, 1) + " MiB",
+                        Fixed(Median(pairs.ours), 3), Fixed(Median(pairs.theirs), 3),
+                        pairs.RatioText(),
+                        std::string("<= 2x and <= 32 MiB: ") +
+                            Verdict(pairs.Ratio() <= 2.0 && rssMiB <= 32)});
+    }
+}
+
+// The largest trace of a directory: the big trace of the recording session.
+std::string LargestTrace(const std::string& dir) {
+    std::string best;
+    long size = -1;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (FileSize(entry.path().string()) > size) {
+            size = FileSize(entry.path().string());
+            best = entry.path().string();
+        }
+    return best;
+}
+
 int BenchMode(const std::string& self, const Options& o) {
     char pattern[] = "/tmp/sesmark-bench-XXXXXX";
     if (!::mkdtemp(pattern))
@@ -676,6 +794,9 @@ int BenchMode(const std::string& self, const Options& o) {
             {std::string("Reading: peak resident memory vs ") + kPeers[p].label + " (MiB)",
              MiB(hostRss), MiB(peerRss[p]),
              Fixed(static_cast<double>(hostRss) / static_cast<double>(peerRss[p]), 2) + "x", ""});
+    PublicReaderRows(self, tool, memo, content, hostView.checksum, o.rounds, rows);
+    if (!o.cli.empty())
+        CliReaderRows(self, o.cli, tool, LargestTrace(tool + "hist/"), o.rounds, rows);
     PrintTable(rows);
     std::printf(
         "\nEvery reader touched every attribute value and text: checksum %llu, the same for "
@@ -765,7 +886,7 @@ int main(int argc, char** argv) {
             return 0;
         if (args.size() == 6 && args[0] == "record")
             return RecordMode(args[1], {std::stoi(args[2]), std::stol(args[3]), std::stol(args[4]),
-                                        std::stoi(args[5])});
+                                        std::stoi(args[5]), std::string()});
         if (args.size() == 3 && args[0] == "session")
             return SessionMode(args[1].back() == '/' ? args[1] : args[1] + "/", std::stoi(args[2]));
         Options o;
@@ -780,6 +901,8 @@ int main(int argc, char** argv) {
                 o.bigBytes = std::stol(args[i + 1]) * 1000000;
             else if (args[i] == "--rounds")
                 o.rounds = std::max(1, std::stoi(args[i + 1]));
+            else if (args[i] == "--cli")
+                o.cli = args[i + 1];
             else
                 throw std::runtime_error("unknown option " + args[i]);
         }

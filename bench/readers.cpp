@@ -1,6 +1,7 @@
 #include "readers.h"
 
 #include <sesmark/host.h>
+#include <sesmark/reader.h>
 #include <sesmark/sesmark.h>
 
 #include <cstring>
@@ -260,4 +261,47 @@ std::uint64_t ReadWithMemchr(const std::string& path) {
             ++count, ++p;
     }
     return count;
+}
+
+std::uint64_t ReadWithPublicReader(const std::string& path) {
+    sesmark::TraceReader reader(path);
+    sesmark::Entry e;
+    std::uint64_t sum = 0;
+    const auto touch = [&sum](const std::string& text) { Touch(text.data(), text.size(), sum); };
+    while (reader.Next(e)) {
+        switch (e.kind) {
+        case sesmark::EntryKind::HeaderBlock:
+            for (const sesmark::Attribute& a : e.block.attributes)
+                touch(a.value);
+            break;
+        case sesmark::EntryKind::CommandStart:
+            touch(std::to_string(e.command));
+            break;
+        case sesmark::EntryKind::Card:
+            touch(std::to_string(e.card.type));
+            touch(e.card.caller);
+            touch(e.card.recipient);
+            touch(e.card.dateHour);
+            for (const sesmark::Parameter& p : e.card.parameters) {
+                touch(p.tag);
+                touch(p.value);
+            }
+            for (const std::string& s : e.card.status)
+                touch(s);
+            break;
+        case sesmark::EntryKind::Frame:
+            touch("COMTRAME");
+            touch(e.frame);
+            break;
+        case sesmark::EntryKind::Context:
+            touch(e.context.name);
+            touch(e.context.text);
+            break;
+        case sesmark::EntryKind::Problem:
+            throw std::runtime_error("the public reader found a problem: " + e.problem.message);
+        default:
+            break;
+        }
+    }
+    return sum;
 }

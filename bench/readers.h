@@ -52,3 +52,8 @@ std::uint64_t ReadWithPugixmlInPlace(const std::string& path);
 // A plain memchr pass for '<' over the file read in 64 KiB blocks: what
 // reading costs before any parsing. Returns the count of '<'.
 std::uint64_t ReadWithMemchr(const std::string& path);
+
+// The public trace reader (sesmark/reader.h): one pass, every header value,
+// command number, card attribute, parameter tag and value, frame, status and
+// context text touched.
+std::uint64_t ReadWithPublicReader(const std::string& path);
