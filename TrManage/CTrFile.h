@@ -47,6 +47,9 @@ public:
     const std::string& GetPath() const { return m_Path; }
     const std::string& GetFileName() const { return m_FileName; }
     std::string GetFullPath() const { return m_Path + m_FileName; }
+    // The name the open file now has in its directory (after a rename by
+    // another process).
+    void Rename(const std::string& file) { m_FileName = file; }
 
     // Handler of the write message: writes and destroys every element of the
     // list, oldest first, unless a write is already running further up.

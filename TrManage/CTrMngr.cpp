@@ -20,6 +20,7 @@ CTrMngr::~CTrMngr() = default;
 std::string CTrMngr::CurrentTracePath() const {
     if (!m_pTrFile)
         return std::string();
+    LocateRecordedTrace();
     return m_pTrFile->GetFullPath();
 }
 

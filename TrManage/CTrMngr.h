@@ -31,6 +31,9 @@ public:
     // Directory followed by file name of the current trace file, or "" when none
     // is open.
     std::string CurrentTracePath() const;
+    // Finds the recorded trace again when another process renamed it (a
+    // rotation of the history), under the settings' lock.
+    void LocateRecordedTrace() const;
 
     // Asks the trace file's window to write everything pending; done when it
     // returns. Without a trace file nothing is posted and the elements stay.
@@ -38,6 +41,10 @@ public:
 
     // Recording a session.
     void NewTrace();
+    // Sets a value of a card's parameter as the recorder does for the host's
+    // Store: a row that captures vehicle data also sets the vehicle block, and
+    // a data-set row brings the host's file into the history and names the copy.
+    void SetParam(CTrParam& param, int number, std::string text);
     void Store(unsigned type, unsigned kind, std::string_view text);
     int StoreContexte(const std::string& first, const std::string& second);
     void EndTrace(int ask);
@@ -53,6 +60,9 @@ public:
     int CopyTrToMemo(int slot, std::string& vin, std::string& km, std::string& dam, int ask);
     int DeleteTrace(int slot);
     std::string GetTracePath() const;
+    // The name of the data-set file of the trace being recorded: "trjdd" + the
+    // last data-set number given out (0 when the settings hold none) + ".jdd".
+    std::string DataSetFileName() const;
 
     // Replay.
     int Simulate(const std::string& file, const std::string& directory);
@@ -81,8 +91,6 @@ private:
     // Hands over a copy of the information block at that index, which the
     // writer puts in place of the block's text; nothing without a block.
     void RefreshBlock(InfoBlockIndex index);
-    // Sets a value of the open card's parameter for the host.
-    void SetParam(CTrParam& param, int number, std::string&& text);
     void CloseCardActions(unsigned kind, CTrElmt& card);
     void AdmitFrame(std::string_view text);
     // Rewrites every block of g_InfoBlocks in place in the trace file.

@@ -9,6 +9,7 @@
 #include "TrManage/CTrMngr.h"
 #include "TrManage/CTrParamCatalogue.h"
 #include "TrManage/Globals.h"
+#include "platform/FileOps.h"
 
 namespace {
 
@@ -111,14 +112,23 @@ void CTrMngr::Store(unsigned type, unsigned kind, std::string_view text) {
     }
 }
 
-void CTrMngr::SetParam(CTrParam& param, int number, std::string&& text) {
-    // A screen that captures vehicle data keeps the vehicle block in step: its
-    // description names the row and the block's attribute.
+void CTrMngr::SetParam(CTrParam& param, int number, std::string text) {
     if (const auto* table = dynamic_cast<const CTrTableParam*>(&param)) {
         const ParamDescription& description = table->Description();
+        // A screen that captures vehicle data keeps the vehicle block in step.
         if (number == description.vehicleRow)
             if (CTrInfo* vehicle = g_InfoBlocks.Get(kVehicleBlock))
                 vehicle->SetAttribut(description.vehicleAttribute, text);
+        if (number == description.dataSetRow) {
+            if (text.empty())
+                return;
+            // The host's data-set file goes into the history under the
+            // trace's data-set name; a failed copy is not reported, the card
+            // still names the copy.
+            const std::string name = DataSetFileName();
+            FileOps::Copy(text, m_PathHisto + name);
+            text = name;
+        }
     }
     param.SetAttribut(number, std::move(text));
 }

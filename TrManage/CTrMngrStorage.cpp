@@ -8,12 +8,14 @@
 #include "host/DebugLog.h"
 #include "host/IniFile.h"
 #include "host/ToolDir.h"
+#include "platform/FileLock.h"
 #include "platform/FileOps.h"
 
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +25,8 @@ namespace {
 constexpr const char* kModule = "TrManage/CTrMngr";
 constexpr const char* kSettings = "\\Kelvamo.ini";
 constexpr long kMaxDataSetNumber = 99;
+// A longer history is taken for this one: every rotation renames each slot.
+constexpr long kMaxHistoryLength = 9999;
 
 // A number read from the settings: the whole text, blanks around it aside, as
 // an optional sign and decimal digits. Anything else (a path, "abc", "Not
@@ -65,6 +69,13 @@ std::string DataSetFile(long number) {
     return "trjdd" + std::to_string(number) + ".jdd";
 }
 
+// The last data-set number given out (JDD "LastSaved"); 0 when the settings
+// hold no number there, or a negative one.
+long LastDataSetNumber() {
+    const long number = NumberOr(ReadSetting("JDD", "LastSaved"), 0);
+    return number < 0 ? 0 : number;
+}
+
 // The data-set number a settings value names, when it names one.
 bool DataSetNumber(const std::string& text, long& number) {
     return ParseNumber(text, number) && number > 0;
@@ -90,40 +101,65 @@ std::string CTrMngr::TraceFileName(int kind, const std::string& number, int with
     return name;
 }
 
+std::string CTrMngr::DataSetFileName() const {
+    return DataSetFile(LastDataSetNumber());
+}
+
 std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
     DebugLog(kModule, "CTrMngr::NewHistoTrace()\n");
-    long dataSet = NumberOr(ReadSetting("JDD", "LastSaved"), 0);
+    // The whole step under the settings' lock, the new trace created too: two
+    // hosts starting at once take two slots and two data-set numbers, and
+    // neither rotation is lost.
+    const std::string settings = ResolveToolFile(kSettings);
+    FileLock lock(IniFile::LockPath(settings));
+    FileOps::RemoveStaleTemporariesBeside(TraceFileName(1, "1", 1));
+    long dataSet = LastDataSetNumber();
     long length = NumberOr(ReadSetting("FichierFIFO", "FifoLength"), 5);
-    const long last = NumberOr(ReadSetting("FichierFIFO", "LastSaved"), 0);
+    long last = NumberOr(ReadSetting("FichierFIFO", "LastSaved"), 0);
     if (length <= 0)
         length = 5;
-    if (dataSet < 0)
-        dataSet = 0;
+    if (length > kMaxHistoryLength) {
+        DebugLog(kModule, "FifoLength %ld counts as %ld\n", length, kMaxHistoryLength);
+        length = kMaxHistoryLength;
+    }
+    if (last < 0)
+        last = 0; // as the data-set number: no slot below 1
 
+    std::vector<IniFile::Change> changes;
     long slot;
     if (length == last) { // the history is full: the oldest trace goes
-        FileOps::Remove(TraceFileName(1, "1", 1));
+        // Every data-set number of the history, read once.
+        std::map<long, std::string> histo;
+        for (const auto& [key, value] : IniFile::Entries(settings, "JDD")) {
+            long n;
+            if (key.size() > 5 && strncasecmp(key.c_str(), "Histo", 5) == 0 &&
+                ParseNumber(key.substr(5), n) && n >= 1 && n <= length &&
+                key.substr(5) == std::to_string(n))
+                histo.emplace(n, value); // the first of a repeated key, as a read gives
+        }
+        FileOps::Remove(TraceFileName(1, "1", 1), FileOps::Missing::kQuiet);
         long oldDataSet;
-        if (DataSetNumber(ReadSetting("JDD", "Histo1"), oldDataSet))
-            FileOps::Remove(m_PathHisto + DataSetFile(oldDataSet));
+        if (histo.count(1) && DataSetNumber(histo[1], oldDataSet))
+            FileOps::Remove(m_PathHisto + DataSetFile(oldDataSet), FileOps::Missing::kQuiet);
         slot = length;
         for (long i = 2; i <= length; ++i) {
             FileOps::Rename(TraceFileName(1, std::to_string(i), 1),
-                            TraceFileName(1, std::to_string(i - 1), 1));
-            std::string histo = ReadSetting("JDD", "Histo" + std::to_string(i));
-            if (histo == kNotFound)
-                histo = " ";
-            WriteIniValue("JDD", "Histo" + std::to_string(i - 1), histo);
+                            TraceFileName(1, std::to_string(i - 1), 1), FileOps::Missing::kQuiet);
+            auto it = histo.find(i);
+            changes.push_back({"JDD", "Histo" + std::to_string(i - 1),
+                               it == histo.end() ? std::string(" ") : it->second});
         }
     } else {
         slot = last + 1;
-        WriteIniValue("FichierFIFO", "LastSaved", std::to_string(slot));
+        changes.push_back({"FichierFIFO", "LastSaved", std::to_string(slot)});
     }
     if (dataSet + 1 > kMaxDataSetNumber)
         dataSet = 0;
     const std::string newDataSet = std::to_string(dataSet + 1);
-    WriteIniValue("JDD", "LastSaved", newDataSet);
-    WriteIniValue("JDD", "Histo" + std::to_string(slot), newDataSet);
+    changes.push_back({"JDD", "LastSaved", newDataSet});
+    changes.push_back({"JDD", "Histo" + std::to_string(slot), newDataSet});
+    // One replacement of the settings, whatever the history length.
+    IniFile::Write(settings, changes);
     g_RecordingStatus.Begin();
     return std::make_unique<CTrFile>(m_PathHisto, TraceFileName(1, std::to_string(slot), 0),
                                      TraceStream::kWriteNew, &g_RecordingStatus);
@@ -133,6 +169,11 @@ int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::stri
     // Only the trace being recorded is copied (a replay's open file is not).
     if (m_Mode != kRecording || !m_pTrFile || m_pTrFile->GetFileName().empty())
         return 0;
+    // The slot check, the copy and its bookkeeping under the settings' lock:
+    // two hosts never fill one slot, and the trace's history slot (which
+    // another host's rotation may have renamed) is found again first.
+    FileLock lock(IniFile::LockPath(ResolveToolFile(kSettings)));
+    LocateRecordedTrace();
     const std::string slotText = std::to_string(slot);
     const std::string target = TraceFileName(2, slotText, 0);
     struct stat occupied;
@@ -209,6 +250,7 @@ int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::stri
 }
 
 int CTrMngr::DeleteTrace(int slot) {
+    FileLock lock(IniFile::LockPath(ResolveToolFile(kSettings)));
     const std::string slotText = std::to_string(slot);
     if (!FileOps::Remove(m_PathMemo + "traceS" + slotText + ".xml"))
         return 1;
@@ -230,6 +272,27 @@ int CTrMngr::DeleteTrace(int slot) {
     }
     WriteIniValue("JDD", key, std::string());
     return 0;
+}
+
+void CTrMngr::LocateRecordedTrace() const {
+    if (m_Mode != kRecording || !m_pTrFile || m_pTrFile->GetFileName().empty())
+        return;
+    const int fd = m_pTrFile->Stream().Descriptor();
+    if (fd < 0 || FileLock::StillNames(fd, m_pTrFile->GetFullPath()))
+        return;
+    // Another host's rotation moved it down the history: the slot that now
+    // names the open file is its name.
+    FileLock lock(IniFile::LockPath(ResolveToolFile(kSettings)));
+    long length = NumberOr(ReadSetting("FichierFIFO", "FifoLength"), 5);
+    if (length <= 0 || length > kMaxHistoryLength)
+        length = length <= 0 ? 5 : kMaxHistoryLength;
+    for (long i = 1; i <= length; ++i) {
+        const std::string name = TraceFileName(1, std::to_string(i), 0);
+        if (FileLock::StillNames(fd, m_pTrFile->GetPath() + name)) {
+            m_pTrFile->Rename(name);
+            return;
+        }
+    }
 }
 
 std::string CTrMngr::GetTracePath() const {

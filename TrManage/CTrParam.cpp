@@ -3,14 +3,10 @@
 #include "TrManage/CTrElmt.h"
 #include "TrManage/XmlClean.h"
 
-#include <algorithm>
-
-void CTrParam::SetRows(std::span<const int> numbers, std::span<const std::string> tags) {
-    const std::size_t rows = std::min(numbers.size(), tags.size());
-    m_NbAttr = static_cast<int>(rows);
-    m_SetOfNAttr = numbers.first(rows);
-    m_SetOfTag = tags.first(rows);
-    m_SetOfValue.assign(rows, std::string());
+void CTrParam::SetRows(std::span<const ParamRow> rows) {
+    m_NbAttr = static_cast<int>(rows.size());
+    m_Rows = rows;
+    m_SetOfValue.assign(rows.size(), std::string());
 }
 
 std::string CTrParam::XMLFormatAttribut(const std::string& tag, const std::string& value) const {
@@ -30,14 +26,6 @@ void CTrParam::AppendAttribut(std::string& out, std::string_view tag, const std:
     out += tag;
     out += kMiddle;
     AppendAttributValue(out, value);
-}
-
-std::string CTrParam::AttributOpening(std::string_view tag) {
-    std::string opening;
-    opening += kOpen;
-    opening += tag;
-    opening += kMiddle;
-    return opening;
 }
 
 void CTrParam::AppendAttributValue(std::string& out, const std::string& value) {
@@ -65,7 +53,7 @@ void CTrParam::AppendXML(std::string& out) {
     for (int i = 0; i < m_NbAttr; ++i) {
         const std::size_t row = static_cast<std::size_t>(i);
         const std::size_t mark = out.size();
-        AppendAttribut(out, m_SetOfTag[row], m_SetOfValue[row]);
+        AppendAttribut(out, m_Rows[row].tag, m_SetOfValue[row]);
         // Whole lines only: a line that would bring the text to the limit is
         // taken back, a later shorter one may still fit.
         if (out.size() - start >= kLineLimit)
@@ -75,13 +63,13 @@ void CTrParam::AppendXML(std::string& out) {
 
 void CTrParam::SetAttribut(int p_NAttr, std::string p_Value) {
     for (int i = 0; i < m_NbAttr; ++i)
-        if (m_SetOfNAttr[static_cast<std::size_t>(i)] == p_NAttr)
+        if (m_Rows[static_cast<std::size_t>(i)].number == p_NAttr)
             m_SetOfValue[static_cast<std::size_t>(i)] = p_Value;
 }
 
 int CTrParam::GetAttribut(int p_NAttr, std::string& p_Value) {
     for (int i = 0; i < m_NbAttr; ++i) {
-        if (m_SetOfNAttr[static_cast<std::size_t>(i)] == p_NAttr) {
+        if (m_Rows[static_cast<std::size_t>(i)].number == p_NAttr) {
             p_Value = m_SetOfValue[static_cast<std::size_t>(i)];
             return 1;
         }
@@ -91,7 +79,7 @@ int CTrParam::GetAttribut(int p_NAttr, std::string& p_Value) {
 
 int CTrParam::IndexOfTag(std::string_view tag) const {
     for (int i = 0; i < m_NbAttr; ++i)
-        if (m_SetOfTag[static_cast<std::size_t>(i)] == tag)
+        if (m_Rows[static_cast<std::size_t>(i)].tag == tag)
             return i;
     return m_NbAttr;
 }
@@ -99,5 +87,11 @@ int CTrParam::IndexOfTag(std::string_view tag) const {
 int CTrParam::NAttrAt(int index) const {
     if (index < 0 || index >= m_NbAttr)
         return 0;
-    return m_SetOfNAttr[static_cast<std::size_t>(index)];
+    return m_Rows[static_cast<std::size_t>(index)].number;
+}
+
+std::string_view CTrParam::TagAt(int index) const {
+    if (index < 0 || index >= m_NbAttr)
+        return {};
+    return m_Rows[static_cast<std::size_t>(index)].tag;
 }

@@ -3,11 +3,20 @@
 // the catalogue (CTrParamCatalogue.h) derive from it.
 #pragma once
 
+#include <sesmark/reader.h>
+
 #include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// One row of a parameter class: attribute number, XML tag, and whether it holds
+// a list of values (appended on setting, read back as every entry followed by
+// "#"). A class's rows are a static table that its parameters refer to; the
+// public catalogue hands out these very rows.
+using ParamRow = sesmark::CatalogueRow;
+inline constexpr bool kList = true;
 
 class CTrParam {
 public:
@@ -23,8 +32,6 @@ public:
     std::string XMLFormatAttribut(const std::string& tag, const std::string& value) const;
     // The same line appended to out.
     static void AppendAttribut(std::string& out, std::string_view tag, const std::string& value);
-    // The start of that line up to the value: "<ATTRIBUT NAME=\"tag\">".
-    static std::string AttributOpening(std::string_view tag);
     // The rest of the line: the value, sanitised, and the closing tag.
     static void AppendAttributValue(std::string& out, const std::string& value);
     // The whole PARAM content; pos becomes CTrElmt::kAtEnd.
@@ -40,16 +47,17 @@ public:
     // Index of the first row with that tag (exact), or the row count.
     int IndexOfTag(std::string_view tag) const;
     int NAttrAt(int index) const;
+    // The tag of the row at index; "" outside the rows.
+    std::string_view TagAt(int index) const;
     int GetNbAttr() const { return m_NbAttr; }
 
 protected:
-    // Gives the parameter its rows, with empty values. Numbers and tags are the
-    // same for every parameter of a class: they are not copied, and must live
-    // as long as the parameter.
-    void SetRows(std::span<const int> numbers, std::span<const std::string> tags);
+    // Gives the parameter its rows, with empty values. The rows are the same
+    // for every parameter of a class: they are not copied, and must live as
+    // long as the parameter.
+    void SetRows(std::span<const ParamRow> rows);
 
     int m_NbAttr = 0;
-    std::span<const int> m_SetOfNAttr;
-    std::span<const std::string> m_SetOfTag;
+    std::span<const ParamRow> m_Rows;
     std::vector<std::string> m_SetOfValue;
 };

@@ -1,16 +1,9 @@
 #include "TrManage/CTrParamCatalogue.h"
 
 #include "TrManage/CTrElmt.h"
-#include "TrManage/CTrInfo.h"
-#include "TrManage/CTrMngr.h"
-#include "TrManage/Globals.h"
 #include "host/DebugLog.h"
-#include "host/IniFile.h"
-#include "platform/FileOps.h"
 
 #include <algorithm>
-#include <map>
-#include <mutex>
 
 // ---------------------------------------------------------------------------
 // The table-driven implementation.
@@ -21,38 +14,12 @@ namespace {
 // a time.
 constexpr std::size_t kFirstListCapacity = 8;
 
-// The numbers and tags of one class's rows, made once for all its parameters.
-struct RowNames {
-    std::vector<int> numbers;
-    std::vector<std::string> tags;
-    std::vector<std::string> openings;
-};
-
-const RowNames& NamesOf(std::span<const ParamRow> rows) {
-    static std::mutex mutex;
-    // Never destroyed: a parameter may outlive the end of the program's
-    // static objects (the manager is released when the library unloads).
-    static auto* names = new std::map<const ParamRow*, RowNames>();
-    const std::lock_guard<std::mutex> lock(mutex);
-    auto [entry, made] = names->try_emplace(rows.data());
-    if (made) {
-        for (const ParamRow& row : rows) {
-            entry->second.numbers.push_back(row.number);
-            entry->second.tags.emplace_back(row.tag);
-            entry->second.openings.push_back(CTrParam::AttributOpening(row.tag));
-        }
-    }
-    return entry->second;
-}
-
 } // namespace
 
 CTrTableParam::CTrTableParam(const ParamDescription& description)
     : m_Description(description), m_Lists(description.rows.size()) {
     // The virtual base was built without rows by the most derived class.
-    const RowNames& names = NamesOf(description.rows);
-    SetRows(names.numbers, names.tags);
-    m_Openings = names.openings;
+    SetRows(description.rows);
 }
 
 bool CTrTableParam::IsListRow(int index) const {
@@ -89,7 +56,7 @@ void CTrTableParam::SetAttribut(int p_NAttr, std::string p_Value) {
             *slot = p_Value;
     };
     for (int i = 0; i < m_NbAttr; ++i) {
-        if (m_SetOfNAttr[static_cast<std::size_t>(i)] != p_NAttr)
+        if (m_Rows[static_cast<std::size_t>(i)].number != p_NAttr)
             continue;
         if (pending >= 0)
             store(pending, false);
@@ -106,7 +73,7 @@ int CTrTableParam::GetAttribut(int p_NAttr, std::string& p_Value) {
         return 0;
     for (int i = 0; i < m_NbAttr; ++i) {
         const std::size_t row = static_cast<std::size_t>(i);
-        if (m_SetOfNAttr[row] != p_NAttr)
+        if (m_Rows[row].number != p_NAttr)
             continue;
         if (m_Description.rows[row].list) {
             std::string l_Joined;
@@ -138,15 +105,10 @@ bool CTrTableParam::IsLimited(std::string_view tag) const {
     return false;
 }
 
-void CTrTableParam::Append(std::string& out, std::size_t start, int row, std::string_view tag,
+void CTrTableParam::Append(std::string& out, std::size_t start, std::string_view tag,
                            const std::string& value) const {
     const std::size_t mark = out.size();
-    if (row >= 0 && row < m_NbAttr) {
-        out += m_Openings[static_cast<std::size_t>(row)];
-        AppendAttributValue(out, value);
-    } else {
-        AppendAttribut(out, tag, value);
-    }
+    AppendAttribut(out, tag, value);
     // A limited line that brings the content to the limit is taken back.
     if (out.size() - start >= kLineLimit && IsLimited(tag))
         out.resize(mark);
@@ -158,9 +120,9 @@ void CTrTableParam::AppendRow(std::string& out, std::size_t start, int index) co
     const std::size_t row = static_cast<std::size_t>(index);
     if (m_Description.rows[row].list) {
         for (const std::string& entry : m_Lists[row])
-            Append(out, start, index, m_SetOfTag[row], entry);
+            Append(out, start, m_Rows[row].tag, entry);
     } else {
-        Append(out, start, index, m_SetOfTag[row], SingleValue(index));
+        Append(out, start, m_Rows[row].tag, SingleValue(index));
     }
 }
 
@@ -172,7 +134,7 @@ void CTrTableParam::AppendRecords(std::string& out, std::size_t start,
         for (const char* member : piece.record) {
             const int row = IndexOfTag(member);
             const std::vector<std::string>& list = ListAt(row);
-            Append(out, start, row, member, k < list.size() ? list[k] : kEmpty);
+            Append(out, start, member, k < list.size() ? list[k] : kEmpty);
         }
     }
 }
@@ -390,16 +352,10 @@ namespace { constexpr ParamRow kPMPar[] = {
     {12, "FAMILY"}, {31, "MPARVALUE"}, {19, "CALCULO"}, {100, "COMTRAME", kList}}; }
 CTrPMPar::CTrPMPar() : CTrTableParam({.rows = kPMPar}) {}
 
-// CTrPJDD (data set), kind 106: table order; 32 handled below.
+// CTrPJDD (data set), kind 106: table order; 32 names the data-set file.
 namespace { constexpr ParamRow kPJDD[] = {
     {12, "FAMILY"}, {32, "JDDFILE"}, {100, "COMTRAME", kList}}; }
-CTrPJDD::CTrPJDD() : CTrTableParam({.rows = kPJDD}) {
-    std::string l_Number;
-    ReadIniValue("\\Kelvamo.ini", "JDD", "LastSaved", l_Number);
-    if (l_Number == kNotFound)
-        l_Number = "0";
-    m_GeneratedName = "trjdd" + l_Number + ".jdd";
-}
+CTrPJDD::CTrPJDD() : CTrTableParam({.rows = kPJDD, .dataSetRow = 32}) {}
 
 // CTrPVAss (values with titles and units), kind 107: table order.
 namespace { constexpr ParamRow kPVAss[] = {
@@ -696,27 +652,6 @@ void CTrPLDef::SetAttribut(int p_NAttr, std::string p_Value) {
         m_SetOfValue[static_cast<std::size_t>(row)] = std::move(p_Value);
 }
 
-namespace {
-int ManagerMode() {
-    return g_pTraceManager ? g_pTraceManager->GetMode() : CTrMngr::kIdle;
-}
-} // namespace
-
-void CTrPJDD::SetAttribut(int p_NAttr, std::string p_Value) {
-    if (p_NAttr != 32 || ManagerMode() == CTrMngr::kReading) {
-        // A stored card gets its data-set name back as it was written.
-        CTrTableParam::SetAttribut(p_NAttr, std::move(p_Value));
-        return;
-    }
-    if (p_Value.empty())
-        return;
-    // The host's data-set file goes into the history under the generated
-    // name; a failed copy is not reported, the card still names the copy.
-    if (g_pTraceManager)
-        FileOps::Copy(p_Value, g_pTraceManager->GetPathHisto() + m_GeneratedName);
-    CTrTableParam::SetAttribut(p_NAttr, m_GeneratedName);
-}
-
 void CTrPCalcGetInfoFiat::SetAttribut(int p_NAttr, std::string p_Value) {
     SystemDebugOutput("CTrPCalcGetInfoFiat::SetAttribut\n");
     SystemDebugOutput("p_NAttr = " + std::to_string(p_NAttr) + "\n");
@@ -740,7 +675,7 @@ void CTrPCalcGetInfoFiat::AppendXML(std::string& out) {
     for (int i = 0; i < m_NbAttr; ++i) {
         const std::size_t row = static_cast<std::size_t>(i);
         SystemDebugOutput("i = " + std::to_string(i) + "\n");
-        SystemDebugOutput("m_SetOfTag[i] = " + m_SetOfTag[row] + "\n");
+        SystemDebugOutput("m_SetOfTag[i] = " + std::string(m_Rows[row].tag) + "\n");
         SystemDebugOutput("m_SetOfValue[i] = " + m_SetOfValue[row] + "\n");
     }
     const std::size_t start = out.size();

@@ -8,18 +8,10 @@
 
 #include "TrManage/CTrParam.h"
 
-#include <sesmark/reader.h>
-
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
-
-// One row of a class: attribute number, XML tag, and whether it holds a list of
-// values (appended on setting, read back as every entry followed by "#"). The
-// public catalogue hands out these very rows.
-using ParamRow = sesmark::CatalogueRow;
-inline constexpr bool kList = true;
 
 // One piece of a rendering order of its own. With an empty record, the row
 // named tag: one line for a single row, one line per entry for a list. With a
@@ -44,10 +36,13 @@ struct ParamDescription {
     std::span<const RenderPiece> order = {};
     LineLimit limit = LineLimit::kNone;
     std::span<const char* const> limitedTags = {};
-    // A row whose every value is also passed on to the vehicle information
-    // block, as that block's attribute; -1: none.
+    // A row whose every value the recorder also passes on to the vehicle
+    // information block, as that block's attribute; -1: none.
     int vehicleRow = -1;
     int vehicleAttribute = -1;
+    // A row that names a data-set file of the host: the recorder copies that
+    // file into the history and sets the row to the copy's name; -1: none.
+    int dataSetRow = -1;
     // Numbers that are set and written but answered with 0 on reading.
     std::span<const int> writeOnly = {};
 };
@@ -72,16 +67,14 @@ protected:
 private:
     // Each appends lines to out; start is where the PARAM content begins in
     // out, for the line limit.
-    // The line of row `row` (its opening made once for the class), or of tag
-    // when no row has it.
-    void Append(std::string& out, std::size_t start, int row, std::string_view tag,
+    // The line of tag with value, unless the line limit takes it back.
+    void Append(std::string& out, std::size_t start, std::string_view tag,
                 const std::string& value) const;
     void AppendRow(std::string& out, std::size_t start, int index) const;
     void AppendRecords(std::string& out, std::size_t start, const RenderPiece& piece) const;
     bool IsLimited(std::string_view tag) const;
 
     ParamDescription m_Description;
-    std::span<const std::string> m_Openings;       // each row's line up to its value
     std::vector<std::vector<std::string>> m_Lists; // one per row, used by list rows
 };
 
@@ -133,16 +126,10 @@ public:
     void SetAttribut(int p_NAttr, std::string p_Value) override;
 };
 
-// Data set: brings the host's data-set file into the history directory under a
-// name generated at construction, and names that copy in the trace.
+// Data set: row 32 names the data-set file (its description's dataSetRow).
 class CTrPJDD : public CTrTableParam {
 public:
     CTrPJDD();
-    void SetAttribut(int p_NAttr, std::string p_Value) override;
-    const std::string& GetGeneratedName() const { return m_GeneratedName; }
-
-private:
-    std::string m_GeneratedName;
 };
 
 // clang-format off

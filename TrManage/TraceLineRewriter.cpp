@@ -1,5 +1,6 @@
 #include "TrManage/TraceLineRewriter.h"
 
+#include "platform/FileLock.h"
 #include "platform/FileOps.h"
 #include "platform/TraceStream.h"
 
@@ -52,6 +53,14 @@ int TraceLineRewriter::Rewrite(const std::string& path, const std::string& recor
     TraceStream in;
     if (!in.Open(path, TraceStream::kRead))
         return -1;
+    // A trace another process records (or rewrites) holds its lock: refused.
+    // The lock is held until the new text has replaced the trace.
+    if (FileLock::TryLock(in.Descriptor(), path) == FileLock::Try::kBusy) {
+        FileOps::ReportFailure("rewrite", path, "the trace is being recorded or rewritten");
+        return -1;
+    }
+    if (!FileLock::StillNames(in.Descriptor(), path))
+        return -1; // replaced meanwhile: its new content was not read
     const bool ok = FileOps::Replace(path, [&](int out) {
         bool written = true;
         bool more = true;

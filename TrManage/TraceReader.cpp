@@ -232,7 +232,7 @@ void ReaderState::Start() {
             if (stream.ReadFailed())
                 AddProblem(ProblemKind::Unreadable, static_cast<std::uint64_t>(stream.Tell()),
                            "read error");
-            AddProblem(ProblemKind::NotATrace, 0, "no root element <SESMARK>: not a trace");
+            AddProblem(ProblemKind::NotATrace, 0, "no root element <SESMARK>");
             done = true;
             return;
         }
@@ -259,7 +259,7 @@ void ReaderState::Finish(std::uint64_t endOffset) {
         AddProblem(ProblemKind::Unreadable, endOffset, "read error");
     if (!epilogueSeen)
         AddProblem(ProblemKind::MissingEpilogue, endOffset,
-                   "no closing </SESMARK> (the session did not end)");
+                   "no epilogue </SESMARK> at the end (the session did not end)");
     done = true;
 }
 
@@ -393,8 +393,7 @@ void ReaderState::ReadBlock(const TraceTag& row, std::uint64_t offset) {
         AddProblem(ProblemKind::BlockLength, offset,
                    "header block " + block.tag + " is " +
                        std::to_string(block.length + (lineFeed ? 1 : 0)) +
-                       " bytes long with its line feed, not " +
-                       std::to_string(block.expectedLength + 1) +
+                       " characters long, not " + std::to_string(block.expectedLength + 1) +
                        " (an in-place rewrite would damage the file)");
 }
 

@@ -14,7 +14,8 @@
 
 namespace {
 // The names of the bracket lines, as the reader takes them: the text between
-// "[" and "]" (or the end of the line), blanks around it removed.
+// "[" and the last "]" of the line, blanks around it removed (a line without
+// "]" is no header).
 std::vector<std::string> SectionNames(std::string_view content) {
     std::vector<std::string> names;
     size_t start = 0;
@@ -28,7 +29,9 @@ std::vector<std::string> SectionNames(std::string_view content) {
         if (b == std::string_view::npos || line[b] != '[')
             continue;
         std::string_view name = line.substr(b + 1);
-        name = name.substr(0, name.find(']'));
+        if (name.rfind(']') == std::string_view::npos)
+            continue;
+        name = name.substr(0, name.rfind(']'));
         const size_t nb = name.find_first_not_of(" \t\r\n");
         if (nb == std::string_view::npos)
             continue;
@@ -69,8 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& section = sections[size % sections.size()];
     const auto before = IniFile::Entries(path, section);
     const std::string key = before.empty() ? std::string("Version") : before[0].first;
-    if (key.empty() || key.find_first_of("=[;#") != std::string::npos)
+    // Names that could not be read back are refused by the writer.
+    if (key.empty() || key.find_first_of("=\r\n") != std::string::npos ||
+        key.find_first_of(";#[") == 0 || section.find_first_of("\r\n") != std::string::npos) {
+        fuzz::Require(!IniFile::Write(path, section, key, "written value"),
+                      "a name that cannot be read back is refused");
         return 0;
+    }
     fuzz::Require(IniFile::Write(path, section, key, "written value"), "the write succeeds");
     fuzz::Require(IniFile::Read(path, section, key, kMissing) == "written value",
                   "a written key reads back");

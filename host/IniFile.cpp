@@ -1,16 +1,18 @@
 #include "host/IniFile.h"
 
 #include "host/ToolDir.h"
+#include "platform/FileLock.h"
 #include "platform/FileOps.h"
 
 #include <climits>
-#include <cstdlib>
+#include <memory>
 #include <strings.h>
 #include <vector>
 
 namespace {
 
 const char* const kBlanks = " \t\r\n";
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string Trim(const std::string& s) {
     const std::size_t b = s.find_first_not_of(kBlanks);
@@ -24,47 +26,219 @@ bool SameText(const std::string& a, const std::string& b) {
     return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
+// UTF-8 to ISO-8859-1 for the text of a file that starts with a byte-order
+// mark: a character beyond U+00FF, and any byte that starts no well-formed
+// sequence, becomes "?".
+std::string FromUtf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        unsigned long code = 0;
+        if (lead < 0x80) {
+            length = 1;
+            code = lead;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            code = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            code = lead & 0x0Fu;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07u;
+        }
+        bool formed = length != 0 && i + length <= text.size();
+        for (std::size_t k = 1; formed && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            formed = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        if (!formed) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        out += code <= 0xFF ? static_cast<char>(code) : '?';
+        i += length;
+    }
+    return out;
+}
+
+std::string ToUtf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool Quoted(const std::string& value) {
+    return value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0];
+}
+
+// A value read from a line: one pair of surrounding quotes removed.
+std::string Unquote(const std::string& value) {
+    return Quoted(value) ? value.substr(1, value.size() - 2) : value;
+}
+
 // One line of an ini file as the reader sees it.
 struct Line {
-    enum Kind { kOther, kSection, kEntry } kind = kOther;
+    // kOther: blank, comment; kBare: a name without "=".
+    enum Kind { kOther, kSection, kEntry, kBare } kind = kOther;
     std::string name;  // section name or key, trimmed
-    std::string value; // entry value, trimmed
+    std::string value; // entry value, trimmed and unquoted
 };
 
-Line Classify(const std::string& raw) {
+Line Classify(const std::string& text) {
     Line line;
-    const std::string t = Trim(raw);
+    const std::string t = Trim(text);
     if (t.empty() || t[0] == ';' || t[0] == '#')
         return line;
     if (t[0] == '[') {
-        const std::size_t close = t.find(']');
-        line.kind = Line::kSection;
-        line.name = Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-        return line;
+        const std::size_t close = t.rfind(']');
+        if (close != std::string::npos) {
+            line.kind = Line::kSection;
+            line.name = Trim(t.substr(1, close - 1));
+            return line;
+        }
+        // No "]": an ordinary line of the section before it.
     }
     const std::size_t eq = t.find('=');
-    if (eq == std::string::npos)
+    if (eq == std::string::npos) {
+        line.kind = Line::kBare;
+        line.name = t;
         return line;
+    }
     line.kind = Line::kEntry;
     line.name = Trim(t.substr(0, eq));
-    line.value = Trim(t.substr(eq + 1));
+    line.value = Unquote(Trim(t.substr(eq + 1)));
     return line;
 }
 
-// Splits into lines, each without its "\n"; a final line without one counts too.
-std::vector<std::string> SplitLines(const std::string& content) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t nl = content.find('\n', start);
-        if (nl == std::string::npos) {
-            lines.push_back(content.substr(start));
-            break;
+// The lines of a file and how they end. The byte-order mark is kept apart so
+// that no line carries it.
+struct IniText {
+    std::vector<std::string> lines; // each without its "\n" (a CRLF line keeps its "\r")
+    bool utf8 = false;              // the file starts with a byte-order mark
+    bool crlf = false;              // the file uses CRLF line ends
+
+    explicit IniText(const std::string& content) {
+        std::size_t start = 0;
+        if (content.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) {
+            utf8 = true;
+            start = kByteOrderMark.size();
         }
-        lines.push_back(content.substr(start, nl - start));
-        start = nl + 1;
+        crlf = content.find("\r\n") != std::string::npos;
+        while (start < content.size()) {
+            const std::size_t nl = content.find('\n', start);
+            if (nl == std::string::npos) {
+                // A last line without a line end: given the file's own line
+                // end, should anything be written after it.
+                lines.push_back(content.substr(start));
+                if (crlf && lines.back().back() != '\r')
+                    lines.back() += '\r';
+                break;
+            }
+            lines.push_back(content.substr(start, nl - start));
+            start = nl + 1;
+        }
     }
-    return lines;
+
+    // The line as the reader sees it; the reference holds until the next call.
+    const Line& At(std::size_t i) const {
+        if (i < classified.size() && classified[i])
+            return *classified[i];
+        scratch = Classify(utf8 ? FromUtf8(lines[i]) : lines[i]);
+        return scratch;
+    }
+
+    // Classifies every line once, for many changes in one write; Set and
+    // Insert keep the classification in step.
+    void ClassifyAll() {
+        classified.clear();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            classified.push_back(
+                std::make_unique<Line>(Classify(utf8 ? FromUtf8(lines[i]) : lines[i])));
+    }
+    void Set(std::size_t i, std::string text) {
+        lines[i] = std::move(text);
+        if (i < classified.size())
+            classified[i] = std::make_unique<Line>(Classify(utf8 ? FromUtf8(lines[i]) : lines[i]));
+    }
+    void Insert(std::size_t i, std::string text) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), std::move(text));
+        if (!classified.empty())
+            classified.insert(
+                classified.begin() + static_cast<std::ptrdiff_t>(i),
+                std::make_unique<Line>(Classify(utf8 ? FromUtf8(lines[i]) : lines[i])));
+    }
+    std::vector<std::unique_ptr<Line>> classified; // empty: classified on each look
+    mutable Line scratch;
+
+    // Text as the file holds it.
+    std::string Encode(const std::string& text) const { return utf8 ? ToUtf8(text) : text; }
+
+    // The lines of the first copy of section: [first, end) after its header;
+    // false when the file has no such section.
+    bool FindSection(const std::string& section, std::size_t& first, std::size_t& end) const {
+        bool found = false;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Line& line = At(i);
+            if (line.kind != Line::kSection)
+                continue;
+            if (found) {
+                end = i;
+                return true;
+            }
+            if (SameText(line.name, section)) {
+                found = true;
+                first = i + 1;
+            }
+        }
+        end = lines.size();
+        return found;
+    }
+
+    std::string Join() const {
+        std::string out = utf8 ? kByteOrderMark : std::string();
+        for (const std::string& l : lines) {
+            out += l;
+            out += '\n';
+        }
+        return out;
+    }
+};
+
+bool ReadText(const std::string& path, std::string& content) {
+    // A missing file is an ordinary case (every key reads as missing).
+    return FileOps::ReadAll(path, content, FileOps::Missing::kQuiet);
+}
+
+// A name that reads back as itself once written.
+bool WritableName(const std::string& name, bool key) {
+    if (name != Trim(name) || name.find_first_of("\r\n") != std::string::npos)
+        return false;
+    if (!key)
+        return true;
+    return !name.empty() && name.find('=') == std::string::npos && name.find_first_of(";#[") != 0;
+}
+
+// The value as written after "=": a value in a pair of quotes of its own goes
+// inside one more pair, since reading removes one. Blanks around a value are
+// written as they are and lost on reading, as the Windows writer does.
+std::string WrittenValue(const std::string& value) {
+    if (Quoted(value))
+        return "\"" + value + "\"";
+    return value;
 }
 
 } // namespace
@@ -72,14 +246,15 @@ std::vector<std::string> SplitLines(const std::string& content) {
 std::string IniFile::Read(const std::string& path, const std::string& section,
                           const std::string& key, const std::string& def) {
     std::string content;
-    if (!FileOps::ReadAll(path, content))
+    if (!ReadText(path, content))
         return def;
-    bool inSection = false;
-    for (const std::string& raw : SplitLines(content)) {
-        const Line line = Classify(raw);
-        if (line.kind == Line::kSection)
-            inSection = SameText(line.name, section);
-        else if (inSection && line.kind == Line::kEntry && SameText(line.name, key))
+    const IniText text(content);
+    std::size_t first = 0, end = 0;
+    if (!text.FindSection(section, first, end))
+        return def;
+    for (std::size_t i = first; i < end; ++i) {
+        const Line& line = text.At(i);
+        if (line.kind == Line::kEntry && SameText(line.name, key))
             return line.value;
     }
     return def;
@@ -89,69 +264,96 @@ std::vector<std::pair<std::string, std::string>> IniFile::Entries(const std::str
                                                                   const std::string& section) {
     std::vector<std::pair<std::string, std::string>> entries;
     std::string content;
-    if (!FileOps::ReadAll(path, content))
+    if (!ReadText(path, content))
         return entries;
-    bool inSection = false;
-    for (const std::string& raw : SplitLines(content)) {
-        const Line line = Classify(raw);
-        if (line.kind == Line::kSection)
-            inSection = SameText(line.name, section);
-        else if (inSection && line.kind == Line::kEntry)
-            entries.emplace_back(line.name, line.value);
+    const IniText text(content);
+    std::size_t first = 0, end = 0;
+    if (!text.FindSection(section, first, end))
+        return entries;
+    for (std::size_t i = first; i < end; ++i) {
+        Line line = text.At(i);
+        if (line.kind == Line::kEntry)
+            entries.emplace_back(std::move(line.name), std::move(line.value));
     }
     return entries;
 }
 
+namespace {
+
+// Sets key in section of the text, as IniFile::Write describes; false when
+// the names or the value cannot be written.
+bool Apply(IniText& text, const std::string& section, const std::string& key,
+           const std::string& value) {
+    if (!WritableName(section, false) || !WritableName(key, true) ||
+        value.find_first_of("\r\n") != std::string::npos)
+        return false;
+    // Keep the file's own line ends: a file written on Windows stays CRLF.
+    const std::string cr = text.crlf ? "\r" : "";
+    const std::string written = text.Encode(WrittenValue(value)) + cr;
+    std::vector<std::string>& lines = text.lines;
+
+    std::size_t first = 0, end = 0;
+    if (text.FindSection(section, first, end)) {
+        std::size_t entryAt = end, bareAt = end;
+        std::size_t insertAt = first; // after the section's last entry
+        for (std::size_t i = first; i < end && entryAt == end; ++i) {
+            const Line& line = text.At(i);
+            if (line.kind == Line::kEntry) {
+                if (SameText(line.name, key))
+                    entryAt = i;
+                else
+                    insertAt = i + 1;
+            } else if (line.kind == Line::kBare && bareAt == end && SameText(line.name, key)) {
+                bareAt = i;
+            }
+        }
+        if (entryAt != end) {
+            // The key keeps its spelling in the file; only the value changes.
+            const std::string& raw = lines[entryAt];
+            text.Set(entryAt, raw.substr(0, raw.find('=') + 1) + written);
+        } else if (bareAt != end) {
+            const std::string& raw = lines[bareAt];
+            text.Set(bareAt, raw.substr(0, raw.find_last_not_of(kBlanks) + 1) + "=" + written);
+        } else {
+            text.Insert(insertAt, text.Encode(key) + "=" + written);
+        }
+    } else {
+        if (!lines.empty() && !Trim(lines.back()).empty())
+            text.Insert(lines.size(), cr);
+        text.Insert(lines.size(), text.Encode("[" + section + "]") + cr);
+        text.Insert(lines.size(), text.Encode(key) + "=" + written);
+    }
+    return true;
+}
+
+} // namespace
+
 bool IniFile::Write(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& value) {
+    return Write(path, {{section, key, value}});
+}
+
+std::string IniFile::LockPath(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+bool IniFile::Write(const std::string& path, const std::vector<Change>& changes) {
+    // Read, change and replace under the file's lock, so that a write of
+    // another process between the read and the replacement is never lost.
+    FileLock lock(LockPath(path));
     std::string content;
     // A missing file is created; a file that exists but cannot be read is left
     // alone, since writing it from empty would lose every other entry.
-    if (!FileOps::ReadAll(path, content) && FileOps::Exists(path))
+    if (!FileOps::ReadAll(path, content, FileOps::Missing::kQuiet) && FileOps::Exists(path))
         return false;
-    std::vector<std::string> lines = SplitLines(content);
-    // Keep the file's own line ends: a file written on Windows stays CRLF.
-    const bool crlf = content.find("\r\n") != std::string::npos;
-    const std::string cr = crlf ? "\r" : "";
-    const std::string entry = key + "=" + value + cr;
-
-    int sectionAt = -1;     // the section's header line
-    int lastInSection = -1; // its last entry or header
-    bool done = false;
-    for (int i = 0; i < static_cast<int>(lines.size()) && !done; ++i) {
-        const Line line = Classify(lines[static_cast<std::size_t>(i)]);
-        if (line.kind == Line::kSection) {
-            if (sectionAt >= 0)
-                break; // the next section begins
-            if (SameText(line.name, section))
-                sectionAt = lastInSection = i;
-        } else if (sectionAt >= 0 && line.kind == Line::kEntry) {
-            if (SameText(line.name, key)) {
-                // The key keeps its spelling in the file; only the value changes.
-                std::string& raw = lines[static_cast<std::size_t>(i)];
-                raw = raw.substr(0, raw.find('=') + 1) + value + cr;
-                done = true;
-            } else {
-                lastInSection = i;
-            }
-        }
-    }
-    if (!done) {
-        if (sectionAt >= 0) {
-            lines.insert(lines.begin() + lastInSection + 1, entry);
-        } else {
-            if (!lines.empty() && !Trim(lines.back()).empty())
-                lines.push_back(cr);
-            lines.push_back("[" + section + "]" + cr);
-            lines.push_back(entry);
-        }
-    }
-    std::string out;
-    for (const std::string& l : lines) {
-        out += l;
-        out += '\n';
-    }
-    return FileOps::WriteAtomically(path, out);
+    IniText text(content);
+    if (changes.size() > 1)
+        text.ClassifyAll();
+    for (const Change& c : changes)
+        if (!Apply(text, c.section, c.key, c.value))
+            return false; // nothing written
+    return FileOps::WriteAtomically(path, text.Join());
 }
 
 std::string& ReadIniValue(const std::string& file, const std::string& section,
@@ -175,15 +377,39 @@ std::string GetProfileString(const std::string& path, const std::string& section
 
 int GetProfileInt(const std::string& path, const std::string& section, const std::string& key,
                   int def) {
-    static const std::string kMissing("\x01missing");
-    const std::string value = IniFile::Read(path, section, key, kMissing);
-    if (value == kMissing)
-        return def;
-    // Numbers beyond the range of int are clamped to its limits.
-    const long long n = std::strtoll(value.c_str(), nullptr, 10);
-    if (n > INT_MAX)
-        return INT_MAX;
-    if (n < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(n);
+    const std::string value = IniFile::Read(path, section, key, std::string());
+    if (value.empty())
+        return def; // missing, or empty
+    std::size_t i = 0;
+    while (i < value.size() && static_cast<unsigned char>(value[i]) <= ' ')
+        ++i;
+    bool negative = false;
+    if (i < value.size() && (value[i] == '+' || value[i] == '-'))
+        negative = value[i++] == '-';
+    unsigned base = 10;
+    if (i + 1 < value.size() && value[i] == '0') {
+        const char prefix = value[i + 1];
+        base = prefix == 'x' || prefix == 'X' ? 16 : prefix == 'o' ? 8 : prefix == 'b' ? 2 : 10;
+        if (base != 10)
+            i += 2;
+    }
+    // Beyond the range of int the number is clamped to its limits.
+    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+    long long n = 0;
+    for (; i < value.size(); ++i) {
+        const char c = value[i];
+        unsigned digit = base;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'z')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'Z')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        if (digit >= base)
+            break;
+        n = n * base + digit;
+        if (n > limit)
+            n = limit; // stays clamped: further digits only grow it
+    }
+    return static_cast<int>(negative ? -n : n);
 }

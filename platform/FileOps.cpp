@@ -301,18 +301,22 @@ bool CopyRangeAt(int in, off_t inOffset, int out, off_t outOffset, std::size_t s
     return true;
 }
 
-bool Rename(const std::string& from, const std::string& to) {
+bool Rename(const std::string& from, const std::string& to, Missing missing) {
     if (Injected(Op::Rename) || ::rename(from.c_str(), to.c_str()) != 0) {
-        ReportFailure("rename", from + "' to '" + to, errno);
+        const int error = errno;
+        if (error != ENOENT || missing == Missing::kReport)
+            ReportFailure("rename", from + "' to '" + to, error);
+        errno = error;
         return false;
     }
     return true;
 }
 
-bool Remove(const std::string& path) {
+bool Remove(const std::string& path, Missing missing) {
     if (Injected(Op::Remove) || ::unlink(path.c_str()) != 0) {
         const int error = errno;
-        ReportFailure("remove", path, error);
+        if (error != ENOENT || missing == Missing::kReport)
+            ReportFailure("remove", path, error);
         errno = error;
         return false;
     }

@@ -45,8 +45,9 @@ bool WriteAllAt(int fd, const void* data, std::size_t size, off_t offset);
 // (copy_file_range), falling back to reads and writes where the file systems
 // do not allow it; counts as one write. False on failure.
 bool CopyRangeAt(int in, off_t inOffset, int out, off_t outOffset, std::size_t size);
-bool Rename(const std::string& from, const std::string& to);
-bool Remove(const std::string& path);
+// Missing::kQuiet: a missing file (source of a rename) is no failure to report.
+bool Rename(const std::string& from, const std::string& to, Missing missing = Missing::kReport);
+bool Remove(const std::string& path, Missing missing = Missing::kReport);
 bool Exists(const std::string& path);
 // Reads a whole regular file; false when it cannot be opened or read. A
 // look-up among places where the file may or may not be (Missing::kQuiet)

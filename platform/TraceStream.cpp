@@ -1,5 +1,6 @@
 #include "platform/TraceStream.h"
 
+#include "platform/FileLock.h"
 #include "platform/FileOps.h"
 #include "platform/StreamFailureSink.h"
 
@@ -15,6 +16,27 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr long kKeepBehind = 256;
 } // namespace
 
+int TraceStream::OpenLocked(const std::string& path, int flags) {
+    // A rewrite holds its lock for as long as it copies the file: a few
+    // seconds at most are waited for it.
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        const int fd = FileOps::Open(path, flags);
+        if (fd < 0)
+            return -1;
+        const FileLock::Try lock = FileLock::TryLock(fd, path);
+        // A rewrite finished meanwhile: the name is now another file's.
+        if (lock != FileLock::Try::kBusy && FileLock::StillNames(fd, path))
+            return fd;
+        ::close(fd);
+        if (lock != FileLock::Try::kBusy)
+            continue;
+        ::usleep(10000);
+    }
+    FileOps::ReportFailure("open", path, "held by another process");
+    errno = EWOULDBLOCK;
+    return -1;
+}
+
 TraceStream::~TraceStream() {
     Close();
 }
@@ -27,16 +49,21 @@ bool TraceStream::Open(const std::string& path, int mode) {
         flags = O_RDONLY;
         break;
     case kWriteNew:
-        flags = O_RDWR | O_CREAT | O_TRUNC;
-        break;
     case kWriteAppend:
-        flags = O_RDWR | O_CREAT;
+        // Truncated only once locked: a rewrite running on the file reads
+        // it whole.
+        flags = O_RDWR | O_CREAT | O_NOFOLLOW;
         break;
     default:
         return false;
     }
     m_Path = path;
-    m_Fd = FileOps::Open(path, flags, 0644);
+    m_Fd = mode == kRead ? FileOps::Open(path, flags) : OpenLocked(path, flags);
+    if (m_Fd >= 0 && mode == kWriteNew && ::ftruncate(m_Fd, 0) != 0) {
+        FileOps::ReportFailure("truncate", path, errno);
+        ::close(m_Fd);
+        m_Fd = -1;
+    }
     m_Failed = false;
     m_EndMet = false;
     m_ReadFailed = false;

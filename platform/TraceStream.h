@@ -19,6 +19,10 @@ public:
         kWriteNew = 2,    // create or truncate, then write
         kWriteAppend = 6, // keep the content (create when missing), position at its end
     };
+    // A file opened for writing is held under an exclusive advisory lock
+    // (FileLock::TryLock) until it is closed, so that no other process
+    // rewrites it meanwhile; a file another process holds is waited for a
+    // little, then refused. A link in its place is refused, never followed.
 
     TraceStream() = default;
     ~TraceStream();
@@ -32,6 +36,8 @@ public:
     void SetFailureSink(StreamFailureSink* sink) { m_Sink = sink; }
     void Close();
     bool IsOpen() const { return m_Fd >= 0; }
+    // The open file's descriptor (-1 when closed), for locks and checks.
+    int Descriptor() const { return m_Fd; }
     // Usable: open, and no write has failed.
     bool IsGood() const { return m_Fd >= 0 && !m_Failed; }
 
@@ -75,6 +81,8 @@ public:
     bool Write(std::string_view text);
 
 private:
+    // Opens path for writing under its lock; -1 when it cannot.
+    static int OpenLocked(const std::string& path, int flags);
     int Refill();
     // Marks the stream failed and reports the failure of `what` with errno.
     void Fail(const char* what);

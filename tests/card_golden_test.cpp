@@ -5,6 +5,7 @@
 
 #include "TrManage/CTrCard.h"
 #include "TrManage/CTrFile.h"
+#include "TrManage/CTrMngr.h"
 #include "TrManage/Globals.h"
 #include "platform/TraceStream.h"
 
@@ -101,7 +102,7 @@ std::unique_ptr<CTrCard> BuildCard(const GoldenCard& golden) {
         card->SetAttribut(a.number, a.value);
     if (CTrParam* param = card->GetParam())
         for (const Assignment& a : golden.param)
-            param->SetAttribut(a.number, a.value);
+            g_pTraceManager->SetParam(*param, a.number, a.value);
     card->Close();
     return card;
 }

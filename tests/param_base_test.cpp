@@ -15,14 +15,15 @@ namespace {
 // A base parameter with rows chosen by the test.
 class Rows : public CTrParam {
 public:
-    Rows(std::vector<int> numbers, std::vector<std::string> tags)
-        : m_Numbers(std::move(numbers)), m_Tags(std::move(tags)) {
-        SetRows(m_Numbers, m_Tags);
+    Rows(std::vector<int> numbers, std::vector<std::string> tags) : m_Tags(std::move(tags)) {
+        for (std::size_t i = 0; i < numbers.size() && i < m_Tags.size(); ++i)
+            m_Rows.push_back({numbers[i], m_Tags[i].c_str()});
+        SetRows(m_Rows);
     }
 
 private:
-    std::vector<int> m_Numbers;
     std::vector<std::string> m_Tags;
+    std::vector<ParamRow> m_Rows;
 };
 
 TEST(ParamBase, WithoutRowsRendersNothing) {

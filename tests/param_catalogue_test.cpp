@@ -283,69 +283,90 @@ TEST_F(VehicleHandOverTest, WithoutAVehicleBlockOnlyTheRowIsSet) {
     EXPECT_EQ(g_InfoBlocks.Get(kVehicleBlock), nullptr);
 }
 
-// The data set: a file of the host copied into the history directory.
+// The data set: the recorder copies the host's file into the history directory
+// under the data-set name of the trace and names the copy in the card.
 class DataSetTest : public ::testing::Test {
 protected:
+    static void S(unsigned type, unsigned kind, const char* text) { Store(type, kind, text, 0); }
+    // A data-set card opened in a new trace, and its parameter.
+    static CTrParam& OpenDataSetCard() {
+        NewTrace();
+        S(2, 106, "DEBUT");
+        return *g_pTraceManager->GetCurElmt()->GetParam();
+    }
+    void TearDown() override { EndTrace(1); }
     TempToolDir dir;
 };
 
-TEST_F(DataSetTest, GeneratedNameUsesTheLastSavedNumber) {
-    {
-        CTrPJDD missing;
-        EXPECT_EQ(missing.GetGeneratedName(), "trjdd0.jdd");
+TEST_F(DataSetTest, NameComesFromTheLastDataSetNumber) {
+    const struct {
+        const char* settings;
+        const char* name;
+    } cases[] = {
+        {nullptr, "trjdd0.jdd"},
+        {"[JDD]\nLastSaved=7\n", "trjdd7.jdd"},
+        {"[JDD]\nLastSaved= 07 \n", "trjdd7.jdd"},
+        {"[JDD]\nLastSaved=abc\n", "trjdd0.jdd"},
+        {"[JDD]\nLastSaved=../x\n", "trjdd0.jdd"},
+        {"[JDD]\nLastSaved=-3\n", "trjdd0.jdd"},
+    };
+    for (const auto& c : cases) {
+        if (c.settings != nullptr)
+            dir.Write("Kelvamo.ini", c.settings);
+        EXPECT_EQ(g_pTraceManager->DataSetFileName(), c.name) << (c.settings ? c.settings : "");
     }
-    dir.Write("Kelvamo.ini", "[JDD]\nLastSaved=7\n");
-    CTrPJDD param;
-    EXPECT_EQ(param.GetGeneratedName(), "trjdd7.jdd");
 }
 
 TEST_F(DataSetTest, RecordingCopiesTheFileAndNamesTheCopy) {
     dir.Write("Kelvamo.ini", "[JDD]\nLastSaved=12\n");
     const std::string content = std::string("data\0set\xff\n", 10);
     dir.Write("host/out.jdd", content);
-    CTrPJDD param;
-    param.SetAttribut(12, "ABS");
-    param.SetAttribut(32, dir.Path("host/out.jdd"));
-    EXPECT_EQ(ReadFile(dir.Histo() + "trjdd12.jdd"), content);
-    EXPECT_EQ(Get(param, 32), "trjdd12.jdd");
+    CTrParam& param = OpenDataSetCard(); // the new trace has data set 13
+    S(3, 12, "ABS");
+    S(3, 32, dir.Path("host/out.jdd").c_str());
+    EXPECT_EQ(ReadFile(dir.Histo() + "trjdd13.jdd"), content);
+    EXPECT_EQ(Get(param, 32), "trjdd13.jdd");
     EXPECT_EQ(RenderParam(param),
-              AttributeLine("FAMILY", "ABS") + AttributeLine("JDDFILE", "trjdd12.jdd"));
+              AttributeLine("FAMILY", "ABS") + AttributeLine("JDDFILE", "trjdd13.jdd"));
     // A second file replaces the copy.
     dir.Write("host/second.jdd", "second");
-    param.SetAttribut(32, dir.Path("host/second.jdd"));
-    EXPECT_EQ(ReadFile(dir.Histo() + "trjdd12.jdd"), "second");
+    S(3, 32, dir.Path("host/second.jdd").c_str());
+    EXPECT_EQ(ReadFile(dir.Histo() + "trjdd13.jdd"), "second");
 }
 
 TEST_F(DataSetTest, MissingFileStillNamesTheCopy) {
-    CTrPJDD param;
-    param.SetAttribut(32, dir.Path("no-such.jdd"));
-    EXPECT_FALSE(FileExists(dir.Histo() + "trjdd0.jdd"));
-    EXPECT_EQ(Get(param, 32), "trjdd0.jdd");
+    CTrParam& param = OpenDataSetCard();
+    S(3, 32, dir.Path("no-such.jdd").c_str());
+    EXPECT_FALSE(FileExists(dir.Histo() + "trjdd1.jdd"));
+    EXPECT_EQ(Get(param, 32), "trjdd1.jdd");
 }
 
 TEST_F(DataSetTest, EmptyValueDoesNothing) {
-    CTrPJDD param;
-    param.SetAttribut(32, "");
+    CTrParam& param = OpenDataSetCard();
+    S(3, 32, "");
     EXPECT_EQ(Get(param, 32), "");
-    EXPECT_FALSE(FileExists(dir.Histo() + "trjdd0.jdd"));
+    EXPECT_FALSE(FileExists(dir.Histo() + "trjdd1.jdd"));
 }
 
-TEST_F(DataSetTest, ReadingAStoredTraceKeepsTheValueAndCopiesNothing) {
+TEST_F(DataSetTest, APrintOfTheRunningTraceDoesNotStopTheCopy) {
     dir.Write("host/out.jdd", "content");
-    // The manager reads a stored trace (mode 2) while the card is loaded.
-    dir.Write("version.txt", "VSOFTVISU=21.00\n");
-    dir.Write("hist/stored.xml",
-              "<SESMARK>\n<VERSION VERSION_TRACE=\"1\" VERSION_CD=\"21.00\"\n/>\n"
-              "</SESMARK>");
-    ASSERT_EQ(g_pTraceManager->Simulate("stored.xml", dir.Histo()), 1);
-    ASSERT_EQ(g_pTraceManager->GetMode(), CTrMngr::kReading);
+    CTrParam& param = OpenDataSetCard();
+    ASSERT_EQ(Print(0, 0), 1);
+    S(3, 32, dir.Path("host/out.jdd").c_str());
+    EndPrint();
+    EXPECT_EQ(ReadFile(dir.Histo() + "trjdd1.jdd"), "content");
+    EXPECT_EQ(Get(param, 32), "trjdd1.jdd");
+}
+
+// A card read back from a stored trace, or a parameter set outside the
+// recording, keeps the value as given and copies nothing.
+TEST(DataSet, OutsideTheRecordingTheValueIsKeptAndNothingCopied) {
+    TempToolDir dir;
+    dir.Write("host/out.jdd", "content");
     CTrPJDD param;
     param.SetAttribut(32, dir.Path("host/out.jdd"));
     EXPECT_EQ(Get(param, 32), dir.Path("host/out.jdd"));
     EXPECT_FALSE(FileExists(dir.Histo() + "trjdd0.jdd"));
-    param.SetAttribut(32, "");
-    EXPECT_EQ(Get(param, 32), "");
-    g_pTraceManager->EndSimulate();
 }
 
 // The fault list keeps each frame as the row's table value too.

@@ -99,17 +99,45 @@ TEST_P(StorageSettings, NumbersFromTheSettingsAreNumbers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, StorageSettings,
-    ::testing::Values(SettingsCase{"data_set_99_wraps", "[JDD]\nLastSaved=99\n", 1, "1"},
-                      SettingsCase{"data_set_98", "[JDD]\nLastSaved=98\n", 1, "99"},
-                      SettingsCase{"leading_zero", "[FichierFIFO]\nFifoLength=10\nLastSaved=05\n",
-                                   6, "1"},
-                      SettingsCase{"not_a_number_counts_as_0",
-                                   "[FichierFIFO]\nLastSaved=../x\n[JDD]\nLastSaved=abc\n", 1, "1"},
-                      SettingsCase{"bad_length_counts_as_5",
-                                   "[FichierFIFO]\nFifoLength=zero\nLastSaved=5\n", 5, "1"},
-                      SettingsCase{"negative_length_counts_as_5",
-                                   "[FichierFIFO]\nFifoLength=-3\nLastSaved=2\n", 3, "1"}),
+    ::testing::Values(
+        SettingsCase{"data_set_99_wraps", "[JDD]\nLastSaved=99\n", 1, "1"},
+        SettingsCase{"data_set_98", "[JDD]\nLastSaved=98\n", 1, "99"},
+        SettingsCase{"leading_zero", "[FichierFIFO]\nFifoLength=10\nLastSaved=05\n", 6, "1"},
+        SettingsCase{"not_a_number_counts_as_0",
+                     "[FichierFIFO]\nLastSaved=../x\n[JDD]\nLastSaved=abc\n", 1, "1"},
+        SettingsCase{"bad_length_counts_as_5", "[FichierFIFO]\nFifoLength=zero\nLastSaved=5\n", 5,
+                     "1"},
+        SettingsCase{"negative_length_counts_as_5", "[FichierFIFO]\nFifoLength=-3\nLastSaved=2\n",
+                     3, "1"},
+        SettingsCase{"negative_last_slot_counts_as_0",
+                     "[FichierFIFO]\nFifoLength=5\nLastSaved=-5\n", 1, "1"},
+        SettingsCase{"huge_length_counts_as_9999",
+                     "[FichierFIFO]\nFifoLength=100000000\nLastSaved=9999\n", 9999, "1"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A full history of the greatest length: one rotation renames every slot but
+// replaces the settings once, with every shifted number in it.
+TEST_F(Storage, LongHistoryRotatesWithOneSettingsWrite) {
+    std::string ini = "[FichierFIFO]\nFifoLength=9999\nLastSaved=9999\n[JDD]\nLastSaved=40\n";
+    for (int i = 1; i <= 9999; ++i)
+        ini += "Histo" + std::to_string(i) + "=" + std::to_string(i % 99 + 1) + "\n";
+    tool.Write("Kelvamo.ini", ini);
+    WriteFile(Histo(9999), "newest");
+    FileOps::ClearFaults();
+    NewTrace();
+    EXPECT_EQ(FileOps::Calls(FileOps::Op::Rename), 9998 + 1)
+        << "slot renames and one settings write";
+    Store(2, 14, "DEBUT", 0);
+    Store(3, 45, "rotated", 0);
+    Store(2, 14, "FIN", 0);
+    EndTrace(1);
+    EXPECT_EQ(ReadFile(Histo(9998)), "newest");
+    EXPECT_TRUE(Holds(Histo(9999), "rotated"));
+    EXPECT_EQ(Ini("JDD", "Histo1"), "3");
+    EXPECT_EQ(Ini("JDD", "Histo9998"), "1");
+    EXPECT_EQ(Ini("JDD", "Histo9999"), "41");
+    EXPECT_EQ(Ini("FichierFIFO", "LastSaved"), "9999");
+}
 
 TEST_F(Storage, DataSetNameThatIsNoNumberRemovesNothing) {
     tool.Write("Kelvamo.ini",

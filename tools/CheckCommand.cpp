@@ -1,16 +1,19 @@
-// sesmark check TRACE...: what is wrong with stored traces. The header block
-// lengths and the epilogue are read from the file itself; whether the body's
-// elements load is asked of the library (replay); well-formedness of libxml2.
+// sesmark check TRACE...|-: what is wrong with stored traces, each read in
+// flat memory, whatever its size: what the library's own reader sees (the
+// public reader: framing, header block lengths, cut and unknown elements),
+// whether the library loads and replays every element, control characters
+// that XML does not allow, and a streaming well-formedness check by libxml2.
 #include "Commands.h"
 #include "Common.h"
+#include "ReaderOutput.h"
 #include "TraceReading.h"
-
-#include <sesmark/sesmark.h>
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
-#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -20,172 +23,230 @@ namespace cli {
 
 namespace {
 
-// The information blocks in document order with the exact length of each,
-// from its "<" to the line feed after its "/>": rewriting a block in place is
-// only safe in a file where it has this length.
-struct BlockLength {
-    const char* m_Tag;
-    std::size_t m_Length;
+constexpr std::size_t kChunk = 1 << 16;
+constexpr std::size_t kMaxXmlErrors = 5;
+
+// A problem of one trace: its line (0 when it has none) and text.
+struct Finding {
+    std::uint64_t m_Line = 0;
+    std::string m_Text;
+    int m_Column = 0; // 0 when it has none
 };
-constexpr BlockLength kBlocks[] = {{"<INFO_MEMO ", 308},
-                                   {"<VERSION ", 115},
-                                   {"<WORKPLACE ", 667},
-                                   {"<CLIENT ", 966},
-                                   {"<VEHICLE ", 191}};
 
-// Line and column (from 1) of a byte offset.
-std::string Place(const std::string& bytes, std::size_t offset) {
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < offset && i < bytes.size(); ++i) {
-        if (bytes[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
+struct ReaderCounts {
+    std::uint64_t m_Commands = 0, m_Cards = 0, m_Contexts = 0;
+    bool m_IsTrace = false;
+};
+
+// What the library's reader sees, and the header blocks that are missing.
+ReaderCounts CheckWithReader(const std::string& path, std::vector<Finding>& findings) {
+    static const char* const kBlocks[] = {"INFO_MEMO", "VERSION", "WORKPLACE", "CLIENT", "VEHICLE"};
+    bool seen[5] = {};
+    ReaderCounts counts;
+    sesmark::TraceReader reader(path);
+    sesmark::Entry e;
+    bool body = false;
+    auto missingBlocks = [&] {
+        for (int i = 0; i < 5; ++i)
+            if (!seen[i])
+                findings.push_back({0, std::string("header block ") + kBlocks[i] + " missing"});
+    };
+    while (reader.Next(e)) {
+        using sesmark::EntryKind;
+        switch (e.kind) {
+        case EntryKind::HeaderBlock:
+            for (int i = 0; i < 5; ++i)
+                if (e.block.tag == kBlocks[i])
+                    seen[i] = true;
+            break;
+        case EntryKind::CommandStart:
+            ++counts.m_Commands;
+            break;
+        case EntryKind::Card:
+            ++counts.m_Cards;
+            break;
+        case EntryKind::Context:
+            ++counts.m_Contexts;
+            break;
+        case EntryKind::Problem: {
+            const bool placeless = e.problem.kind == sesmark::ProblemKind::MissingEpilogue ||
+                                   e.problem.kind == sesmark::ProblemKind::NotATrace ||
+                                   e.problem.kind == sesmark::ProblemKind::Unreadable;
+            findings.push_back({placeless ? 0 : e.problem.line, e.problem.message});
+            break;
+        }
+        default:
+            break;
+        }
+        if (!body && e.kind != EntryKind::HeaderBlock && e.kind != EntryKind::Problem) {
+            body = true;
+            missingBlocks();
         }
     }
-    return std::to_string(line) + ":" + std::to_string(column);
+    if (!body && reader.IsTrace())
+        missingBlocks();
+    counts.m_IsTrace = reader.IsTrace();
+    return counts;
 }
 
-std::size_t CountTag(const std::string& bytes, std::size_t from, const std::string& tag) {
-    std::size_t count = 0;
-    for (std::size_t at = bytes.find(tag, from); at != std::string::npos;
-         at = bytes.find(tag, at + 1))
-        ++count;
-    return count;
-}
-
-void CheckFraming(const std::string& bytes, std::vector<std::string>& problems) {
-    const std::size_t root = bytes.find("<SESMARK>");
-    if (root == std::string::npos) {
-        problems.push_back("no root element <SESMARK>");
-        return;
-    }
-    const std::size_t infoEnd = bytes.find("</INFO>", root);
-    const std::size_t limit = infoEnd == std::string::npos ? bytes.size() : infoEnd;
-    std::size_t from = root;
-    for (const BlockLength& block : kBlocks) {
-        const std::string name =
-            std::string(block.m_Tag).substr(1, std::string(block.m_Tag).size() - 2);
-        const std::size_t start = bytes.find(block.m_Tag, from);
-        if (start == std::string::npos || start > limit) {
-            problems.push_back("header block " + name + " missing");
-            continue;
-        }
-        const std::size_t close = bytes.find("/>", start);
-        const std::size_t length = close == std::string::npos ? bytes.size() - start
-                                   : close + 2 < bytes.size() && bytes[close + 2] == '\n'
-                                       ? close + 3 - start
-                                       : close + 2 - start;
-        if (length != block.m_Length)
-            problems.push_back(Place(bytes, start) + ": header block " + name + " is " +
-                               std::to_string(length) + " characters long, not " +
-                               std::to_string(block.m_Length) +
-                               " (an in-place rewrite would damage the file)");
-        from = start + 1;
-    }
-    std::size_t end = bytes.find_last_not_of(" \t\r\n");
-    const std::string epilogue = "</SESMARK>";
-    if (end == std::string::npos || end + 1 < epilogue.size() ||
-        bytes.compare(end + 1 - epilogue.size(), epilogue.size(), epilogue) != 0)
-        problems.push_back("no epilogue </SESMARK> at the end (the session did not end)");
-}
-
-// The body elements the file holds against those the library loads.
-void CheckLoading(const fs::path& path, const std::string& bytes,
-                  std::vector<std::string>& problems) {
-    const std::size_t infoEnd = bytes.find("</INFO>");
-    const std::size_t body = infoEnd == std::string::npos ? 0 : infoEnd;
-    ReplayResult replay;
-    try {
-        replay = ReplayTrace(path.filename().string(), path.parent_path().string() + "/");
-    } catch (const CliError&) {
-        problems.push_back("the library finds no version block: the trace does not load");
+// The body elements the file holds against those the library loads and replays.
+void CheckLoading(const std::string& path, const ReaderCounts& inFile,
+                  std::vector<Finding>& findings) {
+    const LoadCounts loaded = CountLoadedElements(path);
+    if (!loaded.m_Loaded) {
+        findings.push_back({0, "the library finds no version block: the trace does not load"});
         return;
     }
     const struct {
-        int m_Kind;
-        const char* m_Tag;
+        std::uint64_t m_File, m_Loaded;
         const char* m_Name;
-    } kinds[] = {{TR_COMMAND, "<COMMAND ", "commands"},
-                 {TR_CARD, "<CARD ", "cards"},
-                 {TR_CONTEXT, "<CONTEXT ", "contexts"}};
-    for (const auto& kind : kinds) {
-        std::size_t loaded = 0, replayed = 0;
-        for (const BodyElement& e : replay.m_Body)
-            if (e.m_Kind == kind.m_Kind) {
-                ++loaded;
-                replayed += e.m_Replayed ? 1 : 0;
-            }
-        const std::size_t inFile = CountTag(bytes, body, kind.m_Tag);
-        if (loaded < inFile)
-            problems.push_back(std::to_string(inFile - loaded) + " of " + std::to_string(inFile) +
-                               " " + kind.m_Name + " do not load");
-        else if (replayed < loaded)
-            problems.push_back(std::to_string(loaded - replayed) + " of " + std::to_string(loaded) +
-                               " " + kind.m_Name + " are not found by a replay");
+    } kinds[] = {{inFile.m_Commands, loaded.m_Commands, "commands"},
+                 {inFile.m_Cards, loaded.m_Cards, "cards"},
+                 {inFile.m_Contexts, loaded.m_Contexts, "contexts"}};
+    for (const auto& kind : kinds)
+        if (kind.m_Loaded < kind.m_File)
+            findings.push_back({0, std::to_string(kind.m_File - kind.m_Loaded) + " of " +
+                                       std::to_string(kind.m_File) + " " + kind.m_Name +
+                                       " do not load"});
+    std::uint64_t missed = 0, walked = 0;
+    ReplayWalk walk(path);
+    ReplayStep step;
+    while (walk.Next(step)) {
+        if (step.m_Kind == sesmark::EntryKind::Context)
+            continue;
+        ++walked;
+        missed += step.m_Replayed ? 0 : 1;
     }
+    if (missed != 0)
+        findings.push_back({0, std::to_string(missed) + " of " + std::to_string(walked) +
+                                   " commands and cards are not found by a replay"});
 }
 
+struct XmlCheck {
+    std::vector<Finding> m_Errors;
+};
+
 void CollectXmlError(void* context, xmlErrorPtr error) {
-    auto* errors = static_cast<std::vector<std::string>*>(context);
-    if (error == nullptr || error->level < XML_ERR_ERROR || errors->size() >= 5)
+    auto* check = static_cast<XmlCheck*>(context);
+    if (error == nullptr || error->level < XML_ERR_ERROR || check->m_Errors.size() >= kMaxXmlErrors)
         return;
     std::string message = error->message != nullptr ? error->message : "error";
     while (!message.empty() && message.back() == '\n')
         message.pop_back();
-    errors->push_back(std::to_string(error->line) + ":" + std::to_string(error->int2) +
-                      ": not well-formed XML: " + message);
+    check->m_Errors.push_back({static_cast<std::uint64_t>(error->line > 0 ? error->line : 0),
+                               "not well-formed XML: " + message, error->int2});
 }
 
-void CheckWellFormed(const std::string& bytes, std::vector<std::string>& problems) {
-    std::vector<std::string> errors;
-    xmlSetStructuredErrorFunc(&errors, CollectXmlError);
-    xmlDocPtr doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "trace", nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOWARNING);
-    xmlSetStructuredErrorFunc(nullptr, nullptr);
-    if (doc != nullptr)
-        xmlFreeDoc(doc);
-    problems.insert(problems.end(), errors.begin(), errors.end());
+// One pass over the bytes: control characters that XML does not allow are
+// counted (and handed to libxml2 as blanks, so that it checks the rest), and
+// libxml2's push parser checks well-formedness without building a tree.
+void CheckXml(const std::string& path, std::vector<Finding>& findings) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
+        findings.push_back({0, std::string("cannot read: ") + std::strerror(errno)});
+        return;
+    }
+    XmlCheck check;
+    xmlSAXHandler sax{};
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.serror = CollectXmlError;
+    xmlParserCtxtPtr parser = xmlCreatePushParserCtxt(&sax, &check, nullptr, 0, path.c_str());
+    if (parser == nullptr) {
+        std::fclose(in);
+        findings.push_back({0, "the XML check could not start"});
+        return;
+    }
+    xmlCtxtUseOptions(parser,
+                      XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_HUGE | XML_PARSE_BIG_LINES);
+    std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kChunk);
+    std::uint64_t controls = 0, firstLine = 0, line = 1;
+    unsigned firstByte = 0;
+    bool readError = false;
+    for (;;) {
+        const std::size_t n = std::fread(buffer.get(), 1, kChunk, in);
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned char c = static_cast<unsigned char>(buffer[i]);
+            if (c == '\n') {
+                ++line;
+            } else if (c < 0x20 && c != '\t' && c != '\r') {
+                if (controls++ == 0) {
+                    firstLine = line;
+                    firstByte = c;
+                }
+                buffer[i] = ' ';
+            }
+        }
+        if (n > 0)
+            xmlParseChunk(parser, buffer.get(), static_cast<int>(n), 0);
+        if (n < kChunk) {
+            readError = std::ferror(in) != 0;
+            break;
+        }
+    }
+    xmlParseChunk(parser, nullptr, 0, 1);
+    const bool wellFormed = parser->wellFormed != 0;
+    xmlFreeParserCtxt(parser);
+    std::fclose(in);
+    if (readError)
+        findings.push_back({0, "read error"});
+    if (controls != 0) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "\\x%02x", firstByte);
+        findings.push_back({firstLine, std::to_string(controls) +
+                                           " control characters that XML does not allow (the "
+                                           "first one " +
+                                           byte + "): the trace is ill-formed as XML"});
+    }
+    if (!wellFormed && check.m_Errors.empty())
+        check.m_Errors.push_back({line, "not well-formed XML"});
+    findings.insert(findings.end(), check.m_Errors.begin(), check.m_Errors.end());
 }
 
-int CheckOne(const std::string& trace) {
+int CheckOne(const std::string& trace, const std::string& toolDir) {
     std::error_code ec;
-    if (!fs::is_regular_file(trace, ec)) {
+    if (trace != "-" && !fs::is_regular_file(trace, ec)) {
         std::cerr << trace << ": no such trace file\n";
         return kExitRefused;
     }
-    const std::string bytes = ReadBytes(trace);
-    std::vector<std::string> problems;
-    CheckFraming(bytes, problems);
-    CheckLoading(fs::absolute(trace), bytes, problems);
-    CheckWellFormed(bytes, problems);
-    if (problems.empty()) {
-        std::cout << trace << ": ok\n";
+    const TraceTarget target(trace, toolDir);
+    const std::string& name = trace == "-" ? target.Title() : trace;
+    std::vector<Finding> findings;
+    const ReaderCounts counts = CheckWithReader(target.Path(), findings);
+    if (counts.m_IsTrace)
+        CheckLoading(fs::absolute(target.Path(), ec).string(), counts, findings);
+    CheckXml(target.Path(), findings);
+    if (findings.empty()) {
+        std::cout << ShownText(name) << ": ok\n";
         return kExitDone;
     }
-    for (const std::string& problem : problems)
-        std::cout << trace << (std::isdigit(static_cast<unsigned char>(problem[0])) ? ":" : ": ")
-                  << problem << '\n';
+    for (const Finding& f : findings) {
+        std::cout << ShownText(name);
+        if (f.m_Line != 0)
+            std::cout << ':' << f.m_Line;
+        if (f.m_Line != 0 && f.m_Column > 0)
+            std::cout << ':' << f.m_Column;
+        std::cout << ": " << ShownText(f.m_Text) << '\n';
+    }
     return kExitBadInput;
 }
 
 int RunCheck(const CliContext& context, const std::vector<std::string>& traces) {
-    context.AttachedToolDir();
+    const std::string toolDir = context.AttachedToolDir();
     int status = kExitDone;
     for (const std::string& trace : traces)
-        status = std::max(status, CheckOne(trace));
+        status = std::max(status, CheckOne(trace, toolDir));
     xmlCleanupParser();
+    FinishStandardOutput();
     return status;
 }
 
 } // namespace
 
 void AddCheckCommands(CLI::App& app, CliContext& context) {
-    auto* check =
-        app.add_subcommand("check", "report what is wrong with stored traces (exit 0 when clean)");
+    auto* check = app.add_subcommand(
+        "check", "report what is wrong with stored traces (exit 0 when clean, 2 when not)");
     auto traces = std::make_shared<std::vector<std::string>>();
-    check->add_option("TRACE", *traces, "trace files")->required();
+    check->add_option("TRACE", *traces, "trace files, or - for standard input")->required();
     check->callback([&context, traces] {
         context.m_Action = [&context, traces] { return RunCheck(context, *traces); };
     });

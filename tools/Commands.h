@@ -36,6 +36,9 @@ void AddToolIdCommands(CLI::App& app, CliContext& context);   // tool-id
 std::vector<std::string> InitToolDirectory(const std::string& toolDir);
 // Used by demo: runs the text report of a memo slot or of a trace file.
 int PrintReport(const std::string& toolDir, const std::string& target, const std::string& html);
+// The same, as JSON when json is set and html is empty.
+int PrintReport(const std::string& toolDir, const std::string& target, const std::string& html,
+                bool json);
 // Used by demo: lists the history and memo slots.
 int ListSlots(const std::string& toolDir, const std::string& vin, bool json);
 

@@ -3,6 +3,8 @@
 // terminal, JSON and HTML, and small file helpers.
 #pragma once
 
+#include "Latin1Text.h"
+
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -43,11 +45,6 @@ struct ToolPaths {
 };
 ToolPaths ReadToolPaths(const std::string& toolDir);
 
-// ISO-8859-1 bytes to UTF-8: every byte is one code point.
-std::string Latin1ToUtf8(const std::string& bytes);
-// UTF-8 text (as typed on the command line) to ISO-8859-1 bytes; false when the
-// text is not valid UTF-8 or holds a character beyond U+00FF.
-bool Utf8ToLatin1(const std::string& text, std::string& bytes);
 // Trailing blanks removed (fixed-width values of the information blocks).
 std::string TrimRight(const std::string& text);
 // Escapes for HTML text and attribute values (input already UTF-8).

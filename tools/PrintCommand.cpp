@@ -1,17 +1,22 @@
-// sesmark print (SLOT | TRACE) [--html FILE] and sesmark list [--vin V] [--json].
+// sesmark print (SLOT | TRACE | -) [--json | --html FILE|-] and sesmark list
+// [--vin PREFIX] [--json]: both read traces straight from their files through
+// the public trace reader, in one pass.
 #include "Commands.h"
 #include "Common.h"
-#include "TraceReading.h"
-
-#include <sesmark/sesmark.h>
+#include "HtmlReport.h"
+#include "JsonReport.h"
+#include "ReaderOutput.h"
+#include "TextReport.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <strings.h>
 
 namespace fs = std::filesystem;
 
@@ -19,217 +24,180 @@ namespace cli {
 
 namespace {
 
-std::string CardTitle(const BodyElement& e) {
-    const std::string name = CardTypeName(e.m_Number);
-    return "card " + std::to_string(e.m_Number) + (name.empty() ? "" : " (" + name + ")");
-}
-
-void WriteTextReport(std::ostream& out, const std::string& title, const PrintResult& print) {
-    out << "Trace " << Latin1ToUtf8(title) << '\n';
-    for (const HeaderBlock& block : print.m_Header) {
-        out << '\n' << block.m_Name << '\n';
-        for (const auto& [label, value] : block.m_Fields)
-            if (!value.empty())
-                out << "  " << label << ": " << Latin1ToUtf8(value) << '\n';
-    }
-    out << "\nbody\n";
-    for (const BodyElement& e : print.m_Body) {
-        if (e.m_Kind == TR_COMMAND) {
-            out << "  command " << e.m_Number << '\n';
-        } else if (e.m_Kind == TR_CONTEXT) {
-            out << "    context\n";
-        } else {
-            out << "    " << CardTitle(e) << '\n';
-            for (const ParamValue& p : e.m_Params) {
-                if (p.m_Value.empty())
-                    continue; // attributes the card has but the session never set
-                if (p.m_Number == 100)
-                    out << "      frames: " << SplitList(p.m_Value).size() << '\n';
-                else
-                    out << "      " << p.m_Number << " = " << Latin1ToUtf8(p.m_Value) << '\n';
-            }
-        }
-    }
-}
-
-std::string HtmlReport(const std::string& title, const PrintResult& print) {
-    std::ostringstream h;
-    const std::string t = HtmlEscape(Latin1ToUtf8(title));
-    h << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-      << "<title>Trace " << t << "</title>\n<style>\n"
-      << "body{font-family:sans-serif;margin:2em;color:#222}\n"
-      << "table{border-collapse:collapse;margin-bottom:1em}\n"
-      << "th,td{border:1px solid #999;padding:2px 8px;text-align:left;vertical-align:top}\n"
-      << "th{background:#eee}\n.block{display:inline-block;margin-right:1em;vertical-align:top}\n"
-      << ".timeline{border-left:3px solid #468;padding-left:1em}\n"
-      << ".command{font-weight:bold;margin-top:.8em}\n"
-      << ".card{margin:.4em 0 .4em 1em;border:1px solid #bbb;padding:.3em .6em}\n"
-      << "code{font-family:monospace}\n"
-      << "@media print{details{display:block}.card{break-inside:avoid}}\n"
-      << "</style>\n</head>\n<body>\n<h1>Trace " << t << "</h1>\n<section id=\"header\">\n";
-    for (const HeaderBlock& block : print.m_Header) {
-        h << "<table class=\"block\" id=\"" << block.m_Name << "\">\n<tr><th colspan=\"2\">"
-          << block.m_Name << "</th></tr>\n";
-        for (const auto& [label, value] : block.m_Fields)
-            h << "<tr><th>" << HtmlEscape(label) << "</th><td>" << HtmlEscape(Latin1ToUtf8(value))
-              << "</td></tr>\n";
-        h << "</table>\n";
-    }
-    h << "</section>\n<h2>Session</h2>\n<section class=\"timeline\" id=\"body\">\n";
-    for (const BodyElement& e : print.m_Body) {
-        if (e.m_Kind == TR_COMMAND) {
-            h << "<div class=\"command\">command " << e.m_Number << "</div>\n";
-        } else if (e.m_Kind == TR_CONTEXT) {
-            h << "<div class=\"context\">context</div>\n";
-        } else {
-            h << "<div class=\"card\" data-type=\"" << e.m_Number << "\">\n<div>"
-              << HtmlEscape(CardTitle(e)) << "</div>\n<table>\n";
-            for (const ParamValue& p : e.m_Params) {
-                if (p.m_Value.empty())
-                    continue;
-                if (p.m_Number == 100) {
-                    const std::vector<std::string> frames = SplitList(p.m_Value);
-                    h << "<tr><th>" << p.m_Number << "</th><td><details><summary>" << frames.size()
-                      << " frames</summary>\n";
-                    for (const std::string& frame : frames)
-                        h << "<div><code>" << HtmlEscape(Latin1ToUtf8(frame)) << "</code></div>\n";
-                    h << "</details></td></tr>\n";
-                } else {
-                    h << "<tr><th>" << p.m_Number << "</th><td>"
-                      << HtmlEscape(Latin1ToUtf8(p.m_Value)) << "</td></tr>\n";
-                }
-            }
-            h << "</table>\n</div>\n";
-        }
-    }
-    h << "</section>\n</body>\n</html>\n";
-    return h.str();
-}
-
-bool IsSlotNumber(const std::string& text) {
-    return !text.empty() && text.size() < 10 &&
-           text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-int RunPrint(const CliContext& context, const std::string& target, const std::string& html) {
-    return PrintReport(context.AttachedToolDir(), target, html);
-}
-
 // One history or memo slot as the list shows it.
 struct SlotRow {
     std::string m_Kind; // "history" or "memo"
     int m_Slot = 0;
     std::string m_Path;
-    std::string m_Date; // memo: the memo date; history: the file's time
+    bool m_IsTrace = true;
+    std::string m_Date; // the trace's own: first card (history) or memo block (memo)
     std::string m_Type, m_Vin, m_Km, m_Dam;
     std::string m_Companion, m_Model, m_Registration;
 };
 
-std::string FileTime(const fs::path& path) {
-    std::error_code ec;
-    const auto time = fs::last_write_time(path, ec);
-    if (ec)
-        return std::string();
-    const auto system = std::chrono::file_clock::to_sys(time);
-    const std::time_t t = std::chrono::system_clock::to_time_t(system);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S", &tm);
-    return text;
+std::string Attr(const sesmark::HeaderBlock& block, const char* name) {
+    const std::string* value = block.Find(name);
+    return value != nullptr ? TrimRight(*value) : std::string();
 }
 
-void ReadVehicle(SlotRow& row) {
-    GetTraceInfoVehicule(row.m_Path, row.m_Type, row.m_Dam, row.m_Vin, row.m_Km);
+// The header of a trace and, for a history trace, the date of its first card;
+// reads no further than that card.
+void ReadSlot(SlotRow& row) {
+    sesmark::TraceReader reader(row.m_Path);
+    sesmark::Entry e;
+    bool first = true;
+    while (reader.Next(e)) {
+        if (first && e.kind == sesmark::EntryKind::Problem &&
+            (e.problem.kind == sesmark::ProblemKind::NotATrace ||
+             e.problem.kind == sesmark::ProblemKind::Unreadable)) {
+            row.m_IsTrace = false;
+            return;
+        }
+        first = false;
+        if (e.kind == sesmark::EntryKind::HeaderBlock) {
+            if (e.block.tag == "VEHICLE") {
+                row.m_Type = Attr(e.block, "TYPE");
+                row.m_Vin = Attr(e.block, "VIN");
+                row.m_Km = Attr(e.block, "KM");
+                row.m_Dam = Attr(e.block, "DAM");
+            } else if (e.block.tag == "INFO_MEMO") {
+                row.m_Companion = Attr(e.block, "COMPANION");
+                row.m_Model = Attr(e.block, "MODELE_OF_VEHICLE");
+                row.m_Registration = Attr(e.block, "REGISTRATION");
+                if (row.m_Kind == "memo")
+                    row.m_Date = Attr(e.block, "DATE_HOUR");
+            }
+        } else if (e.kind == sesmark::EntryKind::Card) {
+            if (row.m_Kind == "history")
+                row.m_Date = TrimRight(e.card.dateHour);
+            return;
+        }
+    }
+}
+
+// Slot numbers of the files "<prefix><digits>.xml" of a directory, in order.
+std::vector<int> SlotsOf(const std::string& directory, const std::string& prefix) {
+    std::vector<int> slots;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(directory, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > prefix.size() + 4 && name.rfind(prefix, 0) == 0 &&
+            name.substr(name.size() - 4) == ".xml") {
+            const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+            if (IsSlotText(digits))
+                slots.push_back(std::stoi(digits));
+        }
+    }
+    std::sort(slots.begin(), slots.end());
+    return slots;
 }
 
 std::vector<SlotRow> CollectSlots(const std::string& toolDir) {
     const ToolPaths paths = ReadToolPaths(toolDir);
     std::vector<SlotRow> rows;
-    std::error_code ec;
-    std::vector<int> history;
-    for (const auto& entry : fs::directory_iterator(paths.m_Histo, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() > 9 && name.rfind("trace", 0) == 0 &&
-            name.substr(name.size() - 4) == ".xml" && IsSlotNumber(name.substr(5, name.size() - 9)))
-            history.push_back(std::stoi(name.substr(5, name.size() - 9)));
-    }
-    std::sort(history.begin(), history.end());
-    for (const int slot : history) {
+    for (const int slot : SlotsOf(paths.m_Histo, "trace")) {
         SlotRow row;
         row.m_Kind = "history";
         row.m_Slot = slot;
         row.m_Path = paths.m_Histo + "trace" + std::to_string(slot) + ".xml";
-        row.m_Date = FileTime(row.m_Path);
-        ReadVehicle(row);
         rows.push_back(row);
     }
-    std::vector<int> memos;
-    for (const auto& entry : fs::directory_iterator(paths.m_Memo, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() > 10 && name.rfind("traceS", 0) == 0 &&
-            name.substr(name.size() - 4) == ".xml" &&
-            IsSlotNumber(name.substr(6, name.size() - 10)))
-            memos.push_back(std::stoi(name.substr(6, name.size() - 10)));
+    std::error_code ec;
+    if (fs::is_regular_file(paths.m_Memo + MemoFileName(0), ec)) {
+        SlotRow row;
+        row.m_Kind = "memo";
+        row.m_Path = paths.m_Memo + MemoFileName(0);
+        rows.push_back(row);
     }
-    std::sort(memos.begin(), memos.end());
-    for (const int slot : memos) {
+    for (const int slot : SlotsOf(paths.m_Memo, "traceS")) {
+        if (slot == 0)
+            continue; // slot 0 is the copy "traceta.xml"
         SlotRow row;
         row.m_Kind = "memo";
         row.m_Slot = slot;
-        row.m_Path = paths.m_Memo + "traceS" + std::to_string(slot) + ".xml";
-        GetInfoMemo(slot, row.m_Date, row.m_Companion, row.m_Model, row.m_Registration);
-        ReadVehicle(row);
+        row.m_Path = paths.m_Memo + MemoFileName(slot);
         rows.push_back(row);
     }
+    for (SlotRow& row : rows)
+        ReadSlot(row);
     return rows;
 }
 
 std::string Column(const std::string& text, std::size_t width) {
-    const std::string utf8 = Latin1ToUtf8(text);
-    std::size_t shown = 0;
-    for (const char c : utf8)
+    const std::string shown = ShownText(text);
+    std::size_t count = 0;
+    for (const char c : shown)
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++shown;
-    return utf8 + std::string(shown < width ? width - shown : 1, ' ');
+            ++count;
+    return shown + std::string(count < width ? width - count : 1, ' ');
+}
+
+bool VinMatches(const std::string& vin, const std::string& prefix) {
+    return vin.size() >= prefix.size() &&
+           strncasecmp(vin.c_str(), prefix.c_str(), prefix.size()) == 0;
+}
+
+int RunPrint(const CliContext& context, const std::string& target, bool json,
+             const std::string& html) {
+    return PrintReport(context.AttachedToolDir(), target, html, json);
 }
 
 } // namespace
 
-int PrintReport(const std::string& toolDir, const std::string& target, const std::string& html) {
-    PrintResult print;
-    std::string title = target;
-    if (IsSlotNumber(target)) {
-        const ToolPaths paths = ReadToolPaths(toolDir);
-        print = PrintMemoSlot(ParseSlot(target), paths.m_Memo);
-        title = "memo slot " + target;
-    } else {
-        print = PrintTraceFile(target, toolDir);
+int PrintReport(const std::string& toolDir, const std::string& target, const std::string& html,
+                bool json) {
+    const TraceTarget trace(target, toolDir);
+    if (html.empty() || html == "-") {
+        std::unique_ptr<TraceReport> report;
+        if (!html.empty())
+            report = std::make_unique<HtmlReport>(std::cout);
+        else if (json)
+            report = std::make_unique<JsonReport>(std::cout);
+        else
+            report = std::make_unique<TextReport>(std::cout);
+        WriteTraceReport(*report, trace.Path(), trace.Title());
+        FinishStandardOutput();
+        return kExitDone;
     }
-    if (html.empty()) {
-        WriteTextReport(std::cout, title, print);
-    } else {
-        WriteBytes(html, HtmlReport(title, print));
-        std::cout << "wrote " << html << '\n';
-    }
+    std::ofstream out(html, std::ios::binary | std::ios::trunc);
+    if (!out)
+        throw CliError(kExitRefused, html + ": " + std::strerror(errno));
+    HtmlReport report(out);
+    WriteTraceReport(report, trace.Path(), trace.Title());
+    out.close();
+    if (!out)
+        throw CliError(kExitRefused, html + ": write error");
+    std::cout << "wrote " << html << '\n';
+    FinishStandardOutput();
     return kExitDone;
+}
+
+int PrintReport(const std::string& toolDir, const std::string& target, const std::string& html) {
+    return PrintReport(toolDir, target, html, false);
 }
 
 int ListSlots(const std::string& toolDir, const std::string& vin, bool json) {
     std::vector<SlotRow> rows = CollectSlots(toolDir);
+    std::string prefix;
+    if (!vin.empty() && !Utf8ToLatin1(vin, prefix))
+        throw CliError(kExitBadInput, "--vin: not a text of the trace's character set");
     if (!vin.empty())
-        std::erase_if(rows, [&vin](const SlotRow& r) { return r.m_Vin != vin; });
+        std::erase_if(rows, [&prefix](const SlotRow& r) { return !VinMatches(r.m_Vin, prefix); });
     if (json) {
         nlohmann::json list = nlohmann::json::array();
         for (const SlotRow& r : rows) {
-            nlohmann::json item = {{"kind", r.m_Kind},
-                                   {"slot", r.m_Slot},
-                                   {"path", Latin1ToUtf8(r.m_Path)},
-                                   {"date", Latin1ToUtf8(r.m_Date)},
-                                   {"type", Latin1ToUtf8(r.m_Type)},
-                                   {"vin", Latin1ToUtf8(r.m_Vin)},
-                                   {"km", Latin1ToUtf8(r.m_Km)},
-                                   {"dam", Latin1ToUtf8(r.m_Dam)}};
+            const std::string iso = IsoDateTime(r.m_Date);
+            nlohmann::json item = {
+                {"kind", r.m_Kind},
+                {"slot", r.m_Slot},
+                {"path", Latin1ToUtf8(r.m_Path)},
+                {"trace", r.m_IsTrace},
+                {"date", Latin1ToUtf8(r.m_Date)},
+                {"date_iso", iso.empty() ? nlohmann::json(nullptr) : nlohmann::json(iso)},
+                {"type", Latin1ToUtf8(r.m_Type)},
+                {"vin", Latin1ToUtf8(r.m_Vin)},
+                {"km", Latin1ToUtf8(r.m_Km)},
+                {"dam", Latin1ToUtf8(r.m_Dam)}};
             if (r.m_Kind == "memo")
                 item["memo"] = {{"companion", Latin1ToUtf8(r.m_Companion)},
                                 {"model", Latin1ToUtf8(r.m_Model)},
@@ -237,43 +205,55 @@ int ListSlots(const std::string& toolDir, const std::string& vin, bool json) {
             list.push_back(item);
         }
         std::cout << list.dump(2) << '\n';
-        return kExitDone;
+    } else {
+        std::cout << Column("slot", 11) << Column("date", 21) << Column("vehicle", 22)
+                  << Column("VIN", 19) << Column("km", 9) << Column("memo", 24) << "path\n";
+        for (const SlotRow& r : rows) {
+            const std::string memo =
+                r.m_Kind == "memo" ? r.m_Companion + (r.m_Model.empty() ? "" : ", " + r.m_Model)
+                                   : "";
+            std::cout << Column(r.m_Kind + " " + std::to_string(r.m_Slot), 11)
+                      << Column(r.m_IsTrace ? r.m_Date : "(not a trace)", 21)
+                      << Column(r.m_Type, 22) << Column(r.m_Vin, 19) << Column(r.m_Km, 9)
+                      << Column(memo, 24) << ShownText(r.m_Path) << '\n';
+        }
+        if (rows.empty())
+            std::cout << (vin.empty() ? "(no traces)\n" : "(no trace of that VIN)\n");
     }
-    std::cout << Column("slot", 11) << Column("date", 21) << Column("vehicle", 22)
-              << Column("VIN", 19) << Column("km", 9) << "memo\n";
-    for (const SlotRow& r : rows) {
-        const std::string memo =
-            r.m_Kind == "memo"
-                ? Latin1ToUtf8(r.m_Companion + (r.m_Model.empty() ? "" : ", " + r.m_Model))
-                : "";
-        std::cout << Column(r.m_Kind + " " + std::to_string(r.m_Slot), 11) << Column(r.m_Date, 21)
-                  << Column(r.m_Type, 22) << Column(r.m_Vin, 19) << Column(r.m_Km, 9) << memo
-                  << '\n';
-    }
-    if (rows.empty())
-        std::cout << "(no traces)\n";
-    return kExitDone;
+    FinishStandardOutput();
+    return rows.empty() && !vin.empty() ? kExitRefused : kExitDone;
 }
 
 void AddPrintCommands(CLI::App& app, CliContext& context) {
     auto* print = app.add_subcommand(
-        "print", "print a memo slot or any trace file through the library's print extraction");
+        "print", "print a memo slot (0 is the slot-0 copy), a trace file or standard input (-)");
     auto target = std::make_shared<std::string>();
     auto html = std::make_shared<std::string>();
-    print->add_option("TARGET", *target, "a memo slot number, or a trace file")->required();
-    print->add_option("--html", *html, "write a printable HTML page to this file");
-    print->callback([&context, target, html] {
-        context.m_Action = [&context, target, html] { return RunPrint(context, *target, *html); };
+    auto json = std::make_shared<bool>(false);
+    print
+        ->add_option("TARGET", *target, "a memo slot number, a trace file, or - for standard input")
+        ->required();
+    auto* jsonFlag = print->add_flag("--json", *json, "write JSON (UTF-8, docs/json-formats.md)");
+    print
+        ->add_option("--html", *html,
+                     "write a printable HTML page to this file (- for standard "
+                     "output)")
+        ->excludes(jsonFlag);
+    print->callback([&context, target, html, json] {
+        context.m_Action = [&context, target, html, json] {
+            return RunPrint(context, *target, *json, *html);
+        };
     });
 
-    auto* list = app.add_subcommand("list", "list the history and memo slots");
+    auto* list = app.add_subcommand("list", "list the history and memo slots (exit 1 when --vin "
+                                            "matches none)");
     auto vin = std::make_shared<std::string>();
-    auto json = std::make_shared<bool>(false);
-    list->add_option("--vin", *vin, "only the traces of this VIN");
-    list->add_flag("--json", *json, "write JSON (UTF-8)");
-    list->callback([&context, vin, json] {
-        context.m_Action = [&context, vin, json] {
-            return ListSlots(context.AttachedToolDir(), *vin, *json);
+    auto listJson = std::make_shared<bool>(false);
+    list->add_option("--vin", *vin, "only the traces whose VIN starts so (any case)");
+    list->add_flag("--json", *listJson, "write JSON (UTF-8)");
+    list->callback([&context, vin, listJson] {
+        context.m_Action = [&context, vin, listJson] {
+            return ListSlots(context.AttachedToolDir(), *vin, *listJson);
         };
     });
 }

@@ -14,22 +14,31 @@ namespace cli {
 
 namespace {
 
-// Runs a script file from its own directory, so that the files it names
-// (data-set files) are found beside it; "-" reads standard input.
-void RunScriptFile(ScriptRunner& runner, const std::string& script) {
-    if (script == "-") {
-        runner.Run(std::cin, "<stdin>");
-        return;
-    }
+// Reads and checks a whole script file; "-" reads standard input.
+CheckedScript CheckScriptFile(const std::string& script, ScriptEncoding encoding) {
+    if (script == "-")
+        return ScriptRunner::Check(std::cin, "<stdin>", encoding);
     std::ifstream in(script, std::ios::binary);
     if (!in)
         throw CliError(kExitRefused, script + ": cannot be read");
+    CheckedScript checked = ScriptRunner::Check(in, script, encoding);
+    checked.m_Path = script;
+    return checked;
+}
+
+// Runs a checked script from its own directory, so that the files it names
+// (data-set files) are found beside it; standard input from the current one.
+void RunCheckedScript(ScriptRunner& runner, const CheckedScript& script) {
+    if (script.m_Path.empty()) {
+        runner.Run(script);
+        return;
+    }
     std::error_code ec;
     const fs::path before = fs::current_path(ec);
-    const fs::path home = fs::absolute(script, ec).parent_path();
+    const fs::path home = fs::absolute(script.m_Path, ec).parent_path();
     fs::current_path(home, ec);
     try {
-        runner.Run(in, script);
+        runner.Run(script);
     } catch (...) {
         fs::current_path(before, ec);
         throw;
@@ -37,11 +46,17 @@ void RunScriptFile(ScriptRunner& runner, const std::string& script) {
     fs::current_path(before, ec);
 }
 
-int RunRecord(const CliContext& context, const std::vector<std::string>& scripts) {
-    context.AttachedToolDir();
-    ScriptRunner runner(std::cout);
+int RunRecord(const CliContext& context, const std::vector<std::string>& scripts, bool latin1) {
+    // Every script is read and checked before the first call: a bad line in
+    // any of them records nothing.
+    std::vector<CheckedScript> checked;
     for (const std::string& script : scripts)
-        RunScriptFile(runner, script);
+        checked.push_back(
+            CheckScriptFile(script, latin1 ? ScriptEncoding::Latin1 : ScriptEncoding::Utf8));
+    context.AttachedToolDir();
+    ScriptRunner runner(std::cout, std::cerr);
+    for (const CheckedScript& script : checked)
+        RunCheckedScript(runner, script);
     return kExitDone;
 }
 
@@ -85,11 +100,14 @@ int RunDemo(const CliContext& context) {
     if (scripts.empty())
         throw CliError(kExitRefused, DemoDirectory().string() + ": no demo session scripts");
 
-    ScriptRunner runner(std::cout);
+    std::vector<CheckedScript> checked;
+    for (const fs::path& script : scripts)
+        checked.push_back(CheckScriptFile(script.string(), ScriptEncoding::Utf8));
+    ScriptRunner runner(std::cout, std::cerr);
     runner.SetMemoSlot(FirstFreeMemoSlot(toolDir));
-    for (const fs::path& script : scripts) {
-        std::cout << "\n== sesmark record " << script.string() << '\n';
-        RunScriptFile(runner, script.string());
+    for (const CheckedScript& script : checked) {
+        std::cout << "\n== sesmark record " << script.m_Name << '\n';
+        RunCheckedScript(runner, script);
     }
     if (runner.MemoSlots().empty())
         throw CliError(kExitRefused, "the demo sessions memorised nothing");
@@ -108,8 +126,14 @@ void AddRecordCommands(CLI::App& app, CliContext& context) {
         "record", "run session scripts through the library; prints the path of each trace written");
     auto scripts = std::make_shared<std::vector<std::string>>();
     record->add_option("SCRIPT", *scripts, "session scripts (\"-\": standard input)")->required();
-    record->callback([&context, scripts] {
-        context.m_Action = [&context, scripts] { return RunRecord(context, *scripts); };
+    auto latin1 = std::make_shared<bool>(false);
+    record->add_flag("--latin1", *latin1,
+                     "the scripts are ISO-8859-1: take their bytes as they are (default: UTF-8, "
+                     "converted to ISO-8859-1)");
+    record->callback([&context, scripts, latin1] {
+        context.m_Action = [&context, scripts, latin1] {
+            return RunRecord(context, *scripts, *latin1);
+        };
     });
 
     auto* demo = app.add_subcommand(

@@ -1,6 +1,9 @@
-// sesmark replay TRACE [--json]: what a host replays of a stored trace.
+// sesmark replay TRACE [--json]: what a host replays of a stored trace, walked
+// with Simulate and Play in the recorded order and written as it goes.
 #include "Commands.h"
 #include "Common.h"
+#include "EntryJson.h"
+#include "ReaderOutput.h"
 #include "TraceReading.h"
 
 #include <nlohmann/json.hpp>
@@ -17,76 +20,103 @@ namespace {
 nlohmann::json ParamsJson(const std::vector<ParamValue>& params) {
     nlohmann::json list = nlohmann::json::array();
     for (const ParamValue& p : params) {
-        nlohmann::json item = {{"attribute", p.m_Number}, {"value", Latin1ToUtf8(p.m_Value)}};
-        if (p.m_Number == 100) {
-            nlohmann::json frames = nlohmann::json::array();
-            for (const std::string& frame : SplitList(p.m_Value))
-                frames.push_back(Latin1ToUtf8(frame));
-            item["frames"] = frames;
+        nlohmann::json item = {{"attribute", p.m_Number},
+                               {"tag", Latin1ToUtf8(p.m_Tag)},
+                               {"list", p.m_List},
+                               {"value", Latin1ToUtf8(p.m_Value)}};
+        if (p.m_List) {
+            nlohmann::json entries = nlohmann::json::array();
+            for (const std::string& entry : SplitList(p.m_Value))
+                entries.push_back(Latin1ToUtf8(entry));
+            item[p.m_Number == 100 ? "frames" : "entries"] = entries;
         }
         list.push_back(item);
     }
     return list;
 }
 
-void PrintText(const std::string& path, const ReplayResult& replay) {
-    std::cout << "replay of " << Latin1ToUtf8(path) << " ("
-              << (replay.m_Simulate == 1 ? "recorded by this version"
-                                         : "recorded by another version")
-              << ")\n";
-    for (const BodyElement& e : replay.m_Body) {
-        if (e.m_Kind == 1) {
-            std::cout << "command " << e.m_Number << '\n';
-        } else if (e.m_Kind == 5) {
-            std::cout << "  context\n";
+void StepText(const ReplayStep& step) {
+    using sesmark::EntryKind;
+    if (step.m_Kind == EntryKind::CommandStart) {
+        std::cout << "command " << step.m_Number
+                  << (step.m_Replayed ? "" : "  [not found by the replay]") << '\n';
+        return;
+    }
+    if (step.m_Kind == EntryKind::Context) {
+        std::cout << "  context\n";
+        return;
+    }
+    const std::string name = CardTypeName(step.m_Number);
+    std::cout << "  card " << step.m_Number << (name.empty() ? "" : " (" + name + ")")
+              << (step.m_Replayed ? "" : "  [not found by the replay]") << '\n';
+    for (const ParamValue& p : step.m_Params) {
+        if (p.m_Value.empty())
+            continue;
+        if (p.m_Number == 100) {
+            for (const std::string& frame : SplitList(p.m_Value))
+                std::cout << "    frame " << ShownText(frame) << '\n';
         } else {
-            const std::string name = CardTypeName(e.m_Number);
-            std::cout << "  card " << e.m_Number << (name.empty() ? "" : " (" + name + ")")
-                      << (e.m_Replayed ? "" : "  [not found by the replay]") << '\n';
-            for (const ParamValue& p : e.m_Params) {
-                if (p.m_Value.empty())
-                    continue;
-                if (p.m_Number == 100) {
-                    for (const std::string& frame : SplitList(p.m_Value))
-                        std::cout << "    frame " << Latin1ToUtf8(frame) << '\n';
-                } else {
-                    std::cout << "    " << p.m_Number << " = " << Latin1ToUtf8(p.m_Value) << '\n';
-                }
-            }
+            std::cout << "    " << ShownText(p.m_Tag) << " (" << p.m_Number
+                      << "): " << ShownText(p.m_Value) << '\n';
         }
     }
 }
 
+nlohmann::json StepJson(const ReplayStep& step) {
+    using sesmark::EntryKind;
+    if (step.m_Kind == EntryKind::CommandStart) {
+        nlohmann::json item = {{"kind", "command"}, {"number", step.m_Number}};
+        if (!step.m_Replayed)
+            item["replayed"] = false;
+        return item;
+    }
+    if (step.m_Kind == EntryKind::Context)
+        return {{"kind", "context"}};
+    return {{"kind", "card"},
+            {"type", step.m_Number},
+            {"name", CardTypeName(step.m_Number)},
+            {"replayed", step.m_Replayed},
+            {"params", ParamsJson(step.m_Params)}};
+}
+
 int RunReplay(const CliContext& context, const std::string& trace, bool json) {
-    const std::string toolDir = context.AttachedToolDir();
-    (void)toolDir;
+    context.AttachedToolDir();
     std::error_code ec;
     if (!fs::is_regular_file(trace, ec))
         throw CliError(kExitRefused, trace + ": no such trace file");
+    {
+        // A file that is no trace is bad input, not a missing version block.
+        sesmark::TraceReader probe(trace);
+        sesmark::Entry first;
+        if (probe.Next(first))
+            RequireTrace(first, trace);
+    }
     const fs::path path = fs::absolute(trace, ec);
-    const ReplayResult replay =
-        ReplayTrace(path.filename().string(), path.parent_path().string() + "/");
+    ReplayWalk walk(path.string());
+    ReplayStep step;
     if (!json) {
-        PrintText(trace, replay);
+        std::cout << "replay of " << ShownText(trace) << " ("
+                  << (walk.SimulateResult() == 1 ? "recorded by this version"
+                                                 : "recorded by another version")
+                  << ")\n";
+        while (walk.Next(step))
+            StepText(step);
+        FinishStandardOutput();
         return kExitDone;
     }
-    nlohmann::json body = nlohmann::json::array();
-    for (const BodyElement& e : replay.m_Body) {
-        if (e.m_Kind == 1)
-            body.push_back({{"kind", "command"}, {"number", e.m_Number}});
-        else if (e.m_Kind == 5)
-            body.push_back({{"kind", "context"}});
-        else
-            body.push_back({{"kind", "card"},
-                            {"type", e.m_Number},
-                            {"name", CardTypeName(e.m_Number)},
-                            {"replayed", e.m_Replayed},
-                            {"params", ParamsJson(e.m_Params)}});
+    nlohmann::json head = {{"schema_version", kJsonSchemaVersion},
+                           {"trace", Latin1ToUtf8(path.string())},
+                           {"sameVersion", walk.SimulateResult() == 1}};
+    std::string text = head.dump();
+    text.pop_back();
+    std::cout << text << ",\"body\":[";
+    bool first = true;
+    while (walk.Next(step)) {
+        std::cout << (first ? "\n" : ",\n") << StepJson(step).dump();
+        first = false;
     }
-    const nlohmann::json out = {{"trace", Latin1ToUtf8(path.string())},
-                                {"sameVersion", replay.m_Simulate == 1},
-                                {"body", body}};
-    std::cout << out.dump(2) << '\n';
+    std::cout << "\n]}\n";
+    FinishStandardOutput();
     return kExitDone;
 }
 
@@ -98,7 +128,7 @@ void AddReplayCommands(CLI::App& app, CliContext& context) {
     auto trace = std::make_shared<std::string>();
     auto json = std::make_shared<bool>(false);
     replay->add_option("TRACE", *trace, "the trace file")->required();
-    replay->add_flag("--json", *json, "write JSON (UTF-8)");
+    replay->add_flag("--json", *json, "write JSON (UTF-8, docs/json-formats.md)");
     replay->callback([&context, trace, json] {
         context.m_Action = [&context, trace, json] { return RunReplay(context, *trace, *json); };
     });

@@ -9,23 +9,43 @@
 
 namespace cli {
 
-void ScriptRunner::Run(std::istream& in, const std::string& name) {
-    SessionScript script(in, name);
+CheckedScript ScriptRunner::Check(std::istream& in, const std::string& name,
+                                  ScriptEncoding encoding) {
+    CheckedScript checked{name, std::string(), {}};
+    SessionScript script(in, name, encoding);
     ScriptCall call;
-    for (;;) {
-        try {
-            if (!script.Next(call))
-                return;
-        } catch (const ScriptSyntaxError& e) {
-            throw CliError(kExitBadInput, e.what());
-        }
+    try {
+        while (script.Next(call))
+            checked.m_Calls.push_back(std::move(call));
+    } catch (const ScriptSyntaxError& e) {
+        throw CliError(kExitBadInput, e.what());
+    }
+    return checked;
+}
+
+namespace {
+
+// A recording whose file could not be opened or written is reported at the
+// call that found it, instead of a trace that looks recorded.
+void RequireHealthyRecording(const std::string& where) {
+    std::string error;
+    if (!sesmark::RecordingHealthy(error))
+        throw CliError(kExitRefused, where + ": the trace is not recorded whole: " + error);
+}
+
+} // namespace
+
+void ScriptRunner::Run(const CheckedScript& script) {
+    for (const ScriptCall& call : script.m_Calls) {
         Call(call);
-        // A recording whose file could not be opened or written is reported
-        // at the call that found it, instead of a trace that looks recorded.
-        std::string error;
-        if (!sesmark::RecordingHealthy(error))
-            throw CliError(kExitRefused, script.Name() + ":" + std::to_string(call.m_Line) +
-                                             ": the trace is not recorded whole: " + error);
+        RequireHealthyRecording(script.m_Name + ":" + std::to_string(call.m_Line));
+    }
+    if (m_TraceOpen) {
+        EndTrace(1);
+        m_TraceOpen = false;
+        m_Warnings << "sesmark: warning: " << script.m_Name
+                   << ": the script leaves its trace open; ended with EndTrace 1\n";
+        RequireHealthyRecording(script.m_Name);
     }
 }
 
@@ -35,6 +55,7 @@ void ScriptRunner::Call(const ScriptCall& call) {
     const auto& t = call.m_Texts;
     if (name == "NewTrace") {
         NewTrace();
+        m_TraceOpen = true;
         const std::string path = sesmark::RecordingFile();
         m_Traces.push_back(path);
         m_Out << path << '\n';
@@ -51,6 +72,7 @@ void ScriptRunner::Call(const ScriptCall& call) {
         SetDAM(t[0]);
     } else if (name == "EndTrace") {
         EndTrace(static_cast<int>(n[0]));
+        m_TraceOpen = false;
     } else if (name == "CopyTrToMemo") {
         std::string vin = t[0], km = t[1], dam = t[2];
         const int slot = m_MemoSlot >= 0 ? m_MemoSlot : static_cast<int>(n[0]);

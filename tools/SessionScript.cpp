@@ -1,5 +1,7 @@
 #include "SessionScript.h"
 
+#include "Latin1Text.h"
+
 #include <limits>
 
 namespace cli {
@@ -80,14 +82,35 @@ int HexDigit(char c) {
 
 } // namespace
 
-SessionScript::SessionScript(std::istream& in, std::string name)
-    : m_In(in), m_Name(std::move(name)) {}
+namespace {
+// The calls a script may make, for the message of an unknown one.
+std::string CallNames() {
+    std::string names;
+    for (const CallShape& shape : kCalls)
+        names += (names.empty() ? "" : ", ") + std::string(shape.m_Name);
+    return names;
+}
+} // namespace
+
+SessionScript::SessionScript(std::istream& in, std::string name, ScriptEncoding encoding)
+    : m_In(in), m_Name(std::move(name)), m_Encoding(encoding) {}
 
 bool SessionScript::Next(ScriptCall& call) {
     std::string line;
     while (std::getline(m_In, line)) {
         ++m_Line;
         try {
+            if (m_Encoding == ScriptEncoding::Utf8) {
+                // A byte-order mark some editors put at the start.
+                if (m_Line == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0)
+                    line.erase(0, 3);
+                std::string bytes;
+                if (!Utf8ToLatin1(line, bytes))
+                    throw ScriptSyntaxError(
+                        "not UTF-8, or a character beyond U+00FF that ISO-8859-1 cannot hold "
+                        "(a script in ISO-8859-1 is read with --latin1)");
+                line = std::move(bytes);
+            }
             std::optional<ScriptCall> parsed = ParseLine(line);
             if (!parsed)
                 continue;
@@ -108,8 +131,15 @@ std::optional<ScriptCall> SessionScript::ParseLine(std::string_view line) {
         return std::nullopt;
     const std::vector<std::string_view> fields = SplitTabs(line);
     const CallShape* shape = FindCall(fields[0]);
-    if (shape == nullptr)
-        throw ScriptSyntaxError("unknown call \"" + Unescape(fields[0]) + "\"");
+    if (shape == nullptr) {
+        const std::string name = Unescape(fields[0]);
+        if (fields.size() == 1 && name.find(' ') != std::string::npos)
+            throw ScriptSyntaxError("unknown call \"" + name +
+                                    "\": the fields of a line are separated by one TAB, not "
+                                    "by spaces");
+        throw ScriptSyntaxError("unknown call \"" + name + "\" (expected one of " + CallNames() +
+                                ")");
+    }
     const std::size_t given = fields.size() - 1;
     const std::size_t wanted = shape->m_Args.size();
     const bool countOk =

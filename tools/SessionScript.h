@@ -1,8 +1,10 @@
 // Session scripts: one host call a line, fields separated by one TAB, the first
 // field the exported function's name and the others its arguments in order.
 // In text fields "\t", "\n", "\r", "\\" and "\xHH" stand for a tab, a line
-// feed, a carriage return, a backslash and one byte; every other byte is taken
-// as it is (ISO-8859-1). Lines beginning with "#" and blank lines are ignored;
+// feed, a carriage return, a backslash and one byte. A script is UTF-8 text
+// (what editors save), converted to the library's ISO-8859-1 line by line: a
+// character beyond U+00FF is an error at its line. A Latin-1 script takes every
+// byte as it is. Lines beginning with "#" and blank lines are ignored;
 // a carriage return ending a line is dropped (scripts edited on Windows).
 //
 //   NewTrace
@@ -45,10 +47,13 @@ struct ScriptCall {
     int m_Line = 0;        // line number in its script, from 1
 };
 
+enum class ScriptEncoding { Utf8, Latin1 };
+
 class SessionScript {
 public:
     // Reads lines from `in`; `name` names the script in messages.
-    SessionScript(std::istream& in, std::string name);
+    SessionScript(std::istream& in, std::string name,
+                  ScriptEncoding encoding = ScriptEncoding::Utf8);
 
     // The next call, parsed from the next line that is not blank or a comment;
     // false at the end of the script. Throws ScriptSyntaxError with the message
@@ -66,6 +71,7 @@ public:
 private:
     std::istream& m_In;
     std::string m_Name;
+    ScriptEncoding m_Encoding;
     int m_Line = 0;
 };
 

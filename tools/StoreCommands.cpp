@@ -20,7 +20,16 @@ namespace {
 
 int RunMemoDelete(const CliContext& context, const std::string& slotText) {
     const int slot = ParseSlot(slotText);
-    context.AttachedToolDir();
+    const std::string toolDir = context.AttachedToolDir();
+    if (slot == 0) {
+        // Slot 0 is the copy "traceta.xml", which the library's DeleteTrace
+        // does not know (it would look for "traceS0.xml").
+        std::error_code ec;
+        if (!fs::remove(ReadToolPaths(toolDir).m_Memo + "traceta.xml", ec) || ec)
+            throw CliError(kExitRefused, "memo slot 0: no trace to delete");
+        std::cout << "memo slot 0 deleted\n";
+        return kExitDone;
+    }
     if (DeleteTrace(slot) != 0)
         throw CliError(kExitRefused, "memo slot " + slotText + ": no trace to delete");
     std::cout << "memo slot " << slot << " deleted\n";

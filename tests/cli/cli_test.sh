@@ -114,12 +114,12 @@ assert d["sameVersion"] is True
 assert body[0] == {"kind": "command", "number": 7}, body[0]
 card = body[1]
 assert card["kind"] == "card" and card["type"] == 12 and card["replayed"], card
-assert {"attribute": 51, "value": "4242"} in card["params"], card
+assert {"attribute": 51, "tag": "KM", "list": False, "value": "4242"} in card["params"], card
 assert len(body) == 2, body
 PY
     run 0 sm replay "$TRACE"
     has "command 7"
-    has "51 = 4242"
+    has "KM (51): 4242"
     # Record from standard input.
     printf 'NewTrace\nEndTrace\t1\n' | sm record - >"$WORK/out" || fail "record -"
     grep -qx "${TOOL}hist/trace3.xml" "$WORK/out" || fail "record - printed $(cat "$WORK/out")"
@@ -145,13 +145,13 @@ print)
     has "memo.html"
     grep -q '<details>' memo.html || true
     has "QZWAAAAAAAAAAAAA1" memo.html
-    has '<div class="card" data-type="11">' memo.html
+    has '<div class="card" data-type="11"' memo.html
     # A history trace goes through a tool directory of its own: the real memo
     # directory is left as it was.
     before=$(ls "$TOOL/memo")
     run 0 sm print "$TRACE"
     has "command 7"
-    has "51 = 4242"
+    has "KM (51): 4242"
     run 0 sm print "$TRACE" --html hist.html
     has "4242" hist.html
     [[ "$(ls "$TOOL/memo")" == "$before" ]] || fail "printing a history trace changed the memo directory"
@@ -274,16 +274,21 @@ errors)
     has "record"
     run 0 sm record --help
     has "SCRIPT"
-    # Malformed script lines: exit 2, file:line, the calls before were made.
+    # Malformed script lines: exit 2 with file:line and what was expected, and
+    # nothing recorded (the history and Kelvamo.ini byte for byte as before).
+    run 0 sm record "$FIXTURES/short.session"
+    snapshot() { (cd "$TOOL" && find . -type f -print0 | sort -z | xargs -0 md5sum); }
+    before=$(snapshot)
     while IFS='|' read -r line message; do
-        printf 'NewTrace\n# comment\n\nStore\t1\t5\tDEBUT\n%b\nStore\t1\t5\tFIN\n' "$line" >bad.session
+        printf 'NewTrace\n# comment\n\nStore\t1\t5\tDEBUT\nStore\t1\t5\tFIN\n%b\n' "$line" >bad.session
         run 2 sm record bad.session
-        has "bad.session:5: $message" "$WORK/err"
-        trace=$(head -1 <<<"$OUT")
-        grep -q '<COMMAND NAME="5">' "$trace" || fail "calls before line 5 were not made ($line)"
-        grep -q '</COMMAND>' "$trace" && fail "a call after the bad line was made ($line)"
+        has "bad.session:6: $message" "$WORK/err"
+        [[ -z "$OUT" ]] || fail "a trace was opened for a bad script ($line): $OUT"
+        [[ "$(snapshot)" == "$before" ]] || fail "a bad last line changed the tool directory ($line)"
     done <<'TABLE'
-Bogus\t1|unknown call "Bogus"
+Bogus\t1|unknown call "Bogus" (expected one of NewTrace, Store, StoreContexte,
+Store 1 5 DEBUT|unknown call "Store 1 5 DEBUT": the fields of a line are separated by one TAB, not by spaces
+EndTrace 1|unknown call "EndTrace 1": the fields of a line are separated by one TAB
 Store\t1|Store takes 3 or 2 arguments, not 1
 Store\t1\t2\t3\t4|Store takes 3 or 2 arguments, not 4
 Store\tx\t2\tDEBUT|argument 1: "x" is not a number
@@ -294,7 +299,18 @@ SetVIN\tVF\\q|argument 1: bad escape "\q"
 SetVIN\tVF\\x4|argument 1: bad escape: \x needs two hexadecimal digits
 SetVIN\tVF\\|argument 1: bad escape: a backslash ends the field
 NewTrace\t1|NewTrace takes 0 arguments, not 1
+SetVIN\t\xe9|not UTF-8, or a character beyond U+00FF that ISO-8859-1 cannot hold (a script in ISO-8859-1 is read with --latin1)
+SetVIN\t\xe2\x82\xac|not UTF-8, or a character beyond U+00FF
 TABLE
+    # A good script before a bad one records nothing either.
+    run 2 sm record "$FIXTURES/short.session" bad.session
+    [[ "$(snapshot)" == "$before" ]] || fail "the good script before a bad one was recorded"
+    # A script that leaves its trace open: ended with EndTrace 1 and a warning.
+    printf 'NewTrace\nStore\t1\t5\tDEBUT\nStore\t1\t5\tFIN\n' >open.session
+    run 0 sm record open.session
+    has "warning: open.session: the script leaves its trace open; ended with EndTrace 1" "$WORK/err"
+    [[ "$(tail -c 10 "$OUT")" == "</SESMARK>" ]] || fail "the open trace was not ended: $(tail -c 40 "$OUT")"
+    run 0 sm check "$OUT"
     # Escapes reach the library as the bytes they stand for.
     printf 'NewTrace\nStoreContexte\tA\\tB\tx\\\\y\\x41\\n\nEndTrace\t1\n' >esc.session
     run 0 sm record esc.session
@@ -306,8 +322,18 @@ TABLE
     ;;
 latin1)
     run 0 sm init
-    run 0 sm record "$FIXTURES/latin1.session"
+    # The same script in UTF-8 (the default) and in ISO-8859-1 (--latin1)
+    # gives the same traces, stamps aside.
+    iconv -f ISO-8859-1 -t UTF-8 "$FIXTURES/latin1.session" >utf8.session
+    run 0 sm record utf8.session
+    utf8_trace=$(head -1 <<<"$OUT")
+    run 0 sm memo delete 2
+    run 2 sm record "$FIXTURES/latin1.session"
+    has "latin1.session:4: not UTF-8" "$WORK/err"
+    run 0 sm record --latin1 "$FIXTURES/latin1.session"
     trace=$(head -1 <<<"$OUT")
+    stamps() { sed -E 's/[0-9]+\/[0-9]+\/[0-9]+ [0-9]+:[0-9]+:[0-9]+ */<stamp>/g' "$1"; }
+    cmp -s <(stamps "$utf8_trace") <(stamps "$trace") || fail "UTF-8 and --latin1 scripts give different traces: $(diff <(stamps "$utf8_trace") <(stamps "$trace") | head -5)"
     grep -q $'QZX\xe9\xff' "$trace" || fail "the trace does not hold the raw bytes"
     run 0 sm list --json
     list=$(valid_json <<<"$OUT") || fail "list --json is not valid UTF-8 JSON"

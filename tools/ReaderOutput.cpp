@@ -1,0 +1,168 @@
+#include "ReaderOutput.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace cli {
+
+std::string ShownText(const std::string& latin1) {
+    std::string out;
+    out.reserve(latin1.size());
+    static const char kHex[] = "0123456789abcdef";
+    for (const char c : latin1) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || (u >= 0x7f && u < 0xa0)) {
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else if (u < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+namespace {
+// Reads an unsigned decimal field of at most maxDigits digits; false when absent.
+bool Field(const std::string& text, std::size_t& at, int maxDigits, int& value) {
+    int digits = 0;
+    value = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < maxDigits) {
+        value = value * 10 + (text[at] - '0');
+        ++at;
+        ++digits;
+    }
+    return digits > 0;
+}
+bool Expect(const std::string& text, std::size_t& at, char c) {
+    if (at < text.size() && text[at] == c) {
+        ++at;
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+std::string IsoDateTime(const std::string& text) {
+    std::size_t at = 0;
+    while (at < text.size() && text[at] == ' ')
+        ++at;
+    int day, month, year, hour, minute, second;
+    if (!Field(text, at, 2, day) || !Expect(text, at, '/') || !Field(text, at, 2, month) ||
+        !Expect(text, at, '/') || !Field(text, at, 4, year))
+        return std::string();
+    if (day < 1 || day > 31 || month < 1 || month > 12 || year < 1000)
+        return std::string();
+    char iso[64];
+    std::size_t rest = at;
+    if (Expect(text, rest, ' ') && Field(text, rest, 2, hour) && Expect(text, rest, ':') &&
+        Field(text, rest, 2, minute) && Expect(text, rest, ':') && Field(text, rest, 2, second) &&
+        hour < 24 && minute < 60 && second < 61) {
+        at = rest;
+        std::snprintf(iso, sizeof iso, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour,
+                      minute, second);
+    } else {
+        std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", year, month, day);
+    }
+    while (at < text.size() && text[at] == ' ')
+        ++at;
+    return at == text.size() ? std::string(iso) : std::string();
+}
+
+std::string MemoFileName(int slot) {
+    return slot == 0 ? "traceta.xml" : "traceS" + std::to_string(slot) + ".xml";
+}
+
+bool IsSlotText(const std::string& text) {
+    return !text.empty() && text.size() < 10 &&
+           text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+void SpoolStandardInput(const std::string& path) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr)
+        throw CliError(kExitRefused, path + ": " + std::strerror(errno));
+    std::unique_ptr<char[]> buffer = std::make_unique<char[]>(1 << 16);
+    bool failed = false;
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer.get(), 1 << 16);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            failed = true;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (std::fwrite(buffer.get(), 1, static_cast<std::size_t>(n), out) !=
+            static_cast<std::size_t>(n)) {
+            failed = true;
+            break;
+        }
+    }
+    const int error = errno;
+    if (std::fclose(out) != 0)
+        failed = true;
+    if (failed)
+        throw CliError(kExitRefused, std::string("standard input: ") + std::strerror(error));
+}
+
+TraceTarget::TraceTarget(const std::string& target, const std::string& toolDir) {
+    if (target == "-") {
+        m_Spool = std::make_unique<TempDirectory>("sesmark-stdin-");
+        m_Path = (m_Spool->Path() / "stdin.xml").string();
+        m_Title = "standard input";
+        SpoolStandardInput(m_Path);
+        return;
+    }
+    if (IsSlotText(target)) {
+        const int slot = ParseSlot(target);
+        m_Path = ReadToolPaths(toolDir).m_Memo + MemoFileName(slot);
+        m_Title = "memo slot " + std::to_string(slot);
+        std::error_code ec;
+        if (!fs::is_regular_file(m_Path, ec))
+            throw CliError(kExitRefused,
+                           "memo slot " + std::to_string(slot) + ": no trace (" + m_Path + ")");
+        return;
+    }
+    m_Path = target;
+    m_Title = target;
+    std::error_code ec;
+    if (!fs::exists(m_Path, ec))
+        throw CliError(kExitRefused, target + ": no such trace file");
+}
+
+TraceTarget::~TraceTarget() = default;
+
+void RequireTrace(const sesmark::Entry& first, const std::string& name) {
+    if (first.kind != sesmark::EntryKind::Problem)
+        return;
+    if (first.problem.kind == sesmark::ProblemKind::NotATrace)
+        throw CliError(kExitBadInput, name + ": not a trace (" + first.problem.message + ")");
+    if (first.problem.kind == sesmark::ProblemKind::Unreadable)
+        throw CliError(kExitRefused, name + ": " + first.problem.message);
+}
+
+void FinishStandardOutput() {
+    errno = 0;
+    std::cout.flush();
+    const bool failed = !std::cout.good();
+    const int error = errno;
+    if (!failed && std::fflush(stdout) == 0)
+        return;
+    if (error == EPIPE)
+        return; // the reader went away: nothing left to say
+    throw CliError(kExitRefused, std::string("write error on standard output: ") +
+                                     (error != 0 ? std::strerror(error) : "output failed"));
+}
+
+} // namespace cli

@@ -1,0 +1,39 @@
+#include "TraceReport.h"
+
+#include "ReaderOutput.h"
+
+namespace cli {
+
+std::string BlockLabel(const std::string& tag) {
+    if (tag == "INFO_MEMO")
+        return "memo";
+    if (tag == "VERSION")
+        return "version";
+    if (tag == "WORKPLACE")
+        return "workplace";
+    if (tag == "CLIENT")
+        return "customer";
+    if (tag == "VEHICLE")
+        return "vehicle";
+    return tag;
+}
+
+void WriteTraceReport(TraceReport& report, const std::string& path, const std::string& title) {
+    sesmark::TraceReader reader(path);
+    sesmark::Entry entry;
+    bool first = true;
+    while (reader.Next(entry)) {
+        if (first) {
+            RequireTrace(entry, title);
+            report.Begin(title, path);
+            first = false;
+        }
+        if (entry.kind != sesmark::EntryKind::Frame)
+            report.Add(entry);
+    }
+    if (first)
+        throw CliError(kExitRefused, title + ": cannot be read");
+    report.End();
+}
+
+} // namespace cli
