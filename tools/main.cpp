@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     cli::AddVinEntryCommands(app, context);
     cli::AddPdvCommands(app, context);
     cli::AddToolIdCommands(app, context);
+    cli::AddArchiveCommands(app, context);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

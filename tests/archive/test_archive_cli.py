@@ -1,0 +1,262 @@
+"""sesmark archive, end to end on SQLite and on a real PostgreSQL server: the
+answers of search and stats against what the indexed traces hold, re-adding,
+damaged and unreadable input, two writers at once, and kills during add."""
+
+import collections
+import glob
+import json
+import os
+import random
+import re
+import signal
+import subprocess
+import time
+
+import pytest
+
+from conftest import SESMARK, SOURCE, copy_corpus, make_corpus, sm
+
+
+def stats(archive, *args):
+    return json.loads(archive.sm("stats", "--json", *args, check=0).out)
+
+
+def found_files(archive, *args):
+    """The file names of the traces a search finds (exit 1 is no match)."""
+    r = archive.sm("search", "--json", "--traces", *args)
+    assert r.returncode in (0, 1), r.err
+    return sorted(os.path.basename(t["path"]) for t in json.loads(r.out)["results"])
+
+
+def test_answers_match_what_the_traces_hold(archive, corpus):
+    directory, manifest = corpus
+    r = archive.sm("add", directory, "--jobs", "3", check=0)
+    assert "added 40," in r.out
+
+    s = stats(archive)
+    assert s["traces"] == 40 and s["damaged_traces"] == 0 and s["problems"] == 0
+    assert s["cards"] == sum(m["cards"] for m in manifest)
+    assert s["frames"] == sum(m["frames"] for m in manifest)
+    assert s["contexts"] == sum(m["contexts"] for m in manifest)
+    faults = [f for m in manifest for f in m["faults"]]
+    assert s["faults"] == len(faults)
+    by_ecu = collections.Counter((f["ecu"], f["code"]) for f in faults)
+    assert {(x["ecu"], x["code"]): x["count"] for x in s["faults_by_ecu"]} == by_ecu
+    by_family = collections.Counter(f["family"] for f in faults)
+    assert {x["family"]: x["count"] for x in s["faults_by_family"]} == by_family
+    results = collections.Counter(d["result"] for m in manifest for d in m["downloads"])
+    assert {x["result"]: x["count"] for x in s["downloads_by_result"]} == results
+    assert {x["type"]: x["count"] for x in s["cards_by_type"]}[102] > 0
+
+    def files(predicate):
+        return sorted(m["file"] for m in manifest if predicate(m))
+
+    # VIN: a prefix, in any case.
+    vin = manifest[5]["vin"]
+    assert found_files(archive, "--vin", vin[:5].lower()) == files(
+        lambda m: m["vin"].startswith(vin[:5]))
+    assert found_files(archive, "--vin", vin) == [manifest[5]["file"]]
+    # Fault code (either case) and ECU; card type and ECU together.
+    code = faults[3]["code"]
+    assert found_files(archive, "--fault", code.lower()) == files(
+        lambda m: any(f["code"] == code for f in m["faults"]))
+    ecu = faults[0]["ecu"]
+    assert found_files(archive, "--type", "117", "--ecu", ecu.lower()) == files(
+        lambda m: any(d["ecu"] == ecu for d in m["downloads"]))
+    # Dates: each trace's cards fall on its first day (sessions last minutes).
+    days = sorted(m["first_day"] for m in manifest)
+    low, high = days[10], days[25]
+    assert found_files(archive, "--from", low, "--to", high) == files(
+        lambda m: low <= m["first_day"] <= high)
+    # Fields: a tag's exact value, and a value containing a text.
+    family = faults[0]["family"]
+    assert found_files(archive, "--type", "102", "--field", "FAMILY=" + family) == files(
+        lambda m: any(f["family"] == family for f in m["fault_lists"]))
+    # The fault cards of one ECU, one result a card.
+    cards = json.loads(archive.sm("search", "--json", "--fault", code, check=0).out)
+    assert cards["matches"] == "cards"
+    assert all(c["type"] == 102 and c["label"] for c in cards["results"])
+    assert archive.sm("search", "--fault", "NOSUCH").returncode == 1
+
+
+def test_field_containing_a_text_and_quotes_stay_data(archive, corpus):
+    directory, manifest = corpus
+    archive.sm("add", directory, check=0)
+    # Labels hold ISO-8859-1 letters: stored as UTF-8 and matched without regard to case.
+    hits = found_files(archive, "--field", "LIBELLE~TENSION \u00c9", "--type", "102")
+    assert hits == []  # ASCII case only: the accented capital is not folded
+    hits = found_files(archive, "--field", "LIBELLE~tension \u00e9lev\u00e9e")
+    assert hits and set(hits) <= {m["file"] for m in manifest if m["faults"]}
+    # Whatever the arguments hold, it is a value, never SQL.
+    for hostile in ["'", "x' OR '1'='1", "%", "_", "\\", "'); DROP TABLE traces; --"]:
+        assert found_files(archive, "--vin", hostile) == []
+        assert found_files(archive, "--field", "FAMILY~" + hostile) == []
+        assert archive.sm("search", "--fault", hostile, "--ecu", hostile).returncode == 1
+    assert stats(archive)["traces"] == 40
+
+
+def test_readd_is_a_no_op_and_a_changed_trace_is_replaced(archive, corpus, tmp_path):
+    directory, manifest = copy_corpus(corpus, tmp_path / "traces")
+    archive.sm("add", directory, check=0)
+    before = archive.rows("SELECT id, indexed_at, content_hash FROM traces ORDER BY id")
+    r = archive.sm("add", directory, "--jobs", "2", check=0)
+    assert "added 0, replaced 0, unchanged 40," in r.out
+    assert archive.rows("SELECT id, indexed_at, content_hash FROM traces ORDER BY id") == before
+
+    # Change one fault code in place (same size): only the content hash tells.
+    victim = next(m for m in manifest if m["faults"])
+    old = victim["faults"][0]["code"]
+    new = "Z" + old[1:]
+    path = directory / victim["file"]
+    text = path.read_bytes()
+    assert text.count(old.encode()) >= 1
+    path.write_bytes(text.replace(old.encode(), new.encode()))
+    r = archive.sm("add", directory, check=0)
+    assert "added 0, replaced 1, unchanged 39," in r.out
+    assert found_files(archive, "--fault", new) == [victim["file"]]
+    assert victim["file"] not in found_files(archive, "--fault", old)
+    s = stats(archive)
+    assert s["traces"] == 40 and s["cards"] == sum(m["cards"] for m in manifest)
+
+
+def test_damaged_no_trace_and_unreadable_are_reported_and_the_rest_go_on(archive, corpus,
+                                                                        tmp_path):
+    directory, manifest = corpus
+    bad = tmp_path / "bad"
+    bad.mkdir()
+    whole = (directory / manifest[0]["file"]).read_bytes()
+    cut = whole[: len(whole) * 2 // 3]
+    (bad / "cut.xml").write_bytes(cut)
+    (bad / "notes.xml").write_bytes(b"just some notes\n")
+    (bad / "other.txt").write_bytes(b"not looked at: not *.xml\n")
+    missing = tmp_path / "missing.xml"
+    r = archive.sm("add", bad, missing, directory / manifest[1]["file"])
+    assert r.returncode == 2, r.err
+    assert "added 1, replaced 0, unchanged 0, damaged 1, skipped 1, failed 1 (4 files)" in r.out
+    assert re.search(r"cut\.xml: damaged: .*\(indexed as far as it reads\)", r.err), r.err
+    assert re.search(r"notes\.xml: not a trace.*\(skipped\)", r.err), r.err
+    assert re.search(r"missing\.xml: unreadable.*\(skipped\)", r.err), r.err
+    assert "other.txt" not in r.err
+    # Named rather than found in a directory, a file that is no trace fails the run.
+    r = archive.sm("add", bad / "notes.xml")
+    assert r.returncode == 2 and "failed 1" in r.out
+
+    s = stats(archive)
+    assert s["traces"] == 2 and s["damaged_traces"] == 1 and s["problems"] >= 1
+    # The damaged trace is indexed as far as it reads, with its problems recorded.
+    assert found_files(archive, "--vin", manifest[0]["vin"]) == ["cut.xml"]
+    (kind, count), = archive.rows(
+        "SELECT min(p.kind), count(*) FROM problems p JOIN traces t ON t.id = p.trace_id "
+        "WHERE t.path LIKE ?", ("%cut.xml",))
+    assert count >= 1 and kind
+    (cards,), = archive.rows("SELECT cards FROM traces WHERE path LIKE ?", ("%cut.xml",))
+    assert 0 < cards <= manifest[0]["cards"]
+
+
+def test_demo_traces(archive, tmp_path):
+    tool = tmp_path / "tool"
+    sm("init", tool, check=0)
+    sessions = sorted(glob.glob(os.path.join(SOURCE, "data", "demo", "*.session")))
+    assert sessions
+    vins, codes = set(), set()
+    for session in sessions:
+        sm("--tool-dir", tool, "record", session, check=0)
+        for line in open(session, encoding="latin-1"):
+            fields = line.rstrip("\n").split("\t")
+            if fields[:3] == ["Store", "3", "50"] or fields[0] == "SetVIN":
+                vins.add(fields[-1])
+            if fields[:3] == ["Store", "3", "18"]:
+                codes.add(fields[3])
+    r = archive.sm("add", tool, "--recursive", check=0)
+    traces = stats(archive)["traces"]
+    assert traces >= len(sessions)
+    for vin in vins:
+        assert found_files(archive, "--vin", vin[:6].lower())
+    found = {x["code"] for x in stats(archive)["faults_by_ecu"]}
+    assert codes <= found
+    # show prints an indexed trace as print does.
+    first = json.loads(archive.sm("search", "--json", check=0).out)["results"][0]
+    shown = sm("--tool-dir", tool, "archive", "--db", archive.target, "show", first["id"],
+               check=0)
+    printed = sm("--tool-dir", tool, "print", first["path"], check=0)
+    assert shown.out == printed.out
+
+
+def test_remove_and_prune(archive, corpus, tmp_path):
+    directory, manifest = copy_corpus(corpus, tmp_path / "traces")
+    archive.sm("add", directory, check=0)
+    ids = json.loads(archive.sm("search", "--json", check=0).out)["results"]
+    archive.sm("remove", ids[0]["id"], directory / manifest[1]["file"], check=0)
+    assert archive.sm("remove", ids[0]["id"]).returncode == 1
+    for name in (manifest[2]["file"], manifest[3]["file"]):
+        os.remove(directory / name)
+    r = archive.sm("prune", "--dry-run", check=0)
+    assert "2 traces gone from disk" in r.out and stats(archive)["traces"] == 38
+    r = archive.sm("prune", check=0)
+    assert "2 traces pruned" in r.out
+    s = stats(archive)
+    assert s["traces"] == 36
+    # No row of a removed trace is left behind.
+    for table in ("cards", "parameters", "frames", "faults", "header_fields"):
+        (orphans,), = archive.rows(
+            "SELECT count(*) FROM {} WHERE trace_id NOT IN (SELECT id FROM traces)".format(table))
+        assert orphans == 0, table
+    assert archive.sm("show", "999999").returncode == 1
+    assert archive.sm("show", "x1").returncode == 2
+
+
+def test_two_adds_at_once_both_finish(archive, corpus, tmp_path):
+    directory, manifest = corpus
+    env = dict(os.environ)
+    # Overlapping halves: 25 files each, 10 in common.
+    names = [m["file"] for m in manifest]
+    first = [str(directory / n) for n in names[:25]]
+    second = [str(directory / n) for n in names[15:]]
+    archive.sm("stats", check=0)  # the schema exists before the race
+    procs = [subprocess.Popen([SESMARK, "archive", "--db", archive.target, "add", "--jobs", "2"]
+                              + files, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+             for files in (first, second)]
+    for p in procs:
+        out, err = p.communicate(timeout=120)
+        assert p.returncode == 0, err
+    s = stats(archive)
+    assert s["traces"] == 40
+    assert s["cards"] == sum(m["cards"] for m in manifest)
+    (paths,), = archive.rows("SELECT count(DISTINCT path) FROM traces")
+    assert paths == 40
+
+
+def whole_traces_only(archive, manifest_by_file):
+    """Every stored trace has all its rows, as its file holds them."""
+    rows = archive.rows(
+        "SELECT t.path, t.cards, t.frames, "
+        "(SELECT count(*) FROM cards c WHERE c.trace_id = t.id), "
+        "(SELECT count(*) FROM frames f WHERE f.trace_id = t.id), "
+        "(SELECT count(*) FROM faults f WHERE f.trace_id = t.id) FROM traces t")
+    for path, cards, frames, card_rows, frame_rows, fault_rows in rows:
+        m = manifest_by_file[os.path.basename(path)]
+        assert (cards, frames) == (m["cards"], m["frames"]), path
+        assert (card_rows, frame_rows, fault_rows) == (cards, frames, len(m["faults"])), path
+    return len(rows)
+
+
+def test_kill_during_add_leaves_whole_traces(archive, tmp_path_factory):
+    directory = tmp_path_factory.mktemp("kill")
+    manifest = make_corpus(directory, 60, 23, small=False)
+    by_file = {m["file"]: m for m in manifest}
+    rng = random.Random(20)
+    kills = 30 if archive.kind == "sqlite" else 12
+    stored = []
+    for _ in range(kills):
+        p = subprocess.Popen([SESMARK, "archive", "--db", archive.target, "add", "--jobs",
+                              str(rng.choice([1, 3])), directory],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(rng.uniform(0.0, 0.6))
+        p.send_signal(signal.SIGKILL)
+        p.wait()
+        if archive.kind == "sqlite":
+            assert archive.rows("PRAGMA integrity_check") == [("ok",)]
+        stored.append(whole_traces_only(archive, by_file))
+    assert any(0 < n < 60 for n in stored), stored  # some kills fell inside the add
+    archive.sm("add", directory, check=0)
+    assert whole_traces_only(archive, by_file) == 60

@@ -1,0 +1,424 @@
+// sesmark archive add|search|stats|show|remove|prune: traces indexed into an
+// SQLite file (archive.sqlite in the tool directory unless --db is given) or a
+// PostgreSQL server (--db postgresql://...), and the questions asked of them.
+#include "Commands.h"
+#include "Common.h"
+
+#include <ArchiveIndexer.h>
+#include <ArchiveQuery.h>
+#include <ArchiveStore.h>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace sesmark::archive;
+
+namespace cli {
+
+namespace {
+
+struct ArchiveArgs {
+    std::string m_Db;
+    // add
+    std::vector<std::string> m_Paths;
+    bool m_Recursive = false;
+    int m_Jobs = 1;
+    // search and stats
+    std::string m_Vin, m_From, m_To, m_Fault, m_Ecu;
+    int m_Type = -1, m_Command = -1;
+    std::vector<std::string> m_Fields;
+    bool m_TracesOnly = false;
+    std::int64_t m_Limit = 1000;
+    bool m_Json = false;
+    // show, remove, prune
+    std::string m_Id;
+    std::vector<std::string> m_Targets;
+    bool m_DryRun = false;
+};
+
+std::string DatabaseTarget(const CliContext& context, const ArchiveArgs& args) {
+    if (!args.m_Db.empty())
+        return args.m_Db;
+    const std::string dir = context.ToolDir();
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec))
+        throw CliError(kExitRefused, dir + ": no such tool directory (create it with \"sesmark "
+                                           "init\", or name the archive with --db FILE)");
+    return dir + "archive.sqlite";
+}
+
+std::unique_ptr<ArchiveStore> OpenStore(const std::string& target) {
+    try {
+        return ArchiveStore::Open(target);
+    } catch (const ArchiveError& e) {
+        throw CliError(kExitRefused, e.what());
+    }
+}
+
+// Control characters of a stored text shown as \xNN, never sent to the terminal.
+std::string Shown(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            static const char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+std::string Shown(const OptText& text, const char* absent = "-") {
+    return text ? Shown(*text) : absent;
+}
+nlohmann::json Json(const OptText& text) {
+    return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
+}
+void WriteJson(const nlohmann::json& j) {
+    std::cout << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+int RunAdd(const CliContext& context, const ArchiveArgs& args) {
+    if (args.m_Jobs < 1)
+        throw CliError(kExitBadInput, "--jobs: give at least 1");
+    const std::string target = DatabaseTarget(context, args);
+    const std::unique_ptr<ArchiveStore> store = OpenStore(target);
+    ArchiveIndexer indexer(target, *store);
+    const bool progress = isatty(STDERR_FILENO) == 1;
+    const auto start = std::chrono::steady_clock::now();
+    auto lastShown = start;
+    bool progressShown = false;
+    IndexOptions options;
+    options.m_Recursive = args.m_Recursive;
+    options.m_Jobs = args.m_Jobs;
+    options.m_OnFile = [&](const FileReport& r, std::int64_t done, std::int64_t total) {
+        const bool problem = r.m_Outcome != FileOutcome::Added &&
+                             r.m_Outcome != FileOutcome::Replaced &&
+                             r.m_Outcome != FileOutcome::Unchanged;
+        if (problem) {
+            if (progressShown)
+                std::cerr << "\r\x1b[K";
+            std::cerr << "sesmark: " << Shown(r.m_Path) << ": "
+                      << ArchiveIndexer::OutcomeName(r.m_Outcome);
+            if (!r.m_Message.empty())
+                std::cerr << ": " << Shown(r.m_Message);
+            std::cerr << (r.m_Stored ? " (indexed as far as it reads)" : " (skipped)") << '\n';
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (progress && (now - lastShown > std::chrono::milliseconds(200) || done == total)) {
+            const double seconds = std::chrono::duration<double>(now - start).count();
+            std::cerr << "\r\x1b[K" << done << "/" << total << " files, "
+                      << static_cast<long long>(seconds > 0 ? done / seconds : 0) << " traces/s";
+            if (done == total)
+                std::cerr << '\n';
+            progressShown = done != total;
+            lastShown = now;
+        }
+    };
+    const IndexSummary s = indexer.Add(args.m_Paths, options);
+    std::cout << "added " << s.m_Added << ", replaced " << s.m_Replaced << ", unchanged "
+              << s.m_Unchanged << ", damaged " << s.m_Damaged << ", skipped " << s.m_Skipped
+              << ", failed " << s.m_Failed << " (" << s.m_Files << " files)\n";
+    // Files of a directory that are no traces (settings, point-of-sale files)
+    // are reported but fail nothing; damaged and unreadable ones do.
+    return s.m_Damaged + s.m_Failed > 0 ? kExitBadInput : kExitDone;
+}
+
+TraceFilter Filter(const ArchiveArgs& args) {
+    TraceFilter f;
+    if (!args.m_Vin.empty())
+        f.m_VinPrefix = args.m_Vin;
+    if (!args.m_From.empty()) {
+        f.m_From = ArchiveQuery::RangeStart(args.m_From);
+        if (!f.m_From)
+            throw CliError(kExitBadInput, "--from: \"" + args.m_From +
+                                              "\" is no date (give YYYY-MM-DD or "
+                                              "YYYY-MM-DDTHH:MM:SS)");
+    }
+    if (!args.m_To.empty()) {
+        f.m_To = ArchiveQuery::RangeEnd(args.m_To);
+        if (!f.m_To)
+            throw CliError(kExitBadInput, "--to: \"" + args.m_To +
+                                              "\" is no date (give YYYY-MM-DD or "
+                                              "YYYY-MM-DDTHH:MM:SS)");
+    }
+    return f;
+}
+
+nlohmann::json TraceJson(const TraceHit& t) {
+    return {{"id", t.m_Id},
+            {"path", t.m_Path},
+            {"vin", Json(t.m_Vin)},
+            {"first_date", Json(t.m_FirstDate)},
+            {"last_date", Json(t.m_LastDate)},
+            {"cards", t.m_Cards},
+            {"problems", t.m_Problems}};
+}
+
+int RunSearch(const CliContext& context, const ArchiveArgs& args) {
+    SearchCriteria c;
+    c.m_Trace = Filter(args);
+    if (args.m_Type >= 0)
+        c.m_CardType = args.m_Type;
+    if (args.m_Command >= 0)
+        c.m_Command = args.m_Command;
+    for (const std::string& field : args.m_Fields) {
+        FieldMatch m;
+        if (!FieldMatch::Parse(field, m))
+            throw CliError(kExitBadInput,
+                           "--field: \"" + field + "\" is neither TAG=VALUE nor TAG~TEXT");
+        c.m_Fields.push_back(m);
+    }
+    if (!args.m_Fault.empty())
+        c.m_Fault = args.m_Fault;
+    if (!args.m_Ecu.empty())
+        c.m_Ecu = args.m_Ecu;
+    c.m_TracesOnly = args.m_TracesOnly;
+    if (args.m_Limit < 1)
+        throw CliError(kExitBadInput, "--limit: give at least 1");
+    c.m_Limit = args.m_Limit;
+    const std::unique_ptr<ArchiveStore> store = OpenStore(DatabaseTarget(context, args));
+    const SearchResult r = ArchiveQuery(*store).Search(c);
+    const std::size_t found = r.m_Cards ? r.m_CardHits.size() : r.m_Traces.size();
+    if (args.m_Json) {
+        nlohmann::json list = nlohmann::json::array();
+        if (r.m_Cards) {
+            for (const CardHit& h : r.m_CardHits)
+                list.push_back({{"trace", TraceJson(h.m_Trace)},
+                                {"card", h.m_Seq},
+                                {"type", h.m_Type},
+                                {"label", Json(h.m_Label)},
+                                {"command", h.m_Command},
+                                {"date", Json(h.m_Date)},
+                                {"date_text", h.m_DateText},
+                                {"ecu", Json(h.m_Ecu)},
+                                {"family", Json(h.m_Family)}});
+        } else {
+            for (const TraceHit& t : r.m_Traces)
+                list.push_back(TraceJson(t));
+        }
+        WriteJson({{"matches", r.m_Cards ? "cards" : "traces"}, {"results", list}});
+    } else if (r.m_Cards) {
+        for (const CardHit& h : r.m_CardHits)
+            std::cout << h.m_Trace.m_Id << ":" << h.m_Seq << "  card " << h.m_Type << " ("
+                      << Shown(h.m_Label, "?") << ")  command " << h.m_Command << "  "
+                      << Shown(h.m_Date) << "  ECU " << Shown(h.m_Ecu) << "  "
+                      << Shown(h.m_Trace.m_Vin) << "  " << Shown(h.m_Trace.m_Path) << '\n';
+    } else {
+        for (const TraceHit& t : r.m_Traces)
+            std::cout << t.m_Id << "  " << Shown(t.m_Vin) << "  " << Shown(t.m_FirstDate) << "  "
+                      << Shown(t.m_LastDate) << "  " << t.m_Cards << " cards  " << t.m_Problems
+                      << " problems  " << Shown(t.m_Path) << '\n';
+    }
+    if (found == static_cast<std::size_t>(c.m_Limit))
+        std::cerr << "sesmark: the first " << c.m_Limit << " matches (--limit N for more)\n";
+    return found > 0 ? kExitDone : kExitRefused;
+}
+
+nlohmann::json CountsJson(const std::vector<CountRow>& rows, const std::vector<const char*>& keys,
+                          bool dates) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const CountRow& r : rows) {
+        nlohmann::json item;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            // The card type is a number; every other key is a text.
+            if (std::string(keys[i]) == "type" && r.m_Keys[i])
+                item[keys[i]] = std::stoll(*r.m_Keys[i]);
+            else
+                item[keys[i]] = Json(r.m_Keys[i]);
+        }
+        item["count"] = r.m_Count;
+        item["traces"] = r.m_Traces;
+        if (dates) {
+            item["first_date"] = Json(r.m_First);
+            item["last_date"] = Json(r.m_Last);
+        }
+        list.push_back(item);
+    }
+    return list;
+}
+
+int RunStats(const CliContext& context, const ArchiveArgs& args) {
+    const TraceFilter filter = Filter(args);
+    const std::unique_ptr<ArchiveStore> store = OpenStore(DatabaseTarget(context, args));
+    const ArchiveStats s = ArchiveQuery(*store).Stats(filter);
+    if (args.m_Json) {
+        WriteJson({{"traces", s.m_Traces},
+                   {"damaged_traces", s.m_DamagedTraces},
+                   {"cards", s.m_Cards},
+                   {"frames", s.m_Frames},
+                   {"contexts", s.m_Contexts},
+                   {"problems", s.m_Problems},
+                   {"faults", s.m_Faults},
+                   {"downloads", s.m_Downloads},
+                   {"cards_by_type", CountsJson(s.m_CardsByType, {"type", "label"}, false)},
+                   {"faults_by_ecu", CountsJson(s.m_FaultsByEcu, {"ecu", "code"}, true)},
+                   {"faults_by_family", CountsJson(s.m_FaultsByFamily, {"family"}, true)},
+                   {"downloads_by_result", CountsJson(s.m_DownloadsByResult, {"result"}, false)}});
+        return kExitDone;
+    }
+    std::cout << "traces " << s.m_Traces << " (" << s.m_DamagedTraces << " with problems), cards "
+              << s.m_Cards << ", frames " << s.m_Frames << ", contexts " << s.m_Contexts
+              << ", problems " << s.m_Problems << ", faults " << s.m_Faults << ", downloads "
+              << s.m_Downloads << '\n';
+    std::cout << "\ncards by type\n";
+    for (const CountRow& r : s.m_CardsByType)
+        std::cout << "  " << Shown(r.m_Keys[0]) << " " << Shown(r.m_Keys[1], "") << ": "
+                  << r.m_Count << " in " << r.m_Traces << " traces\n";
+    std::cout << "\nfault codes per ECU\n";
+    for (const CountRow& r : s.m_FaultsByEcu)
+        std::cout << "  " << Shown(r.m_Keys[0]) << " " << Shown(r.m_Keys[1]) << ": " << r.m_Count
+                  << " in " << r.m_Traces << " traces, " << Shown(r.m_First) << " to "
+                  << Shown(r.m_Last) << '\n';
+    std::cout << "\nfaults per family\n";
+    for (const CountRow& r : s.m_FaultsByFamily)
+        std::cout << "  " << Shown(r.m_Keys[0]) << ": " << r.m_Count << " in " << r.m_Traces
+                  << " traces, " << Shown(r.m_First) << " to " << Shown(r.m_Last) << '\n';
+    std::cout << "\ndownloads by result\n";
+    for (const CountRow& r : s.m_DownloadsByResult)
+        std::cout << "  " << Shown(r.m_Keys[0], "(none)") << ": " << r.m_Count << " in "
+                  << r.m_Traces << " traces\n";
+    return kExitDone;
+}
+
+std::int64_t ParseId(const std::string& text) {
+    if (text.empty() || text.size() > 18 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        throw CliError(kExitBadInput, "\"" + text + "\" is no trace id (a number from search)");
+    return std::stoll(text);
+}
+
+int RunShow(const CliContext& context, const ArchiveArgs& args) {
+    const std::int64_t id = ParseId(args.m_Id);
+    const std::unique_ptr<ArchiveStore> store = OpenStore(DatabaseTarget(context, args));
+    const std::optional<TraceHit> hit = ArchiveQuery(*store).TraceById(id);
+    if (!hit)
+        throw CliError(kExitRefused, "no trace " + args.m_Id + " in the archive");
+    std::error_code ec;
+    if (!fs::is_regular_file(hit->m_Path, ec))
+        throw CliError(kExitRefused, hit->m_Path + ": the indexed file is gone (\"sesmark "
+                                                   "archive prune\" removes it from the archive)");
+    return PrintReport(context.AttachedToolDir(), hit->m_Path, "");
+}
+
+int RunRemove(const CliContext& context, const ArchiveArgs& args) {
+    const std::unique_ptr<ArchiveStore> store = OpenStore(DatabaseTarget(context, args));
+    int status = kExitDone;
+    for (const std::string& target : args.m_Targets) {
+        std::optional<std::int64_t> id;
+        if (!target.empty() && target.find_first_not_of("0123456789") == std::string::npos &&
+            target.size() < 19) {
+            id = std::stoll(target);
+        } else if (const auto stored = store->Find(ArchiveIndexer::StoredPath(target))) {
+            id = stored->m_Id;
+        }
+        if (id && store->Remove(*id)) {
+            std::cout << "removed " << Shown(target) << '\n';
+        } else {
+            std::cerr << "sesmark: " << Shown(target) << ": not in the archive\n";
+            status = kExitRefused;
+        }
+    }
+    return status;
+}
+
+int RunPrune(const CliContext& context, const ArchiveArgs& args) {
+    const std::unique_ptr<ArchiveStore> store = OpenStore(DatabaseTarget(context, args));
+    std::vector<std::pair<std::int64_t, std::string>> gone;
+    ArchiveQuery(*store).ForEachTrace([&gone](std::int64_t id, const std::string& path) {
+        std::error_code ec;
+        if (!fs::exists(path, ec) && !ec)
+            gone.emplace_back(id, path);
+    });
+    for (const auto& [id, path] : gone) {
+        if (!args.m_DryRun)
+            store->Remove(id);
+        std::cout << (args.m_DryRun ? "would remove " : "removed ") << id << "  " << Shown(path)
+                  << '\n';
+    }
+    std::cout << gone.size() << (args.m_DryRun ? " traces gone from disk\n" : " traces pruned\n");
+    return kExitDone;
+}
+
+} // namespace
+
+void AddArchiveCommands(CLI::App& app, CliContext& context) {
+    auto args = std::make_shared<ArchiveArgs>();
+    auto* archive = app.add_subcommand(
+        "archive", "index traces into an archive (SQLite, or a PostgreSQL server) and search it");
+    archive->require_subcommand(1);
+    archive->fallthrough();
+    archive->add_option("--db", args->m_Db,
+                        "the archive: an SQLite file, or a postgresql://... URI (default: "
+                        "archive.sqlite in the tool directory)");
+    const auto action = [&context, args](int (*run)(const CliContext&, const ArchiveArgs&)) {
+        return [&context, args, run] {
+            context.m_Action = [&context, args, run] {
+                try {
+                    return run(context, *args);
+                } catch (const ArchiveError& e) {
+                    throw CliError(kExitRefused, e.what());
+                }
+            };
+        };
+    };
+
+    auto* add = archive->add_subcommand(
+        "add", "index trace files and directories of traces (*.xml); an unchanged trace is "
+               "left as it is, a changed one replaced");
+    add->add_option("PATH", args->m_Paths, "trace files or directories")->required();
+    add->add_flag("--recursive,-r", args->m_Recursive, "also the subdirectories' traces");
+    add->add_option("--jobs,-j", args->m_Jobs, "traces read in parallel (one writer)");
+    add->callback(action(RunAdd));
+
+    const auto filters = [&args](CLI::App* sub) {
+        sub->add_option("--vin", args->m_Vin, "VIN prefix, without regard to case");
+        sub->add_option("--from", args->m_From, "from this date (YYYY-MM-DD[THH:MM:SS])");
+        sub->add_option("--to", args->m_To, "up to this date, included");
+        sub->add_flag("--json", args->m_Json, "write JSON (UTF-8)");
+    };
+    auto* search = archive->add_subcommand(
+        "search", "find traces, or cards when a card criterion is given (every criterion must "
+                  "hold); exit 1 when nothing matches");
+    filters(search);
+    search->add_option("--type", args->m_Type, "card type");
+    search->add_option("--command", args->m_Command, "command number the card belongs to");
+    search->add_option("--field", args->m_Fields,
+                       "TAG=VALUE (exact) or TAG~TEXT (containing, without regard to case), "
+                       "a parameter of the card; may be repeated");
+    search->add_option("--fault", args->m_Fault, "fault code of a fault list card");
+    search->add_option("--ecu", args->m_Ecu, "ECU reference of the card");
+    search->add_flag("--traces", args->m_TracesOnly, "one result a trace, also for card criteria");
+    search->add_option("--limit", args->m_Limit, "at most this many results (default 1000)");
+    search->callback(action(RunSearch));
+
+    auto* stats = archive->add_subcommand(
+        "stats", "count traces, cards by type, fault codes per ECU and per family, downloads by "
+                 "result");
+    filters(stats);
+    stats->callback(action(RunStats));
+
+    auto* show = archive->add_subcommand(
+        "show", "print an indexed trace (its id from search) as print does");
+    show->add_option("ID", args->m_Id, "trace id")->required();
+    show->callback(action(RunShow));
+
+    auto* remove =
+        archive->add_subcommand("remove", "remove traces from the archive (not from disk)");
+    remove->add_option("TRACE", args->m_Targets, "trace ids or paths")->required();
+    remove->callback(action(RunRemove));
+
+    auto* prune =
+        archive->add_subcommand("prune", "remove the traces whose file is gone from disk");
+    prune->add_flag("--dry-run", args->m_DryRun, "only list them");
+    prune->callback(action(RunPrune));
+}
+
+} // namespace cli
