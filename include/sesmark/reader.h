@@ -7,6 +7,13 @@
 //
 // The catalogue of card classes (class name, label, rows) is the very table
 // the library records with.
+//
+// Threads and ownership: one reader object is used by one thread at a time
+// (a reader per thread). Next copies the entry into the caller's Entry, which
+// the caller owns. The catalogue's rows and texts are constant data of the
+// library, valid while it is loaded, never released; they may be read from any
+// thread. Readers work the same before Attach and after Detach (sesmark/host.h):
+// they need no trace manager.
 #pragma once
 
 #include <sesmark/export.h>

@@ -2,7 +2,34 @@
 // technician works. Every function acts on the library's single trace manager,
 // which exists from the moment the library is loaded until it is unloaded.
 //
-// Texts are 8-bit ISO-8859-1 byte strings held in std::string.
+// Texts are 8-bit ISO-8859-1 byte strings held in std::string. A host in C, in
+// another language, or built with another string ABI of the C++ library uses
+// the twin of this interface in sesmark/sesmark_c.h.
+//
+// Threads. The library starts no thread. Every function of this header, the
+// exported records (InfoClient, InfoPointDeVente, InfoOutilXML) and windows
+// (TSaisieVINKMWindow, TEvSaisieIdPdv) and the settings of sesmark/host.h
+// share the one trace manager and its state without a lock: they are called
+// from one host thread at a time (normally the user-interface thread), each
+// call returning before the next starts. Beside them, on any thread, may run:
+// trace readers (sesmark/reader.h, one reader object per thread) and the
+// queries of sesmark/host.h marked "any thread".
+//
+// After sesmark::Detach (sesmark/host.h), until Attach: the recording calls
+// (NewTrace, Store, StoreContexte, EndTrace, SetVIN, SetKM, SetDAM, EndPrint)
+// do nothing; StoreContexte, CopyTrToMemo, Simulate, Play, Print, GetInfoMemo
+// with a slot, GetInfoDiag and GiveCardType answer 0; DeleteTrace answers 1
+// (not deleted) and EndSimulate 1; GetTracePath gives ""; the information
+// functions give empty texts. The functions on stored files
+// (GetTraceInfoVehicule, GetTraceInfoTypeVehicule, SetTraceInfoVehicule) and
+// SaisieVINKM work as before, since they need no manager.
+//
+// Ownership. Every std::string is the caller's: results are returned by value
+// or written into the caller's strings. The one character array handed out is
+// the parameter value of Play(TR_PARAM, ...), released by the caller with
+// delete[] (the C interface hands out texts released with sesmark_free
+// instead). Texts passed in are only read during the call; a null text reads
+// as "".
 #pragma once
 
 #include <sesmark/export.h>
@@ -64,6 +91,8 @@ enum eTypeSaisieVINKM : int {
 // ---- Recording a session -------------------------------------------------
 
 // Opens the next history trace and writes its document prolog and header.
+// Which file it is: sesmark::RecordingFile; whether it could be opened and
+// written: sesmark::RecordingHealthy (both in sesmark/host.h).
 SESMARK_API void NewTrace();
 
 // Records one event: type is the element kind (1 command, 2 card, 3 parameter
@@ -97,7 +126,8 @@ SESMARK_API int CopyTrToMemo(int slot, std::string& vin, std::string& km, std::s
 // Deletes memo slot `slot` and its data-set file: 0 deleted, non-zero failure.
 SESMARK_API int DeleteTrace(int slot);
 
-// The directory of the current trace file, or "" when none is open.
+// The directory of the current trace file, or "" when none is open (the
+// full path of the file being recorded: sesmark::RecordingFile).
 SESMARK_API std::string GetTracePath();
 
 // ---- Replay --------------------------------------------------------------

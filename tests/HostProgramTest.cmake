@@ -1,0 +1,48 @@
+# Builds one host program with the given compiler and flags against the
+# library's headers and shared library, runs it on a fresh tool directory and
+# compares what it prints with the expected text ("@TOOL@" stands for the tool
+# directory). The program is run twice: the second run must record the next
+# history trace and take the next memo slot.
+#
+# Variables: COMPILER, SOURCE, INCLUDE_DIR, LIBRARY_DIR, WORK_DIR, EXPECTED,
+# FLAGS (a list, the language and warning flags), SANITIZE.
+foreach(var COMPILER SOURCE INCLUDE_DIR LIBRARY_DIR WORK_DIR EXPECTED)
+    if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
+        message(FATAL_ERROR "${var} is not set")
+    endif()
+endforeach()
+file(REMOVE_RECURSE "${WORK_DIR}")
+set(tool "${WORK_DIR}/tool/")
+file(MAKE_DIRECTORY "${tool}hist" "${tool}memo")
+file(WRITE "${tool}SETUP.CAD" "PathTraceHistorise=${tool}hist/\nPathTraceMemorise=${tool}memo/\n")
+
+set(sanitize "")
+if(SANITIZE)
+    set(sanitize -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+endif()
+get_filename_component(name "${SOURCE}" NAME_WE)
+set(exe "${WORK_DIR}/${name}")
+execute_process(COMMAND "${COMPILER}" ${FLAGS} ${sanitize} "-I${INCLUDE_DIR}" "${SOURCE}" -o "${exe}"
+                        "-L${LIBRARY_DIR}" -lsesmark "-Wl,-rpath,${LIBRARY_DIR}"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${name} does not build with ${COMPILER} ${FLAGS}:\n${out}\n${err}")
+endif()
+
+file(READ "${EXPECTED}" expected)
+string(REPLACE "@TOOL@" "${tool}" expected "${expected}")
+foreach(run 1 2)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=SESMARK_DEBUG SESMARK_FORMS=none
+                            "${exe}" "${tool}"
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
+        message(FATAL_ERROR "${name} run ${run} failed (${rc}):\n${out}\n${err}")
+    endif()
+    if(NOT out STREQUAL expected)
+        message(FATAL_ERROR "${name} run ${run} printed:\n${out}\nexpected:\n${expected}")
+    endif()
+    string(REPLACE "trace1.xml" "trace2.xml" expected "${expected}")
+    string(REPLACE "memo slot 1" "memo slot 2" expected "${expected}")
+endforeach()
+file(REMOVE_RECURSE "${WORK_DIR}")
+message(STATUS "${name} builds with ${COMPILER} ${FLAGS} and prints what it should")
