@@ -7,6 +7,7 @@
 #include "host/Phrase.h"
 #include "host/SetupFile.h"
 #include "host/ToolUserInfo.h"
+#include "platform/Text.h"
 #include "platform/ToolWindow.h"
 
 #include <cstdlib>
@@ -188,8 +189,8 @@ void AjouterChampsSite(std::vector<Champ>& p_Champs) {
             GetProfileString(fichier, section, "Format", std::string(), kLongueurTexte);
         const std::string valeur =
             GetProfileString(fichier, section, "Valeur", std::string(), kLongueurTexte);
-        p_Champs.push_back({PhraseByCode(std::strtol(intitule.c_str(), nullptr, 10)), valeur,
-                            MasqueDuFormat(format)});
+        p_Champs.push_back(
+            {PhraseByCode(text::LeadingNumber(intitule)), valeur, MasqueDuFormat(format)});
     }
 }
 

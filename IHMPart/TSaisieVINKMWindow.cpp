@@ -2,6 +2,7 @@
 #include <sesmark/TSaisieVINKMWindow.h>
 
 #include "host/Phrase.h"
+#include "platform/Text.h"
 #include "platform/ToolWindow.h"
 
 namespace {
@@ -31,8 +32,7 @@ constexpr Field kFields[3] = {
 std::string Trimmed(const std::string& value) {
     if (value == std::string(30, ' '))
         return std::string();
-    const std::size_t last = value.find_last_not_of(' ');
-    return last == std::string::npos ? std::string() : value.substr(0, last + 1);
+    return std::string(text::TrimRight(value, " "));
 }
 
 } // namespace

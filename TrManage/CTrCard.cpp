@@ -4,6 +4,7 @@
 
 #include "TrManage/CTrParamCatalogue.h"
 #include "TrManage/CXMLElt.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -171,7 +172,7 @@ void CTrCard::AppendXML(std::string& out, long& pos) {
 
 void CTrCard::SetAttributByName(std::string name, std::string value) {
     if (name == "NAME") {
-        m_Kind = ValidateCardKind(static_cast<int>(std::strtol(value.c_str(), nullptr, 10)));
+        m_Kind = ValidateCardKind(text::LeadingNumber(value));
     } else if (name == "CALLER") {
         m_Caller = value;
     } else if (name == "RECIPIENT") {

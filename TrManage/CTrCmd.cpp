@@ -2,23 +2,7 @@
 
 #include "TrManage/CXMLElt.h"
 #include "TrManage/Globals.h"
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-
-namespace {
-// The leading decimal number of a text (optional blanks and sign, then digits),
-// 0 when there is none. Numbers beyond the range of int come out of range of
-// the command kinds too.
-int LeadingNumber(const std::string& text) {
-    errno = 0;
-    const long value = std::strtol(text.c_str(), nullptr, 10);
-    if (errno == ERANGE || value > INT_MAX || value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
-}
-} // namespace
+#include "platform/Text.h"
 
 void CTrCmd::SetCommand(int kind) {
     m_Kind = kind >= 1 && kind <= 53 ? kind : 0;
@@ -34,7 +18,7 @@ std::string CTrCmd::XMLFormat(long& pos) {
 }
 
 void CTrCmd::SetAttribut(int n, const std::string& value) {
-    SetCommand(n == 1 ? LeadingNumber(value) : 0);
+    SetCommand(n == 1 ? text::LeadingNumber(value) : 0);
 }
 
 int CTrCmd::GetAttribut(int n, std::string& value) {
@@ -61,5 +45,5 @@ void CTrCmd::XMLLoad(TraceStream& stream) {
 
 void CTrCmd::SetAttributByName(std::string name, std::string value) {
     if (name == "NAME")
-        SetCommand(LeadingNumber(value));
+        SetCommand(text::LeadingNumber(value));
 }

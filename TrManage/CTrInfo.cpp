@@ -2,6 +2,7 @@
 
 #include "TrManage/CXMLElt.h"
 #include "TrManage/XmlClean.h"
+#include "platform/Text.h"
 #include "platform/TraceStream.h"
 
 #include <algorithm>
@@ -37,9 +38,8 @@ void FixedValue::Set(const std::string& text) {
 }
 
 std::string FixedValue::Trimmed() const {
-    std::string_view text(m_Buffer.get(), static_cast<std::size_t>(m_Width));
-    const std::size_t last = text.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
+    return std::string(
+        text::TrimRight(std::string_view(m_Buffer.get(), static_cast<std::size_t>(m_Width)), " "));
 }
 
 bool FixedValue::IsBlank() const {

@@ -3,8 +3,7 @@
 #include "TrManage/CTrMngr.h"
 #include "TrManage/CTrParam.h"
 #include "TrManage/Globals.h"
-
-#include <cstdlib>
+#include "platform/Text.h"
 
 namespace {
 
@@ -14,10 +13,6 @@ std::unique_ptr<CTrFile> OpenForReading(const std::string& directory, const std:
     if (reader->IsGood() != 1)
         return nullptr;
     return reader;
-}
-
-int Number(const std::string& text) {
-    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
 }
 
 } // namespace
@@ -54,7 +49,7 @@ int CTrMngr::Play(int element, int& kind, const std::string& text, std::string* 
             }
             std::string number;
             command->GetAttribut(0, number);
-            kind = Number(number);
+            kind = text::LeadingNumber(number);
             return 1;
         }
         if (text == "FIN")
@@ -67,7 +62,7 @@ int CTrMngr::Play(int element, int& kind, const std::string& text, std::string* 
                 return 0;
             std::string type;
             current->GetAttribut(0, type);
-            return Number(type) == kind ? 1 : 0;
+            return text::LeadingNumber(type) == kind ? 1 : 0;
         }
         if (text == "FIN") {
             current.reset();
@@ -173,7 +168,7 @@ int CTrMngr::GiveCardType() const {
         return 0;
     std::string type;
     current->GetAttribut(0, type);
-    return Number(type);
+    return text::LeadingNumber(type);
 }
 
 std::string CTrMngr::RecordingTracePath() const {

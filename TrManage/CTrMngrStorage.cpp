@@ -10,11 +10,10 @@
 #include "host/ToolDir.h"
 #include "platform/FileLock.h"
 #include "platform/FileOps.h"
+#include "platform/Text.h"
 
-#include <climits>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <map>
 #include <strings.h>
 #include <sys/stat.h>
@@ -27,37 +26,6 @@ constexpr const char* kSettings = "\\Kelvamo.ini";
 constexpr long kMaxDataSetNumber = 99;
 // A longer history is taken for this one: every rotation renames each slot.
 constexpr long kMaxHistoryLength = 9999;
-
-// A number read from the settings: the whole text, blanks around it aside, as
-// an optional sign and decimal digits. Anything else (a path, "abc", "Not
-// found") is no number, so that no file name is ever built from such a text.
-bool ParseNumber(const std::string& text, long& value) {
-    const std::size_t b = text.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return false;
-    const std::size_t e = text.find_last_not_of(" \t\r\n");
-    std::size_t i = b;
-    bool negative = false;
-    if (text[i] == '+' || text[i] == '-')
-        negative = text[i++] == '-';
-    if (i > e)
-        return false;
-    long v = 0;
-    for (; i <= e; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        if (v > (LONG_MAX - 9) / 10)
-            return false;
-        v = v * 10 + (text[i] - '0');
-    }
-    value = negative ? -v : v;
-    return true;
-}
-
-long NumberOr(const std::string& text, long fallback) {
-    long v;
-    return ParseNumber(text, v) ? v : fallback;
-}
 
 std::string ReadSetting(const char* section, const std::string& key) {
     std::string value;
@@ -72,20 +40,13 @@ std::string DataSetFile(long number) {
 // The last data-set number given out (JDD "LastSaved"); 0 when the settings
 // hold no number there, or a negative one.
 long LastDataSetNumber() {
-    const long number = NumberOr(ReadSetting("JDD", "LastSaved"), 0);
+    const long number = text::NumberOr(ReadSetting("JDD", "LastSaved"), 0);
     return number < 0 ? 0 : number;
 }
 
 // The data-set number a settings value names, when it names one.
 bool DataSetNumber(const std::string& text, long& number) {
-    return ParseNumber(text, number) && number > 0;
-}
-
-bool SameDirectory(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(a, b, ec))
-        return true;
-    return a == b;
+    return text::ReadNumber(text, number) && number > 0;
 }
 
 } // namespace
@@ -114,8 +75,8 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
     FileLock lock(IniFile::LockPath(settings));
     FileOps::RemoveStaleTemporariesBeside(TraceFileName(1, "1", 1));
     long dataSet = LastDataSetNumber();
-    long length = NumberOr(ReadSetting("FichierFIFO", "FifoLength"), 5);
-    long last = NumberOr(ReadSetting("FichierFIFO", "LastSaved"), 0);
+    long length = text::NumberOr(ReadSetting("FichierFIFO", "FifoLength"), 5);
+    long last = text::NumberOr(ReadSetting("FichierFIFO", "LastSaved"), 0);
     if (length <= 0)
         length = 5;
     if (length > kMaxHistoryLength) {
@@ -133,7 +94,7 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
         for (const auto& [key, value] : IniFile::Entries(settings, "JDD")) {
             long n;
             if (key.size() > 5 && strncasecmp(key.c_str(), "Histo", 5) == 0 &&
-                ParseNumber(key.substr(5), n) && n >= 1 && n <= length &&
+                text::ReadNumber(key.substr(5), n) && n >= 1 && n <= length &&
                 key.substr(5) == std::to_string(n))
                 histo.emplace(n, value); // the first of a repeated key, as a read gives
         }
@@ -243,7 +204,8 @@ int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::stri
     const std::string dataSet = ReadSetting("JDD", "Histo" + number);
     WriteIniValue("JDD", "Memo" + slotText, dataSet);
     long dataSetNumber;
-    if (DataSetNumber(dataSet, dataSetNumber) && !SameDirectory(m_pTrFile->GetPath(), m_PathMemo))
+    if (DataSetNumber(dataSet, dataSetNumber) &&
+        !FileOps::SameFile(m_pTrFile->GetPath(), m_PathMemo))
         FileOps::Copy(m_pTrFile->GetPath() + DataSetFile(dataSetNumber),
                       m_PathMemo + DataSetFile(dataSetNumber));
     return 1;
@@ -283,7 +245,7 @@ void CTrMngr::LocateRecordedTrace() const {
     // Another host's rotation moved it down the history: the slot that now
     // names the open file is its name.
     FileLock lock(IniFile::LockPath(ResolveToolFile(kSettings)));
-    long length = NumberOr(ReadSetting("FichierFIFO", "FifoLength"), 5);
+    long length = text::NumberOr(ReadSetting("FichierFIFO", "FifoLength"), 5);
     if (length <= 0 || length > kMaxHistoryLength)
         length = length <= 0 ? 5 : kMaxHistoryLength;
     for (long i = 1; i <= length; ++i) {

@@ -1,6 +1,23 @@
 #include "TrManage/CTrTableInfo.h"
 
+#include "platform/Text.h"
+
 #include <cstring>
+
+std::string InfoLine::Text(const std::string& value) const {
+    return std::string(lead) + name + "=\"" + FixedValue::AsWritten(value, width) + "\"";
+}
+
+std::string InfoLine::Key() const {
+    return std::string(text::Trim(std::string(lead) + name));
+}
+
+const InfoLine* InfoLayout::Find(std::string_view name) const {
+    for (const InfoLine& line : lines)
+        if (name == line.name)
+            return &line;
+    return nullptr;
+}
 
 std::size_t InfoLayout::TextLength() const {
     std::size_t length = 3; // "/>" and its line feed

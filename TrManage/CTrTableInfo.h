@@ -15,6 +15,13 @@ struct InfoLine {
     const char* lead; // the text before the name
     const char* name; // the attribute name, also the name read back from a file
     int width;        // width of the value; 0: the line always shows an empty value
+
+    // The line as the block writes it, without its line feed: lead, name, "=",
+    // the value cut or padded to the width and sanitised, between double quotes.
+    std::string Text(const std::string& value) const;
+    // What a reader of the file's lines finds before the line's "=", blanks
+    // around aside: "<VEHICLE TYPE", "VIN".
+    std::string Key() const;
 };
 
 // How a block is written and read back.
@@ -27,6 +34,8 @@ struct InfoLayout {
     // The length of the block's text, from its "<" to the line feed after its
     // "/>": the same in both forms, whatever the values.
     std::size_t TextLength() const;
+    // The line of that attribute name, or null.
+    const InfoLine* Find(std::string_view name) const;
 };
 
 class CTrTableInfo : public CTrInfo {

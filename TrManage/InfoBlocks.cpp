@@ -88,6 +88,32 @@ void InfoBlocks::ReadFrom(CTrFile& file) {
     }
 }
 
+const InfoLayout& InfoBlocks::Layout(InfoBlockIndex index) {
+    switch (index) {
+    case kCustomerBlock:
+        return CTrICstm::Layout();
+    case kMemoBlock:
+        return CTrIMemo::Layout();
+    case kWorkplaceBlock:
+        return CTrIPdV::Layout();
+    case kVersionBlock:
+        return CTrITr::Layout();
+    case kVehicleBlock:
+        break;
+    }
+    return CTrIVhc::Layout();
+}
+
+bool InfoBlocks::IndexOfKind(int kind, InfoBlockIndex& index) {
+    for (InfoBlockIndex i : kDocumentOrder) {
+        if (ElementKind(i) == kind) {
+            index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
 CTrIVhc* InfoBlocks::Vehicle() const {
     return dynamic_cast<CTrIVhc*>(Get(kVehicleBlock));
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class CTrFile;
+struct InfoLayout;
 class CTrICstm;
 class CTrIPdV;
 class CTrIVhc;
@@ -34,6 +35,12 @@ public:
     static int ElementKind(InfoBlockIndex index);
     // A new, empty block of that index.
     static std::unique_ptr<CTrInfo> NewBlock(InfoBlockIndex index);
+    // How the block of that index is written: its lines' leads, names and
+    // widths, and so its length.
+    static const InfoLayout& Layout(InfoBlockIndex index);
+    // The index of the block read back as that element kind; false for a kind
+    // that is no block.
+    static bool IndexOfKind(int kind, InfoBlockIndex& index);
 
     InfoBlocks() = default;
     InfoBlocks(InfoBlocks&&) = default;

@@ -2,20 +2,8 @@
 
 #include "platform/FileLock.h"
 #include "platform/FileOps.h"
+#include "platform/Text.h"
 #include "platform/TraceStream.h"
-
-#include <filesystem>
-
-namespace {
-
-bool SameFile(const std::string& a, const std::string& b) {
-    if (a.empty() || b.empty())
-        return false;
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec) || a == b;
-}
-
-} // namespace
 
 bool TraceLineRewriter::ReadLine(TraceStream& in, std::string& line, bool& ended) {
     line.clear();
@@ -30,25 +18,17 @@ bool TraceLineRewriter::ReadLine(TraceStream& in, std::string& line, bool& ended
     return true;
 }
 
-std::string TraceLineRewriter::Strip(const std::string& text) {
-    static const char* const kBlanks = " \t\r\n";
-    const std::size_t b = text.find_first_not_of(kBlanks);
-    if (b == std::string::npos)
-        return std::string();
-    return text.substr(b, text.find_last_not_of(kBlanks) - b + 1);
-}
-
 bool TraceLineRewriter::NameBeforeEquals(const std::string& line, std::string& name) {
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos)
         return false;
-    name = Strip(line.substr(0, eq));
+    name = text::Trim(std::string_view(line).substr(0, eq));
     return true;
 }
 
 int TraceLineRewriter::Rewrite(const std::string& path, const std::string& recordingPath,
                                const Editor& edit) {
-    if (SameFile(path, recordingPath))
+    if (FileOps::SameFile(path, recordingPath))
         return -1; // the recorder writes into this file
     TraceStream in;
     if (!in.Open(path, TraceStream::kRead))

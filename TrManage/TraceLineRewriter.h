@@ -28,8 +28,6 @@ public:
     // the file. ended tells whether the line had its "\n" (the last line of a
     // trace has none).
     static bool ReadLine(TraceStream& in, std::string& line, bool& ended);
-    // The text without blanks, tabs, carriage returns or line feeds around it.
-    static std::string Strip(const std::string& text);
     // The text before the first "=" of a line, stripped; false without "=".
     static bool NameBeforeEquals(const std::string& line, std::string& name);
 };

@@ -7,14 +7,12 @@
 
 #include "TrManage/CTrCard.h"
 #include "TrManage/CTrCmd.h"
-#include "TrManage/CTrICstm.h"
-#include "TrManage/CTrIMemo.h"
-#include "TrManage/CTrIPdV.h"
-#include "TrManage/CTrITr.h"
-#include "TrManage/CTrIVhc.h"
+#include "TrManage/CTrTableInfo.h"
 #include "TrManage/CXMLElt.h"
+#include "TrManage/InfoBlocks.h"
 #include "TrManage/TagScan.h"
 #include "TrManage/TraceTags.h"
+#include "platform/Text.h"
 #include "platform/TraceStream.h"
 
 #include <algorithm>
@@ -70,20 +68,8 @@ private:
 
 // The layout of each header block, by element kind.
 const InfoLayout* LayoutOfKind(int kind) {
-    switch (kind) {
-    case 6:
-        return &CTrIMemo::Layout();
-    case 7:
-        return &CTrIPdV::Layout();
-    case 8:
-        return &CTrICstm::Layout();
-    case 9:
-        return &CTrIVhc::Layout();
-    case 10:
-        return &CTrITr::Layout();
-    default:
-        return nullptr;
-    }
+    InfoBlockIndex index;
+    return InfoBlocks::IndexOfKind(kind, index) ? &InfoBlocks::Layout(index) : nullptr;
 }
 
 bool IsBlankOrNul(int c) {
@@ -281,8 +267,7 @@ void ReaderState::ReadCard(std::uint64_t offset) {
     for (int i = 0; i < root.GetAttrCount(); ++i) {
         const std::string name = root.GetAttrName(i);
         if (name == "NAME")
-            card.type = CTrCard::ValidateCardKind(
-                static_cast<int>(std::strtol(root.GetAttrValue(i).c_str(), nullptr, 10)));
+            card.type = CTrCard::ValidateCardKind(text::LeadingNumber(root.GetAttrValue(i)));
         else if (name == "CALLER")
             card.caller = root.GetAttrValue(i);
         else if (name == "RECIPIENT")

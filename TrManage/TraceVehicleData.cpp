@@ -1,14 +1,11 @@
 #include "TrManage/TraceVehicleData.h"
 
-#include "TrManage/CTrInfo.h"
+#include "TrManage/CTrIVhc.h"
 #include "TrManage/TraceLineRewriter.h"
+#include "platform/Text.h"
 #include "platform/TraceStream.h"
 
 namespace {
-
-std::string Strip(const std::string& s) {
-    return TraceLineRewriter::Strip(s);
-}
 
 bool ReadLine(TraceStream& in, std::string& line) {
     bool ended;
@@ -31,8 +28,7 @@ bool Meaningful(const std::string& value) {
 }
 
 std::string Trimmed(const std::string& value) {
-    const std::size_t e = value.find_last_not_of(' ');
-    return e == std::string::npos ? std::string() : value.substr(0, e + 1);
+    return std::string(text::TrimRight(value, " "));
 }
 
 } // namespace
@@ -47,7 +43,7 @@ int ReadTraceVehicle(const std::string& path, std::string& type, std::string& da
         return -1;
     std::string raw;
     while (ReadLine(in, raw)) {
-        const std::string line = Strip(raw);
+        const std::string line(text::Trim(raw));
         if (line.empty())
             continue;
         struct Target {
@@ -75,7 +71,7 @@ int ReadTraceVehicleType(const std::string& path, std::string& type) {
         return -1;
     std::string raw, value;
     while (ReadLine(in, raw)) {
-        const std::string line = Strip(raw);
+        const std::string line(text::Trim(raw));
         if (!line.empty() && ValueOf(line, "TYPE", value)) {
             if (Meaningful(value))
                 type = Trimmed(value);
@@ -87,24 +83,26 @@ int ReadTraceVehicleType(const std::string& path, std::string& type) {
 
 int WriteTraceVehicle(const std::string& path, const std::string& vin, const std::string& dam,
                       const std::string& km, const std::string& recordingPath) {
-    // Each value as the vehicle block holds it: 30 characters, sanitised.
-    auto fixed = [](const std::string& text) { return FixedValue::AsWritten(text, 30); };
+    // Each line as the vehicle block writes it: its layout gives lead and width.
+    const InfoLayout& layout = CTrIVhc::Layout();
     struct Replacement {
-        const char* name;
-        std::string lead;
-        std::string value;
-    } replacements[] = {{"VIN", std::string(10, ' '), fixed(vin)},
-                        {"DAM", std::string(10, ' '), fixed(dam)},
-                        {"KM", std::string(11, ' '), fixed(km)}};
+        std::string key;
+        std::string text;
+    };
+    std::vector<Replacement> replacements;
+    for (const auto& [name, value] :
+         {std::pair<const char*, const std::string*>{"VIN", &vin}, {"DAM", &dam}, {"KM", &km}})
+        if (const InfoLine* line = layout.Find(name))
+            replacements.push_back({line->Key(), line->Text(*value)});
 
     int replaced = 0;
     return TraceLineRewriter::Rewrite(path, recordingPath, [&](std::string& text) {
         std::string name;
         if (TraceLineRewriter::NameBeforeEquals(text, name)) {
             for (const Replacement& r : replacements) {
-                if (name != r.name)
+                if (name != r.key)
                     continue;
-                text = r.lead + r.name + "=\"" + r.value + "\"";
+                text = r.text;
                 ++replaced;
             }
         }

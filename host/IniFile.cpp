@@ -3,6 +3,7 @@
 #include "host/ToolDir.h"
 #include "platform/FileLock.h"
 #include "platform/FileOps.h"
+#include "platform/Text.h"
 
 #include <climits>
 #include <memory>
@@ -11,15 +12,10 @@
 
 namespace {
 
-const char* const kBlanks = " \t\r\n";
 const std::string kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string Trim(const std::string& s) {
-    const std::size_t b = s.find_first_not_of(kBlanks);
-    if (b == std::string::npos)
-        return std::string();
-    const std::size_t e = s.find_last_not_of(kBlanks);
-    return s.substr(b, e - b + 1);
+    return std::string(text::Trim(s));
 }
 
 bool SameText(const std::string& a, const std::string& b) {
@@ -313,7 +309,7 @@ bool Apply(IniText& text, const std::string& section, const std::string& key,
             text.Set(entryAt, raw.substr(0, raw.find('=') + 1) + written);
         } else if (bareAt != end) {
             const std::string& raw = lines[bareAt];
-            text.Set(bareAt, raw.substr(0, raw.find_last_not_of(kBlanks) + 1) + "=" + written);
+            text.Set(bareAt, std::string(text::TrimRight(raw)) + "=" + written);
         } else {
             text.Insert(insertAt, text.Encode(key) + "=" + written);
         }

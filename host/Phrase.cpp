@@ -5,6 +5,7 @@
 #include "platform/FileOps.h"
 
 #include "BuiltinPhrases.h"
+#include "platform/Text.h"
 
 #include <cstdlib>
 #include <map>
@@ -15,23 +16,12 @@ namespace {
 using Dictionary = std::map<long, std::string>;
 
 void ParseDictionary(const std::string& content, Dictionary& into) {
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t nl = content.find('\n', start);
-        if (nl == std::string::npos)
-            nl = content.size();
-        std::string line = content.substr(start, nl - start);
-        start = nl + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (std::string_view line : text::SplitLines(content)) {
         if (line.empty() || line[0] == '#')
             continue;
         const std::size_t tab = line.find('\t');
-        if (tab == std::string::npos)
-            continue;
-        char* end = nullptr;
-        const long code = std::strtol(line.c_str(), &end, 10);
-        if (end != line.c_str() + tab)
+        long code;
+        if (tab == std::string_view::npos || !text::ReadNumber(line.substr(0, tab), code))
             continue;
         into[code] = line.substr(tab + 1);
     }
@@ -113,7 +103,8 @@ std::string Expand(const std::string& text) {
             while (j < text.size() && text[j] >= '0' && text[j] <= '9')
                 ++j;
             if (j > i + 2 && text.compare(j, 7, "-THESAU") == 0) {
-                std::string phrase = PhraseByCode(std::strtol(text.c_str() + i + 2, nullptr, 10));
+                std::string phrase = PhraseByCode(
+                    text::NumberOr(std::string_view(text).substr(i + 2, j - i - 2), 0));
                 j += 7;
                 for (;;) {
                     if (text.compare(j, 2, "@T") == 0) {

@@ -2,6 +2,7 @@
 
 #include "host/ToolDir.h"
 #include "platform/FileOps.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 
@@ -12,22 +13,12 @@ bool FindKey(const std::string& path, const std::string& key, std::string& value
     std::string content;
     if (key.empty() || !FileOps::ReadAll(path, content))
         return false;
-    std::size_t start = 0;
-    while (start <= content.size()) {
-        std::size_t nl = content.find('\n', start);
-        if (nl == std::string::npos)
-            nl = content.size();
-        std::string line = content.substr(start, nl - start);
-        start = nl + 1;
-        const std::size_t b = line.find_first_not_of(" \t");
-        if (b == std::string::npos)
+    for (std::string_view line : text::SplitLines(content)) {
+        line = text::TrimLeft(line, " \t");
+        if (line.size() <= key.size() || line.substr(0, key.size()) != key ||
+            line[key.size()] != '=')
             continue;
-        if (line.compare(b, key.size(), key) != 0 || line.size() <= b + key.size() ||
-            line[b + key.size()] != '=')
-            continue;
-        value = line.substr(b + key.size() + 1);
-        const std::size_t e = value.find_last_not_of(" \t\r");
-        value.resize(e == std::string::npos ? 0 : e + 1);
+        value = text::TrimRight(line.substr(key.size() + 1), " \t\r");
         return true;
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include "TrManage/CTrMngr.h"
 #include "TrManage/Globals.h"
+#include "platform/Text.h"
 
 #include <climits>
 #include <cstdlib>
@@ -11,12 +12,6 @@ namespace {
 // The customer block of the running trace, or null.
 CTrInfo* CustomerBlock() {
     return g_InfoBlocks.Get(kCustomerBlock);
-}
-
-// The leading decimal number of a text, 0 without one, clamped to int.
-int Leading(const std::string& text) {
-    const long long n = std::strtoll(text.c_str(), nullptr, 10);
-    return n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : static_cast<int>(n);
 }
 
 } // namespace
@@ -71,11 +66,11 @@ void InfoClient::Charger_Trace() {
             block->GetAttribut(n, *targets[n]);
     }
     if (!security.empty())
-        m_Securite = Leading(security) != 0 ? 1 : 0;
+        m_Securite = text::LeadingNumber(security) != 0 ? 1 : 0;
     if (!breakdown.empty())
-        m_Panne = Leading(breakdown) != 0 ? 1 : 0;
+        m_Panne = text::LeadingNumber(breakdown) != 0 ? 1 : 0;
     if (!result.empty())
-        m_Resultat = Leading(result);
+        m_Resultat = text::LeadingNumber(result);
 }
 
 int InfoClient::SauveGarder_Trace() {

@@ -1,5 +1,6 @@
 #include <sesmark/InfoPointDeVente.h>
 
+#include "TrManage/CTrIPdV.h"
 #include "TrManage/CTrInfo.h"
 #include "TrManage/CTrMngr.h"
 #include "TrManage/Globals.h"
@@ -9,6 +10,7 @@
 #include "host/IniFile.h"
 #include "host/SetupFile.h"
 #include "platform/FileOps.h"
+#include "platform/Text.h"
 
 #include <climits>
 #include <cstdlib>
@@ -66,16 +68,6 @@ Field MakeField(const char* key, Kind kind, int& number) {
 #define SESMARK_PDV_AS_FIELD(key, member, kind) MakeField(key, kind, member),
 
 const char* const kInvalidLine = "LIGNE_INVALIDE";
-
-// The leading decimal number of a text (0 without one), clamped to int.
-int Decimal(const std::string& text) {
-    const long long n = std::strtoll(text.c_str(), nullptr, 10);
-    if (n > INT_MAX)
-        return INT_MAX;
-    if (n < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(n);
-}
 
 // Splits a line "<key>value</key>" into key and value. A line without "<" or
 // ">", or whose closing tag does not name the key, gives "LIGNE_INVALIDE" for
@@ -143,9 +135,9 @@ int InfoPointDeVente::Charger_(const std::string& p_Path) {
             if (f.kind == kText)
                 *f.text = value;
             else if (f.kind == kNumber)
-                *f.number = Decimal(value);
+                *f.number = text::LeadingNumber(value);
             else
-                *f.number = Decimal(value) != 0 ? 1 : 0;
+                *f.number = text::LeadingNumber(value) != 0 ? 1 : 0;
             break;
         }
     }
@@ -169,38 +161,44 @@ int InfoPointDeVente::SauveGarder_Trace(const std::string& p_TracePath) {
         g_pTraceManager ? g_pTraceManager->RecordingTracePath() : std::string();
     cleanData();
 
-    // Each value as the workplace block holds it: 30 characters, sanitised.
-    // The block holds POSTBOX, INTERNATIONAL and COUNTRY always empty; written
-    // wider they would lengthen the block and move everything after it.
-    auto fixed = [](const std::string& text) { return FixedValue::AsWritten(text, 30); };
-    auto empty = [](const std::string&) { return std::string(); };
+    // Each line as the workplace block writes it (its layout gives lead and
+    // width): POSTBOX, INTERNATIONAL and COUNTRY have no width and stay empty,
+    // written wider they would lengthen the block and move everything after it.
+    const InfoLayout& layout = CTrIPdV::Layout();
+    const std::string* const values[] = {&m_CorporateName,
+                                         &m_Address,
+                                         &m_ZipCode,
+                                         &m_POBox,
+                                         &m_City,
+                                         &m_Interlocutor,
+                                         &m_PrefixNumberCountry,
+                                         &m_PhoneNumber,
+                                         &m_FaxNumber,
+                                         &m_Country,
+                                         &m_Language};
     struct Replacement {
-        const char* lead;
-        const char* name;
-        std::string value;
-    } replacements[] = {
-        {"", "<WORKPLACE    TRADE_NAME", fixed(m_CorporateName)},
-        {"                 ", "ADDRESS", fixed(m_Address)},
-        {"                ", "POSTCODE", fixed(m_ZipCode)},
-        {"                 ", "POSTBOX", empty(m_POBox)},
-        {"                    ", "CITY", fixed(m_City)},
-        {"                 ", "CONTACT", fixed(m_Interlocutor)},
-        {"           ", "INTERNATIONAL", empty(m_PrefixNumberCountry)},
-        {"                     ", "TEL", fixed(m_PhoneNumber)},
-        {"                     ", "FAX", fixed(m_FaxNumber)},
-        {"                 ", "COUNTRY", empty(m_Country)},
-        {"                ", "LANGUAGE", fixed(m_Language)},
-        {"              ", "VERSION_CARTE_QZ", fixed(m_VersionFirmwareQZ)},
+        std::string key;
+        std::string text;
     };
+    std::vector<Replacement> replacements;
+    for (const InfoLine& line : layout.lines)
+        if (line.number >= 0 && line.number < static_cast<int>(std::size(values)))
+            replacements.push_back({line.Key(), line.Text(*values[line.number])});
+    // The firmware version goes to a line of its own name, with the lead and
+    // width of the block's VERSIONPPI line.
+    if (const InfoLine* version = layout.Find("VERSIONPPI")) {
+        const InfoLine firmware{version->number, version->lead, "VERSION_CARTE_QZ", version->width};
+        replacements.push_back({firmware.Key(), firmware.Text(m_VersionFirmwareQZ)});
+    }
 
     return TraceLineRewriter::Rewrite(p_TracePath, recording, [&](std::string& text) {
         // The header ends the lines to examine; the rest is copied as it is.
-        const bool more = TraceLineRewriter::Strip(text) != "</INFO>";
+        const bool more = text::Trim(text) != "</INFO>";
         std::string name;
         if (TraceLineRewriter::NameBeforeEquals(text, name)) {
             for (const Replacement& r : replacements) {
-                if (name == r.name) {
-                    text = std::string(r.lead) + r.name + "=\"" + r.value + "\"";
+                if (name == r.key) {
+                    text = r.text;
                     break;
                 }
             }

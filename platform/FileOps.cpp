@@ -9,6 +9,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -438,6 +439,13 @@ void RemoveStaleTemporariesBeside(const std::string& path) {
             Remove(slashed + entry->d_name);
     }
     ::closedir(d);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty())
+        return false;
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) || a == b;
 }
 
 } // namespace FileOps

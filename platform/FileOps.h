@@ -49,6 +49,9 @@ bool CopyRangeAt(int in, off_t inOffset, int out, off_t outOffset, std::size_t s
 bool Rename(const std::string& from, const std::string& to, Missing missing = Missing::kReport);
 bool Remove(const std::string& path, Missing missing = Missing::kReport);
 bool Exists(const std::string& path);
+// Whether two paths name the same file or directory (the same file system
+// object, or the same text when neither can be looked up); never for "".
+bool SameFile(const std::string& a, const std::string& b);
 // Reads a whole regular file; false when it cannot be opened or read. A
 // look-up among places where the file may or may not be (Missing::kQuiet)
 // reports no failure line for a file that is not there.

@@ -4,6 +4,7 @@
 #include "platform/NoneFrontEnd.h"
 #include "platform/ScriptFrontEnd.h"
 #include "platform/TerminalFrontEnd.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,10 +24,8 @@ FrontEndChoice& Choice() {
 
 std::string FormAsText(const sesmark::FormView& view) {
     std::string text;
-    auto line = [&text](std::string l) {
-        const std::size_t end = l.find_last_not_of(' ');
-        l.resize(end == std::string::npos ? 0 : end + 1);
-        text += l;
+    auto line = [&text](const std::string& l) {
+        text += text::TrimRight(l, " ");
         text += '\n';
     };
     for (const std::string* head : {&view.m_Title, &view.m_SubTitle, &view.m_Header})

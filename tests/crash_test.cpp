@@ -9,6 +9,8 @@
 #include "TrManage/CTrElmt.h"
 #include "TrManage/CTrFile.h"
 #include "TrManage/CTrParam.h"
+#include "TrManage/CTrTableInfo.h"
+#include "TrManage/InfoBlocks.h"
 
 #include <sesmark/sesmark.h>
 
@@ -27,16 +29,20 @@ const std::string kProlog = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" stand
                             "<!DOCTYPE SESMARK SYSTEM \"kelvamo.dtd\">\n\n"
                             "<SESMARK>\n\n";
 
-// The header blocks in document order: their opening tag and exact length.
+// The header blocks in document order: their opening tag and exact length, as
+// their layouts give them.
 struct HeaderBlock {
-    const char* tag;
+    std::string tag;
     std::size_t length;
 };
-constexpr HeaderBlock kHeader[] = {{"<INFO_MEMO", 308},
-                                   {"<VERSION", 115},
-                                   {"<WORKPLACE", 667},
-                                   {"<CLIENT", 966},
-                                   {"<VEHICLE", 191}};
+std::vector<HeaderBlock> Header() {
+    std::vector<HeaderBlock> blocks;
+    for (InfoBlockIndex index : InfoBlocks::kDocumentOrder) {
+        const InfoLayout& layout = InfoBlocks::Layout(index);
+        blocks.push_back({std::string("<") + layout.element, layout.TextLength()});
+    }
+    return blocks;
+}
 
 void Report(int fd, const std::string& line) {
     const std::string text = line + "\n";
@@ -158,7 +164,7 @@ void ExpectTraceKeepsHandedOver(const std::string& path, int lastCard, const std
     std::size_t at = kProlog.size();
     ASSERT_EQ(text.compare(at, 7, "<INFO>\n"), 0);
     at += 7;
-    for (const HeaderBlock& block : kHeader) {
+    for (const HeaderBlock& block : Header()) {
         const std::string tag = block.tag;
         ASSERT_EQ(text.compare(at, tag.size(), tag), 0) << tag << " not at its place";
         ASSERT_EQ(text.compare(at + block.length - 3, 3, "/>\n"), 0)

@@ -31,6 +31,7 @@ void AddVinEntryCommands(CLI::App& app, CliContext& context); // vin-entry
 void AddPdvCommands(CLI::App& app, CliContext& context);      // pdv show, set, form, apply
 void AddToolIdCommands(CLI::App& app, CliContext& context);   // tool-id
 void AddArchiveCommands(CLI::App& app, CliContext& context);  // archive add, search, stats, ...
+void AddHelpCommands(CLI::App& app, CliContext& context);     // help
 
 // Used by demo: creates the tool directory's files that are missing and
 // returns the names of those it wrote.

@@ -1,7 +1,9 @@
 // sesmark: records, replays, prints and checks diagnostic session traces
 // through the exported interface of libsesmark, as a host tool does.
+#include "CliDocs.h"
 #include "Commands.h"
 #include "Common.h"
+#include "LoadedLibrary.h"
 
 #include <sesmark/host.h>
 
@@ -26,11 +28,29 @@ std::string CliContext::AttachedToolDir() const {
     return dir;
 }
 
+namespace {
+
+// --version: the command's version, the library's version and the file and
+// SONAME of the library actually loaded.
+std::string VersionText() {
+    const LoadedLibrary library =
+        FindLoadedLibrary(reinterpret_cast<const void*>(&sesmark::LibraryVersion));
+    std::string text = "sesmark " SESMARK_CLI_VERSION "\nlibsesmark " + sesmark::LibraryVersion();
+    if (!library.m_Soname.empty())
+        text += " (SONAME " + library.m_Soname + ")";
+    if (!library.m_Path.empty())
+        text += "\nloaded from " + library.m_Path;
+    return text;
+}
+
+} // namespace
+
 } // namespace cli
 
 int main(int argc, char** argv) {
     CLI::App app{"sesmark: diagnostic session traces, recorded, replayed, printed and checked "
-                 "through libsesmark"};
+                 "through libsesmark",
+                 "sesmark"};
     app.require_subcommand(1);
     app.fallthrough();
     cli::CliContext context;
@@ -46,14 +66,28 @@ int main(int argc, char** argv) {
     cli::AddPdvCommands(app, context);
     cli::AddToolIdCommands(app, context);
     cli::AddArchiveCommands(app, context);
+    cli::AddHelpCommands(app, context);
+    app.set_version_flag("--version", cli::VersionText,
+                         "show the versions of the command and of the library loaded");
+    cli::DocumentCommands(app);
+    // A mistyped command gets a suggestion, not "a subcommand is required".
+    if (const std::string unknown =
+            cli::UnknownCommandMessage(app, std::vector<std::string>(argv + 1, argv + argc));
+        !unknown.empty()) {
+        std::cerr << "sesmark: " << unknown << '\n';
+        return cli::kExitBadInput;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << "sesmark: " << e.what() << "\nRun with --help for more information.\n";
+        std::cerr << "sesmark: " << e.what()
+                  << "\nRun \"sesmark help\" (or COMMAND --help) for more information.\n";
         return cli::kExitBadInput;
     }
     try {

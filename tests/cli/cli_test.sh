@@ -7,6 +7,7 @@ set -uo pipefail
 SESMARK=$1
 FIXTURES=$2
 GROUP=$3
+VERSION=${4:-}
 WORK=$(mktemp -d /tmp/sesmark-cli-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK" || exit 1
@@ -237,6 +238,71 @@ TABLE
     run 0 sm vehicle get "$TRACE"
     has "DAM:  é1"
     run 0 sm check "$TRACE"
+    ;;
+conventions)
+    # --version: the command, the library and the SONAME of the file loaded.
+    run 0 "$SESMARK" --version
+    lib=$(sed -n 's/^loaded from //p' <<<"$OUT")
+    [[ -f "$lib" ]] || fail "--version names no loaded library: $OUT"
+    soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+    [[ "$(head -2 <<<"$OUT")" == $'sesmark '"$VERSION"$'\nlibsesmark '"$VERSION (SONAME $soname)" ]] ||
+        fail "--version: $OUT (SONAME $soname)"
+    # help: the top level, and one command as its --help shows it.
+    run 0 "$SESMARK" help
+    has "Exit status (every command):"
+    has "2  bad usage or bad input"
+    run 0 "$SESMARK" help vehicle set
+    help_text=$OUT
+    run 0 "$SESMARK" vehicle set --help
+    [[ "$OUT" == "$help_text" ]] || fail "help vehicle set differs from vehicle set --help"
+    # Every command's help names the environment it reads and shows examples.
+    run 0 "$SESMARK" help --man
+    printf '%s\n' "$OUT" >sesmark.1
+    while read -r path; do
+        # shellcheck disable=SC2086
+        run 0 "$SESMARK" help $path
+        [[ $path == help ]] || has "ZOLVANE_DIR"
+        has "Environment:"
+        has "Examples:"
+    done < <(sed 's/\\-/-/g' sesmark.1 | sed -n 's/^\.SS "sesmark \([a-z -]*[a-z]\)\( .*\)\?"$/\1/p')
+    [[ $(grep -c '^\.SS' sesmark.1) -ge 20 ]] || fail "the man page documents $(grep -c '^\.SS' sesmark.1) commands"
+    "$SESMARK" help pdv form | grep -q SESMARK_FORMS || fail "pdv form help lacks SESMARK_FORMS"
+    # A mistyped command: exit 2 with the nearest name; none when nothing is near.
+    while IFS='|' read -r args message; do
+        # shellcheck disable=SC2086
+        run 2 "$SESMARK" $args
+        has "$message" "$WORK/err"
+    done <<'TABLE'
+lst|unknown command "lst"; did you mean "list"?
+lsit|did you mean "list"?
+rec x.session|did you mean "record"?
+--tool-dir /tmp lst|did you mean "list"?
+vehicle sett x.xml|unknown command "vehicle sett"; did you mean "vehicle set"?
+pdv shwo|did you mean "pdv show"?
+help vehicle sett|did you mean "vehicle set"?
+xyzzy|unknown command "xyzzy" ("sesmark help" lists the commands)
+TABLE
+    # The man page renders without warnings.
+    MANWIDTH=80 man -l sesmark.1 >man.txt 2>man.err || fail "man -l failed"
+    [[ -s man.err ]] && fail "man page warnings: $(cat man.err)"
+    grep -q 'EXIT STATUS' man.txt || fail "the man page has no EXIT STATUS section"
+    grep -q '^\.SS "sesmark vehicle set TRACE' sesmark.1 || fail "the man page lacks vehicle set"
+    # bash completion: commands, sub-commands, options, files.
+    run 0 "$SESMARK" help --completion bash
+    printf '%s\n' "$OUT" >sesmark.bash
+    complete_words() { # complete_words WORD...: the completions of the last word
+        bash -c 'source ./sesmark.bash; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _sesmark; printf "%s\n" "${COMPREPLY[@]}"' _ "$@"
+    }
+    touch trace-a.xml
+    [[ "$(complete_words sesmark veh)" == vehicle ]] || fail "completion of veh: $(complete_words sesmark veh)"
+    [[ "$(complete_words sesmark --tool-dir /tmp vehicle s)" == set ]] || fail "completion of vehicle s"
+    [[ "$(complete_words sesmark vehicle set --d | sort | tr '\n' ' ')" == "--dam --dry-run " ]] ||
+        fail "completion of vehicle set --d: $(complete_words sesmark vehicle set --d)"
+    [[ "$(complete_words sesmark check trace-)" == trace-a.xml ]] || fail "completion of a file"
+    run 2 "$SESMARK" help --completion fish
+    if command -v zsh >/dev/null; then
+        "$SESMARK" help --completion zsh >_sesmark && zsh -n _sesmark || fail "zsh completion syntax"
+    fi
     ;;
 check)
     recorded_tool

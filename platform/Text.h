@@ -1,0 +1,33 @@
+// The small text operations every layer shares: trimming, splitting a text
+// into lines and reading decimal numbers, each written once.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace text {
+
+// Blanks, tabs, carriage returns and line feeds.
+inline constexpr std::string_view kBlanks = " \t\r\n";
+
+// The text without the given characters around it, before it or after it.
+std::string_view Trim(std::string_view text, std::string_view blanks = kBlanks);
+std::string_view TrimLeft(std::string_view text, std::string_view blanks = kBlanks);
+std::string_view TrimRight(std::string_view text, std::string_view blanks = kBlanks);
+
+// The lines of a text, split at each "\n", each without its "\n" and without
+// one "\r" before it; a last line without "\n" counts when it is not empty.
+std::vector<std::string_view> SplitLines(std::string_view text);
+
+// A number that is the whole text, blanks around it aside: an optional sign
+// and decimal digits that fit a long. Anything else ("", "12ab", "Not found",
+// a path) is no number and leaves value as it was.
+bool ReadNumber(std::string_view text, long& value);
+// The number of the text, or fallback when it holds none.
+long NumberOr(std::string_view text, long fallback);
+// The leading decimal number of a text, as the C library reads one (blanks
+// first, a sign, digits, the rest ignored): 0 without one, clamped to int.
+int LeadingNumber(std::string_view text);
+
+} // namespace text

@@ -1,0 +1,81 @@
+// The shared text operations: trimming, lines and decimal numbers.
+#include "platform/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(Text, TrimTakesOnlyTheGivenCharactersAround) {
+    EXPECT_EQ(text::Trim(" \t a b \r\n"), "a b");
+    EXPECT_EQ(text::Trim(" \t\r\n"), "");
+    EXPECT_EQ(text::TrimRight("ab\t  ", " "), "ab\t");
+    EXPECT_EQ(text::TrimLeft("  ab  "), "ab  ");
+    EXPECT_EQ(text::TrimRight("", " "), "");
+}
+
+TEST(Text, SplitLinesDropsTheLineEnds) {
+    const struct {
+        const char* in;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\n", {"a"}},
+        {"a\r\nb\n\nc", {"a", "b", "", "c"}},
+        {"a\r\r\n", {"a\r"}}, // only the one carriage return before the line feed
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string_view> got = text::SplitLines(c.in);
+        EXPECT_EQ(std::vector<std::string>(got.begin(), got.end()), c.lines) << c.in;
+    }
+}
+
+TEST(Text, ReadNumberWantsTheWholeText) {
+    const struct {
+        const char* in;
+        bool ok;
+        long value;
+    } cases[] = {
+        {"7", true, 7},
+        {" -12 \r\n", true, -12},
+        {"+3", true, 3},
+        {"", false, 0},
+        {"-", false, 0},
+        {"12ab", false, 0},
+        {"Not found", false, 0},
+        {"../x", false, 0},
+        {"1 2", false, 0},
+        {"9223372036854775807", true, LONG_MAX},
+        {"9223372036854775808", false, 0},
+    };
+    for (const auto& c : cases) {
+        long value = 0;
+        EXPECT_EQ(text::ReadNumber(c.in, value), c.ok) << c.in;
+        EXPECT_EQ(value, c.value) << c.in;
+    }
+    EXPECT_EQ(text::NumberOr("abc", 5), 5);
+}
+
+TEST(Text, LeadingNumberReadsAsTheCLibraryAndClamps) {
+    const struct {
+        const char* in;
+        int value;
+    } cases[] = {
+        {"42abc", 42},
+        {"  -7", -7},
+        {"abc", 0},
+        {"", 0},
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX},
+        {"-2147483649", INT_MIN},
+        {"99999999999999999999999", INT_MAX},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text::LeadingNumber(c.in), c.value) << c.in;
+}
+
+} // namespace

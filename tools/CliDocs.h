@@ -1,0 +1,33 @@
+// What the sesmark command tells about itself, from one table and the parsed
+// command tree: each sub-command's environment variables and examples (its
+// --help footer), the exit status table, "did you mean" for a mistyped
+// command, the man page sesmark(1) and the bash and zsh completion scripts.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// Puts the environment variables and examples of every sub-command, and the
+// exit status table on the top level, into their --help footers.
+void DocumentCommands(CLI::App& app);
+
+// The sub-command that `words` name ("vehicle", "set"), nullptr when a word
+// names none.
+CLI::App* FindCommand(CLI::App& app, const std::vector<std::string>& words);
+
+// "" when the sub-command words of `args` (the command line without the
+// program name) are known; else the message for the first unknown one, with
+// the closest known name when one is near ("lst": did you mean "list"?).
+std::string UnknownCommandMessage(CLI::App& app, const std::vector<std::string>& args);
+
+// The man page sesmark(1) in roff.
+std::string ManPage(CLI::App& app);
+
+// The completion script for "bash" or "zsh"; "" for another shell.
+std::string CompletionScript(CLI::App& app, const std::string& shell);
+
+} // namespace cli
