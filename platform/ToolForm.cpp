@@ -17,5 +17,7 @@ sesmark::FormView ToolForm::View() const {
     view.m_EditText = m_Edit.Text();
     view.m_EditMask = m_Edit.Mask();
     view.m_EditMaxLength = m_Edit.MaxLength();
+    view.m_Keys = m_Keys;
+    view.m_Message = m_Message;
     return view;
 }

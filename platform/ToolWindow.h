@@ -64,6 +64,10 @@ public:
     void CloseWindow() { m_Closed = true; }
 
 protected:
+    // Refuses the key being handled: shows why (until the next key or typed
+    // character) and has the front end signal it.
+    void Refuse(const std::string& message);
+
     // Enter.
     virtual void EnterEvent() {}
     // F1 to F12.
