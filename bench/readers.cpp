@@ -129,6 +129,59 @@ std::uint64_t HostView(const std::string& path) {
     return sum;
 }
 
+std::uint64_t ReadWithTraceReader(const std::string& path) {
+    static constexpr std::string_view kFrameTag = "COMTRAME";
+    const auto Number = [](int n, std::uint64_t& sum) {
+        const std::string text = std::to_string(n);
+        Touch(text.data(), text.size(), sum);
+    };
+    const auto Text = [](const std::string& text, std::uint64_t& sum) {
+        Touch(text.data(), text.size(), sum);
+    };
+    sesmark::TraceReader reader(path);
+    sesmark::Entry entry;
+    std::uint64_t sum = 0;
+    while (reader.Next(entry)) {
+        switch (entry.kind) {
+        case sesmark::EntryKind::HeaderBlock:
+            for (const sesmark::Attribute& a : entry.block.attributes)
+                Text(a.value, sum);
+            break;
+        case sesmark::EntryKind::CommandStart:
+            Number(entry.command, sum);
+            break;
+        case sesmark::EntryKind::Card: {
+            const sesmark::Card& card = entry.card;
+            Number(card.type, sum);
+            Text(card.caller, sum);
+            Text(card.recipient, sum);
+            Text(card.dateHour, sum);
+            for (const sesmark::Parameter& p : card.parameters) {
+                Text(p.tag, sum);
+                Text(p.value, sum);
+            }
+            for (const std::string& frame : card.frames) {
+                Touch(kFrameTag.data(), kFrameTag.size(), sum);
+                Text(frame, sum);
+            }
+            for (const std::string& status : card.status)
+                Text(status, sum);
+            break;
+        }
+        case sesmark::EntryKind::Context:
+            Text(entry.context.name, sum);
+            Text(entry.context.text, sum);
+            break;
+        case sesmark::EntryKind::Problem:
+            throw std::runtime_error("the reader interface reports: " + entry.problem.message);
+        case sesmark::EntryKind::CommandEnd:
+        case sesmark::EntryKind::Frame: // its text is the card's, touched there
+            break;
+        }
+    }
+    return sum;
+}
+
 std::uint64_t ReadWithLibxml2Reader(const std::string& path) {
     xmlTextReaderPtr reader = xmlReaderForFile(path.c_str(), nullptr, XML_PARSE_HUGE);
     if (!reader)
@@ -261,47 +314,4 @@ std::uint64_t ReadWithMemchr(const std::string& path) {
             ++count, ++p;
     }
     return count;
-}
-
-std::uint64_t ReadWithPublicReader(const std::string& path) {
-    sesmark::TraceReader reader(path);
-    sesmark::Entry e;
-    std::uint64_t sum = 0;
-    const auto touch = [&sum](const std::string& text) { Touch(text.data(), text.size(), sum); };
-    while (reader.Next(e)) {
-        switch (e.kind) {
-        case sesmark::EntryKind::HeaderBlock:
-            for (const sesmark::Attribute& a : e.block.attributes)
-                touch(a.value);
-            break;
-        case sesmark::EntryKind::CommandStart:
-            touch(std::to_string(e.command));
-            break;
-        case sesmark::EntryKind::Card:
-            touch(std::to_string(e.card.type));
-            touch(e.card.caller);
-            touch(e.card.recipient);
-            touch(e.card.dateHour);
-            for (const sesmark::Parameter& p : e.card.parameters) {
-                touch(p.tag);
-                touch(p.value);
-            }
-            for (const std::string& s : e.card.status)
-                touch(s);
-            break;
-        case sesmark::EntryKind::Frame:
-            touch("COMTRAME");
-            touch(e.frame);
-            break;
-        case sesmark::EntryKind::Context:
-            touch(e.context.name);
-            touch(e.context.text);
-            break;
-        case sesmark::EntryKind::Problem:
-            throw std::runtime_error("the public reader found a problem: " + e.problem.message);
-        default:
-            break;
-        }
-    }
-    return sum;
 }
