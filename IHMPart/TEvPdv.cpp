@@ -207,7 +207,8 @@ class TEvSaisieIdPdvForm : public ToolWindow {
 public:
     TEvSaisieIdPdvForm(TEvSaisieIdPdv& owner, const std::string& title, const std::string& subTitle,
                        const std::string& header)
-        : ToolWindow(title, subTitle, header), m_Owner(owner) {}
+        : ToolWindow(title, subTitle, header, PhraseDictionary::Global().m_ValueColumnFirst),
+          m_Owner(owner) {}
 
 protected:
     void EnterEvent() override { m_Owner.ValidEvent(); }
@@ -269,6 +270,10 @@ int TEvSaisieIdPdv::InitChamps() {
     ToolFormList& list = m_Form->Form().List();
     for (int i = 0; i < m_NbChamps; ++i)
         list.AddRow(m_Libelle[i], m_Valeur[i]);
+    // The keys that act: Enter, F1 and F7 close the form, F8 prints it, Escape
+    // leaves it.
+    m_Form->Form().SetKeys(PhraseByCode(131005) + "   " + PhraseByCode(131006) + "   " +
+                           PhraseByCode(131003));
     return m_NbChamps;
 }
 

@@ -20,13 +20,34 @@ struct Field {
     std::size_t size; // mask length
     char maskChar;
     const char* accepted;
+    long refused;    // phrase saying why Enter left the field as it was
+    long incomplete; // phrase saying the whole entry lacks this field
 };
 
 constexpr Field kFields[3] = {
-    {82524, 114644, 17, '*', kAlphaNum},
-    {54122, 124268, 6, 'n', kDigits},
-    {122265, 124356, 7, '*', kAlphaNum},
+    {82524, 114644, 17, '*', kAlphaNum, 131010, 131013},
+    {54122, 124268, 6, 'n', kDigits, 131011, 131014},
+    {122265, 124356, 7, '*', kAlphaNum, 131012, 131015},
 };
+
+// The keys that act in the window: Enter, F1, Escape and the arrows.
+constexpr long kKeyPhrases[] = {131001, 131002, 131003, 131004};
+
+std::string KeysLine() {
+    std::string line;
+    for (const long code : kKeyPhrases)
+        line += (line.empty() ? "" : "   ") + PhraseByCode(code);
+    return line;
+}
+
+// Why the text typed in a field was refused; the VIN's says how many
+// characters were typed.
+std::string RefusalOf(int field, std::size_t typed) {
+    PhraseBuilder message;
+    message.Add(PhraseByCode(kFields[field].refused));
+    message.FillWildcard(std::to_string(typed));
+    return message.Text();
+}
 
 // A value of 30 blanks is empty; any other loses its trailing blanks.
 std::string Trimmed(const std::string& value) {
@@ -42,18 +63,35 @@ class TSaisieVINKMForm : public ToolWindow {
 public:
     TSaisieVINKMForm(TSaisieVINKMWindow& owner, const std::string& title,
                      const std::string& subTitle)
-        : ToolWindow(title, subTitle, "VIN  KM"), m_Owner(owner) {}
+        : ToolWindow(title, subTitle, "VIN  KM", PhraseDictionary::Global().m_ValueColumnFirst),
+          m_Owner(owner) {}
 
 protected:
     // Enter validates the current field and moves on; on the last field asked
     // for it validates the whole entry.
+    // A refused Enter says which field stopped it and what that field needs.
     void EnterEvent() override {
         const int field = m_Owner.m_Champ;
+        const std::size_t typed = Form().Edit().Text().size();
         const int ok = m_Owner.ValidationChamp(field);
-        if (field >= LastField())
-            m_Owner.ValidEvent();
-        else if (ok == 1)
-            MoveTo(field + 1);
+        if (field < LastField()) {
+            if (ok == 1)
+                MoveTo(field + 1);
+            else
+                Refuse(RefusalOf(field, typed));
+            return;
+        }
+        if (m_Owner.ValidEvent() == 1)
+            return;
+        if (ok != 1) {
+            Refuse(RefusalOf(field, typed));
+            return;
+        }
+        for (int i = 0; i <= LastField(); ++i)
+            if (!Complete(i)) {
+                Refuse(PhraseByCode(kFields[i].incomplete));
+                return;
+            }
     }
 
     void ToucheFonctionEvent(int key) override {
@@ -70,6 +108,12 @@ protected:
 
 private:
     int LastField() const { return m_Owner.m_Type == SAISIE_VIN_KM ? 1 : 2; }
+
+    // Whether a field's value is one the whole entry accepts.
+    bool Complete(int field) const {
+        const std::string& value = m_Owner.m_Valeur[field];
+        return field == 0 ? value.size() == 17 : !value.empty();
+    }
 
     void MoveTo(int field) {
         if (field < 0 || field > LastField() || field == m_Owner.m_Champ)
@@ -124,6 +168,7 @@ TSaisieVINKMWindow::TSaisieVINKMWindow(TWindow* p_Parent, const std::string& p_T
     ToolFormList& list = m_Form->Form().List();
     for (int i = 0; i < 3; ++i)
         list.AddRow(m_Libelle[i], m_Valeur[i]);
+    m_Form->Form().SetKeys(KeysLine());
     InitChamps();
 }
 

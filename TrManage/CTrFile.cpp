@@ -4,6 +4,12 @@
 #include "TrManage/CTrInfo.h"
 #include "TrManage/CTrLElmt.h"
 #include "host/DebugLog.h"
+#include "platform/FileOps.h"
+
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr const char* kModule = "TrManage/CTrFile";
@@ -36,6 +42,46 @@ CTrFile::~CTrFile() {
 
 void CTrFile::WriteProlog() {
     m_Stream.Write(kProlog);
+}
+
+bool CTrFile::EndsWhole(const std::string& path) {
+    const int fd = FileOps::Open(path, O_RDONLY);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    char tail[64];
+    ssize_t n = -1;
+    if (::fstat(fd, &st) == 0) {
+        const off_t from = st.st_size > static_cast<off_t>(sizeof tail)
+                               ? st.st_size - static_cast<off_t>(sizeof tail)
+                               : 0;
+        n = ::pread(fd, tail, sizeof tail, from);
+    }
+    ::close(fd);
+    if (n <= 0)
+        return false;
+    std::string_view text(tail, static_cast<std::size_t>(n));
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                             text.back() == '\n'))
+        text.remove_suffix(1);
+    const std::string_view epilogue(kEpilogue);
+    return text.size() >= epilogue.size() && text.substr(text.size() - epilogue.size()) == epilogue;
+}
+
+bool CTrFile::IsCut(const std::string& path) {
+    const int fd = FileOps::Open(path, O_RDONLY);
+    if (fd < 0)
+        return false;
+    char head[256];
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    ::close(fd);
+    if (n == 0)
+        return true;
+    if (n < 0)
+        return false;
+    const std::string_view text(head, static_cast<std::size_t>(n));
+    return text.substr(0, 5) == "<?xml" && text.find("<SESMARK>") != std::string_view::npos &&
+           !EndsWhole(path);
 }
 
 void CTrFile::WriteEpilogue() {

@@ -12,6 +12,7 @@
 #include "platform/FileOps.h"
 #include "platform/Text.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -47,6 +48,20 @@ long LastDataSetNumber() {
 // The data-set number a settings value names, when it names one.
 bool DataSetNumber(const std::string& text, long& number) {
     return text::ReadNumber(text, number) && number > 0;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Whether a memo slot is taken: anything there (a link, a directory, a file
+// that is no trace) but a trace cut short.
+bool SlotTaken(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return false;
+    return !S_ISREG(st.st_mode) || !CTrFile::IsCut(path);
 }
 
 } // namespace
@@ -120,8 +135,13 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
     changes.push_back({"JDD", "LastSaved", newDataSet});
     changes.push_back({"JDD", "Histo" + std::to_string(slot), newDataSet});
     // One replacement of the settings, whatever the history length.
-    IniFile::Write(settings, changes);
+    const bool counted = IniFile::Write(settings, changes);
+    const int error = errno;
     g_RecordingStatus.Begin();
+    // Settings that cannot be read or written give every later trace the
+    // same slot: the recording says so.
+    if (!counted)
+        g_RecordingStatus.Failed("cannot write " + settings + ": " + std::strerror(error));
     return std::make_unique<CTrFile>(m_PathHisto, TraceFileName(1, std::to_string(slot), 0),
                                      TraceStream::kWriteNew, &g_RecordingStatus);
 }
@@ -130,15 +150,9 @@ int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::stri
     // Only the trace being recorded is copied (a replay's open file is not).
     if (m_Mode != kRecording || !m_pTrFile || m_pTrFile->GetFileName().empty())
         return 0;
-    // The slot check, the copy and its bookkeeping under the settings' lock:
-    // two hosts never fill one slot, and the trace's history slot (which
-    // another host's rotation may have renamed) is found again first.
-    FileLock lock(IniFile::LockPath(ResolveToolFile(kSettings)));
-    LocateRecordedTrace();
     const std::string slotText = std::to_string(slot);
     const std::string target = TraceFileName(2, slotText, 0);
-    struct stat occupied;
-    if (slot != 0 && ::lstat((m_PathMemo + target).c_str(), &occupied) == 0)
+    if (slot != 0 && SlotTaken(m_PathMemo + target))
         return 0;
 
     CTrIPdV& workplace = g_InfoBlocks.EnsureWorkplace();
@@ -168,6 +182,17 @@ int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::stri
     g_InfoBlocks.Ensure(kCustomerBlock);
     RewriteBlocksInPlace();
 
+    // The slot check again, the copy and its bookkeeping under the settings'
+    // lock (the entry window above is not: it waits for the technician): two
+    // hosts never fill one slot, and the trace's history slot, which another
+    // host's rotation may have renamed, is found again first.
+    FileLock lock(IniFile::LockPath(ResolveToolFile(kSettings)));
+    LocateRecordedTrace();
+    if (slot != 0 && SlotTaken(m_PathMemo + target))
+        return 0;
+    // A slot cut short (by a crash of an older copy, or by hand) is no memo:
+    // a new copy takes its place.
+
     // The copy and its epilogue are written beside the slot, which they
     // replace only once whole: until then the old slot (slot 0 included) stays
     // as it was, and a copy that cannot be made whole is removed and reported
@@ -191,7 +216,8 @@ int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::stri
             ::close(in);
             return copied;
         },
-        slot == 0 ? FileOps::Existing::kReplace : FileOps::Existing::kKeep);
+        slot == 0 || Exists(m_PathMemo + target) ? FileOps::Existing::kReplace
+                                                 : FileOps::Existing::kKeep);
     if (!whole)
         return 0;
 
@@ -252,6 +278,7 @@ void CTrMngr::LocateRecordedTrace() const {
         const std::string name = TraceFileName(1, std::to_string(i), 0);
         if (FileLock::StillNames(fd, m_pTrFile->GetPath() + name)) {
             m_pTrFile->Rename(name);
+            g_RecordingStatus.SetPath(m_pTrFile->GetFullPath());
             return;
         }
     }

@@ -1,20 +1,39 @@
 #include "platform/TerminalFrontEnd.h"
 
-#include "platform/FormFrontEnd.h"
+#include "platform/FormText.h"
 
+// The wide-character curses: texts are drawn as characters, whatever the
+// terminal's encoding, and typed characters arrive as characters.
+#define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cstring>
+#include <cwchar>
 #include <string>
 
 namespace {
 
-// Draws text from column x of line y, cut at the right edge.
+// Draws text (ISO-8859-1: each byte is the character of the same code) from
+// column x of line y, cut at the right edge.
 void Put(int y, int x, const std::string& text) {
     if (y < 0 || y >= LINES || x >= COLS)
         return;
-    mvaddnstr(y, x, text.c_str(), std::max(0, COLS - x));
+    std::wstring wide;
+    wide.reserve(text.size());
+    for (const char c : text)
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    mvaddnwstr(y, x, wide.c_str(), std::max(0, COLS - x));
+}
+
+// Whether the program left the character type of the "C" locale, in which
+// curses could neither draw nor read any character beyond ASCII.
+bool PlainCLocale() {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    return current == nullptr || std::strcmp(current, "C") == 0 ||
+           std::strcmp(current, "POSIX") == 0;
 }
 
 } // namespace
@@ -37,9 +56,17 @@ void TerminalFrontEnd::Open(const sesmark::FormView& view) {
     else
         return;
     std::fflush(m_Out);
+    // Texts reach the terminal in its own encoding (UTF-8 or ISO-8859-1, as
+    // LANG and LC_* say): a program that kept the "C" locale gets the
+    // environment's character type while the form is shown, and its own back
+    // afterwards.
+    if (PlainCLocale() && std::setlocale(LC_CTYPE, "") != nullptr)
+        m_RestoreLocale = true;
     m_Screen = newterm(nullptr, m_Out, stdin);
-    if (m_Screen == nullptr)
+    if (m_Screen == nullptr) {
+        RestoreLocale();
         return;
+    }
     set_term(m_Screen);
     cbreak();
     noecho();
@@ -101,6 +128,18 @@ void TerminalFrontEnd::Paint(const sesmark::FormView& view) {
         Put(y++, 0, view.m_Help.substr(start, nl - start));
         start = nl + 1;
     }
+    // Why the last key was refused, then the keys on the bottom line.
+    if (!view.m_Message.empty()) {
+        ++y;
+        attron(A_BOLD);
+        Put(std::min(y, LINES - 2), 0, "! " + view.m_Message);
+        attroff(A_BOLD);
+    }
+    if (!view.m_Keys.empty()) {
+        attron(A_REVERSE);
+        Put(LINES - 1, 0, view.m_Keys + std::string(std::max(0, COLS - 1), ' '));
+        attroff(A_REVERSE);
+    }
     if (cursorY >= 0 && view.m_HasEdit) {
         curs_set(1);
         move(cursorY, std::min(cursorX, COLS - 1));
@@ -114,9 +153,21 @@ bool TerminalFrontEnd::NextEvent(sesmark::FormEvent& event) {
     if (m_Screen == nullptr)
         return false;
     for (;;) {
-        const int c = getch();
-        if (c == ERR)
+        wint_t typed = 0;
+        const int got = get_wch(&typed);
+        if (got == ERR)
             return false; // the input was closed
+        if (got == OK) {
+            if (typed <= 0xFF) {
+                // Control characters (return, escape, tab, backspace) are
+                // translated into their keys by the form.
+                event = sesmark::FormEvent::MakeChar(static_cast<char>(typed));
+                return true;
+            }
+            beep(); // no ISO-8859-1 character: no form can take it
+            continue;
+        }
+        const int c = static_cast<int>(typed); // a function key
         if (c == KEY_RESIZE) {
             Paint(m_Last);
             continue;
@@ -156,12 +207,6 @@ bool TerminalFrontEnd::NextEvent(sesmark::FormEvent& event) {
             event = sesmark::FormEvent::MakeKey(key);
             return true;
         }
-        if (c >= 0 && c <= 255) {
-            // Control characters (return, escape, tab, backspace) are
-            // translated into their keys by the form.
-            event = sesmark::FormEvent::MakeChar(static_cast<char>(c));
-            return true;
-        }
         // Any other curses key means nothing to a form.
     }
 }
@@ -176,11 +221,18 @@ void TerminalFrontEnd::Print(const sesmark::FormView& view) {
         m_Printed += FormAsText(view);
 }
 
+void TerminalFrontEnd::RestoreLocale() {
+    if (m_RestoreLocale)
+        std::setlocale(LC_CTYPE, "C");
+    m_RestoreLocale = false;
+}
+
 void TerminalFrontEnd::Close() {
     if (m_Screen != nullptr) {
         endwin();
         delscreen(m_Screen);
         m_Screen = nullptr;
+        RestoreLocale();
         if (m_Out != nullptr) {
             std::fwrite(m_Printed.data(), 1, m_Printed.size(), m_Out);
             std::fflush(m_Out);

@@ -12,15 +12,23 @@
 
 class ToolForm {
 public:
-    ToolForm(const std::string& title, const std::string& subTitle, const std::string& header);
+    // valueColumnFirst: the list's column order (see ToolFormList).
+    ToolForm(const std::string& title, const std::string& subTitle, const std::string& header,
+             bool valueColumnFirst);
 
     void SetPrompt(const std::string& prompt) { m_Prompt = prompt; }
     void SetHelp(const std::string& help) { m_Help = help; }
+    // The line of key hints.
+    void SetKeys(const std::string& keys) { m_Keys = keys; }
+    // Why the last key was refused; the empty text when it was not.
+    void SetMessage(const std::string& message) { m_Message = message; }
     const std::string& Title() const { return m_Title; }
     const std::string& SubTitle() const { return m_SubTitle; }
     const std::string& Header() const { return m_Header; }
     const std::string& Prompt() const { return m_Prompt; }
     const std::string& Help() const { return m_Help; }
+    const std::string& Keys() const { return m_Keys; }
+    const std::string& Message() const { return m_Message; }
 
     ToolFormList& List() { return m_List; }
     const ToolFormList& List() const { return m_List; }
@@ -35,6 +43,8 @@ private:
     std::string m_Header;
     std::string m_Prompt;
     std::string m_Help;
+    std::string m_Keys;
+    std::string m_Message;
     ToolFormList m_List;
     ToolEdit m_Edit;
 };

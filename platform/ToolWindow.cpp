@@ -3,8 +3,8 @@
 #include "platform/FormFrontEnd.h"
 
 ToolWindow::ToolWindow(const std::string& title, const std::string& subTitle,
-                       const std::string& header)
-    : m_Form(title, subTitle, header) {}
+                       const std::string& header, bool valueColumnFirst)
+    : m_Form(title, subTitle, header, valueColumnFirst) {}
 
 ToolWindow::~ToolWindow() {
     Destroy();
@@ -92,7 +92,15 @@ void ToolWindow::TranslateMessage(sesmark::FormEvent& event) {
     }
 }
 
+void ToolWindow::Refuse(const std::string& message) {
+    m_Form.SetMessage(message);
+    if (m_FrontEnd)
+        m_FrontEnd->Refused();
+}
+
 void ToolWindow::DispatchMessage(const sesmark::FormEvent& event) {
+    // A refusal's message answers one key: the next event clears it.
+    m_Form.SetMessage(std::string());
     if (event.m_Kind == sesmark::FormEvent::Char) {
         if (!m_Form.Edit().InsertChar(static_cast<char>(event.m_Code)) && m_FrontEnd)
             m_FrontEnd->Refused();

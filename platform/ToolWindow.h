@@ -17,7 +17,9 @@
 
 class ToolWindow {
 public:
-    ToolWindow(const std::string& title, const std::string& subTitle, const std::string& header);
+    // valueColumnFirst: the form list's column order (see ToolFormList).
+    ToolWindow(const std::string& title, const std::string& subTitle, const std::string& header,
+               bool valueColumnFirst);
     virtual ~ToolWindow();
     ToolWindow(const ToolWindow&) = delete;
     ToolWindow& operator=(const ToolWindow&) = delete;
@@ -64,6 +66,10 @@ public:
     void CloseWindow() { m_Closed = true; }
 
 protected:
+    // Refuses the key being handled: shows why (until the next key or typed
+    // character) and has the front end signal it.
+    void Refuse(const std::string& message);
+
     // Enter.
     virtual void EnterEvent() {}
     // F1 to F12.

@@ -7,6 +7,7 @@
 #include <sesmark/sesmark.h>
 #include <sesmark/sesmark_c.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -206,7 +207,9 @@ TEST_F(CInterface, ReaderHandsOutEveryEntryAndRefusesOtherKindsAccessors) {
                         std::to_string(sesmark_card_parameter_number(r, i)) +
                         ")=" + Take(sesmark_card_parameter_value(r, i));
             line += " frames " + std::to_string(sesmark_card_frame_count(r));
-            EXPECT_EQ(Take(sesmark_card_date_hour(r)).size(), 19u);
+            // The stamp drops leading zeros ("24/12/2026 9:05:7"), so its length varies.
+            EXPECT_THAT(Take(sesmark_card_date_hour(r)),
+                        ::testing::MatchesRegex("[0-9]+/[0-9]+/[0-9]+ [0-9]+:[0-9]+:[0-9]+"));
             EXPECT_GT(sesmark_entry_line(r), 0u);
             // What belongs to other kinds is refused on a card.
             EXPECT_EQ(Take(sesmark_block_tag(r)), "<null>");

@@ -113,4 +113,71 @@ TEST(FormsTerminal, FunctionKeyOneEndsWithDefaults) {
     EXPECT_EQ(ReadFile(result), "VIN=VF000000000000000\nKM=000000\nDAM=0000000\nKEY=112\n");
 }
 
+// ISO-8859-1 texts in a UTF-8 terminal: drawn as their characters, and typed
+// accented letters taken back as ISO-8859-1 bytes; a character beyond
+// ISO-8859-1 is refused.
+TEST(FormsTerminal, LatinOneTextsShownAndTypedInAUtf8Terminal) {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tmux is not installed: the terminal front end is not run";
+    TempToolDir dir;
+    const std::string result = dir.Path("result.txt");
+    const std::string command = "ZOLVANE_DIR=" + Quote(dir.Dir()) +
+                                " LANG=C.UTF-8 LC_ALL= LC_CTYPE= TERM=screen " +
+                                Quote(SESMARK_FORM_DRIVER) + " " + Quote(result) + "; sleep 60";
+    TmuxSession tmux("sesmark-test-latin1-" + std::to_string(getpid()));
+    ASSERT_EQ(tmux.Run("new-session -d -s drv -x 100 -y 30 " + Quote(command)), 0);
+    ASSERT_TRUE(WaitFor([&] { return tmux.Pane().find("Interlocuteur") != std::string::npos; }))
+        << tmux.Pane();
+    const std::string form = tmux.Pane();
+    EXPECT_NE(form.find("Garage de l'\xC3\x89toile"), std::string::npos) << form;
+    EXPECT_NE(form.find("ENTR\xC3\x89"
+                        "E : valider"),
+              std::string::npos)
+        << "key line\n"
+        << form;
+
+    tmux.Type("H\xC3\xA9l\xE2\x82\xAC\xC3\xA8ne"); // the euro sign is refused
+    ASSERT_TRUE(WaitFor([&] {
+        return tmux.Pane().find("Interlocuteur  H\xC3\xA9l\xC3\xA8ne") != std::string::npos;
+    })) << tmux.Pane();
+    tmux.Key("Enter");
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(result).find("TYPED=") != std::string::npos; }))
+        << tmux.Pane();
+    EXPECT_EQ(ReadFile(result), "TYPED=48E96CE86E65\n");
+}
+
+// A refused Enter says why, under the form, above the line of key hints.
+TEST(FormsTerminal, SixteenCharacterVinRefusedWithTheReason) {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tmux is not installed: the terminal front end is not run";
+    TempToolDir dir;
+    const std::string result = dir.Path("result.txt");
+    const std::string command = "ZOLVANE_DIR=" + Quote(dir.Dir()) +
+                                " LANG=C.UTF-8 LC_ALL= TERM=screen " + Quote(SESMARK_VIN_DRIVER) +
+                                " " + Quote(result) + "; sleep 60";
+    TmuxSession tmux("sesmark-test-refused-" + std::to_string(getpid()));
+    ASSERT_EQ(tmux.Run("new-session -d -s drv -x 100 -y 30 " + Quote(command)), 0);
+    ASSERT_TRUE(WaitFor([&] { return tmux.Pane().find("VIN  KM") != std::string::npos; }))
+        << tmux.Pane();
+    EXPECT_NE(tmux.Pane().find(
+                  "Enter: validate   F1: default values   Esc: leave   Arrows: change field"),
+              std::string::npos)
+        << tmux.Pane();
+    const std::string reason = "VIN refused: 17 letters and digits needed, 16 typed";
+    tmux.Type("QZW234567890ABCD");
+    tmux.Key("Enter");
+    ASSERT_TRUE(WaitFor([&] { return tmux.Pane().find(reason) != std::string::npos; }))
+        << tmux.Pane();
+    // The 17th character clears the message; Enter then moves on.
+    tmux.Type("E");
+    tmux.Key("Enter");
+    ASSERT_TRUE(WaitFor([&] { return tmux.Pane().find("> Mileage") != std::string::npos; }))
+        << tmux.Pane();
+    EXPECT_EQ(tmux.Pane().find(reason), std::string::npos) << tmux.Pane();
+    tmux.Key("F1");
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(result).find("KEY=") != std::string::npos; }))
+        << tmux.Pane();
+    EXPECT_EQ(ReadFile(result), "VIN=QZW234567890ABCDE\nKM=000000\nDAM=0000000\nKEY=112\n");
+}
+
 } // namespace

@@ -6,7 +6,7 @@
 #include "IHMPart/TEvPdv.h"
 #include "TestSupport.h"
 #include "host/Phrase.h"
-#include "platform/FormFrontEnd.h"
+#include "platform/FormText.h"
 
 #include <sesmark/TEvSaisieIdPdv.h>
 #include <sesmark/forms.h>
@@ -308,6 +308,8 @@ TEST_F(PdvForm, KeysEndingTheForm) {
             EXPECT_EQ(last[i].m_Value, first[i].m_Value) << c.script;
         }
         EXPECT_EQ(form.GetValeur(0), "AB1234") << c.script;
+        // The key line names the keys that act here, and no arrows.
+        EXPECT_EQ(record->painted.back().m_Keys, "keys closing   key printing   key leaving");
         for (const sesmark::FormView& view : *printed) {
             EXPECT_EQ(view.m_Header, "Point of sale identification") << c.script;
             EXPECT_EQ(view.m_Rows.size(), 12u) << c.script;

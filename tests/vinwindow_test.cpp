@@ -108,6 +108,46 @@ TEST_F(VinWindow, ScriptedEntries) {
         CheckEntry(e);
 }
 
+// A refused Enter says which field stopped it and what it needs; the message
+// lasts until the next key or typed character.
+TEST_F(VinWindow, RefusedEnterSaysWhy) {
+    const auto A = SAISIE_VIN_KM_DAM;
+    const auto B = SAISIE_VIN_KM;
+    const std::string v17 = kVin17;
+    struct Case {
+        const char* name;
+        eTypeSaisieVINKM kind;
+        int mandatory;
+        std::string dam; // given to the window
+        std::string script;
+        const char* message; // in the view painted last
+        int refusals;        // Refused calls (typed characters included)
+    } cases[] = {
+        {"16-character VIN", A, 1, "", std::string(kVin16) + "{ENTER}", "VIN short: 16 typed", 1},
+        {"empty VIN", A, 0, "", "{ENTER}", "VIN short: 0 typed", 1},
+        {"message gone with the next character", A, 1, "", std::string(kVin16) + "{ENTER}E", "", 1},
+        {"empty mileage", A, 1, "", v17 + "{ENTER}{ENTER}", "KM refused", 1},
+        {"empty date, mandatory", A, 1, "", v17 + "{ENTER}5{ENTER}{ENTER}", "DAM refused", 1},
+        {"empty date, not mandatory: accepted", A, 0, "", v17 + "{ENTER}5{ENTER}{ENTER}", "", 0},
+        {"date given, mileage never validated", A, 1, "", v17 + "{ENTER}{TAB}D1{ENTER}",
+         "Incomplete KM", 1},
+        {"date given, VIN skipped", A, 1, "", "{TAB}5{ENTER}D1{ENTER}", "Incomplete VIN", 1},
+        {"kind 1: mileage is the last field", B, 1, "D1", "{TAB}5{ENTER}", "Incomplete VIN", 1},
+        {"a refused letter is no refused Enter", A, 1, "", v17 + "{ENTER}x", "", 1},
+        {"accepted entry", A, 1, "", v17 + "{ENTER}5{ENTER}D1{ENTER}", "", 0},
+    };
+    for (const Case& c : cases) {
+        auto record = UseRecordingFrontEnd(c.script);
+        TSaisieVINKMWindow window(nullptr, "T", "S", "", "", c.dam, c.kind, c.mandatory);
+        window.Execute();
+        ASSERT_FALSE(record->painted.empty()) << c.name;
+        EXPECT_EQ(record->painted.back().m_Message, c.message) << c.name;
+        EXPECT_EQ(record->refused, c.refusals) << c.name;
+        EXPECT_EQ(record->painted.back().m_Keys, "Key Enter   Key F1   Key Esc   Key arrows")
+            << c.name;
+    }
+}
+
 TEST_F(VinWindow, ValidEventWithoutTheLoop) {
     struct Case {
         const char* name;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -94,6 +95,23 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
     out.close();
     if (!out)
         throw CliError(kExitRefused, path.string() + ": cannot be written");
+}
+
+bool MemoSlotIsCut(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    const std::streamoff from = size > 64 ? size - 64 : 0;
+    in.seekg(from);
+    std::string tail(static_cast<std::size_t>(size - from), '\0');
+    in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    while (!tail.empty() && std::string_view(" \t\r\n").find(tail.back()) != std::string_view::npos)
+        tail.pop_back();
+    const std::string_view epilogue = "</SESMARK>";
+    return tail.size() < epilogue.size() ||
+           std::string_view(tail).substr(tail.size() - epilogue.size()) != epilogue;
 }
 
 bool WriteIfAbsent(const fs::path& path, const std::string& bytes) {

@@ -54,6 +54,13 @@ std::string HtmlEscape(const std::string& text);
 std::string ReadBytes(const std::filesystem::path& path);
 // Writes bytes, replacing the file; throws CliError(1) on failure.
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+// Whether a memo slot's trace is cut short: its file ends without the
+// closing "</SESMARK>" (blanks and line ends after it aside), as a crash
+// during an older copy leaves it. Reads only the file's tail.
+bool MemoSlotIsCut(const std::filesystem::path& path);
+// What list and print say of a cut memo slot.
+inline constexpr const char* kCutSlotNote =
+    "cut short (no closing </SESMARK>): a new copy into the slot replaces it";
 // Writes bytes only when the file does not exist yet; true when written.
 bool WriteIfAbsent(const std::filesystem::path& path, const std::string& bytes);
 

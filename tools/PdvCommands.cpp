@@ -13,6 +13,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <unistd.h>
@@ -227,14 +228,37 @@ int RunPdvForm(const CliContext& context, bool site) {
     return kExitDone;
 }
 
+// Whether the file begins as a trace does, with a workplace block in its
+// header (which lies in the first few kilobytes of every trace).
+bool HasWorkplaceBlock(const std::string& trace) {
+    std::ifstream in(trace, std::ios::binary);
+    std::string head(64 * 1024, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    const std::size_t root = head.find("<SESMARK>");
+    const std::size_t block = head.find("\n<WORKPLACE ");
+    const std::size_t end = head.find("</INFO>");
+    return root != std::string::npos && block != std::string::npos && block > root &&
+           (end == std::string::npos || block < end);
+}
+
 int RunPdvApply(const CliContext& context, const std::string& trace) {
     context.AttachedToolDir();
     std::error_code ec;
     if (!fs::is_regular_file(trace, ec))
         throw CliError(kExitRefused, trace + ": no such trace file");
+    if (!HasWorkplaceBlock(trace))
+        throw CliError(kExitRefused, trace + ": no trace with a workplace block");
     InfoPointDeVente record;
     if (record.EstVide() == 1)
         throw CliError(kExitRefused, record.GetFilePath() + ": no point-of-sale record");
+    // A record that names no workshop (an empty or unreadable file) would blank
+    // the trace's workplace.
+    if (record.GetCorporateName().empty() && record.GetAddress().empty() &&
+        record.GetCity().empty() && record.GetClientCode().empty())
+        throw CliError(kExitRefused, record.GetFilePath() +
+                                         ": the point-of-sale record holds no workshop "
+                                         "(no trade name, address, city or client code)");
     if (record.SauveGarder_Trace(trace) != 1)
         throw CliError(kExitRefused, trace + ": the workplace lines could not be rewritten");
     std::cout << trace << ": workplace rewritten from " << Latin1ToUtf8(record.GetFilePath())

@@ -30,6 +30,7 @@ struct SlotRow {
     int m_Slot = 0;
     std::string m_Path;
     bool m_IsTrace = true;
+    bool m_Cut = false; // a memo slot cut short
     std::string m_Date; // the trace's own: first card (history) or memo block (memo)
     std::string m_Type, m_Vin, m_Km, m_Dam;
     std::string m_Companion, m_Model, m_Registration;
@@ -118,8 +119,10 @@ std::vector<SlotRow> CollectSlots(const std::string& toolDir) {
         row.m_Path = paths.m_Memo + MemoFileName(slot);
         rows.push_back(row);
     }
-    for (SlotRow& row : rows)
+    for (SlotRow& row : rows) {
         ReadSlot(row);
+        row.m_Cut = row.m_Kind == "memo" && row.m_IsTrace && MemoSlotIsCut(row.m_Path);
+    }
     return rows;
 }
 
@@ -147,6 +150,8 @@ int RunPrint(const CliContext& context, const std::string& target, bool json,
 int PrintReport(const std::string& toolDir, const std::string& target, const std::string& html,
                 bool json) {
     const TraceTarget trace(target, toolDir);
+    if (IsSlotText(target) && MemoSlotIsCut(trace.Path()))
+        std::cerr << "sesmark: warning: memo slot " << target << " is " << kCutSlotNote << '\n';
     if (html.empty() || html == "-") {
         std::unique_ptr<TraceReport> report;
         if (!html.empty())
@@ -192,6 +197,7 @@ int ListSlots(const std::string& toolDir, const std::string& vin, bool json) {
                 {"slot", r.m_Slot},
                 {"path", Latin1ToUtf8(r.m_Path)},
                 {"trace", r.m_IsTrace},
+                {"cut", r.m_Cut},
                 {"date", Latin1ToUtf8(r.m_Date)},
                 {"date_iso", iso.empty() ? nlohmann::json(nullptr) : nlohmann::json(iso)},
                 {"type", Latin1ToUtf8(r.m_Type)},
@@ -210,8 +216,9 @@ int ListSlots(const std::string& toolDir, const std::string& vin, bool json) {
                   << Column("VIN", 19) << Column("km", 9) << Column("memo", 24) << "path\n";
         for (const SlotRow& r : rows) {
             const std::string memo =
-                r.m_Kind == "memo" ? r.m_Companion + (r.m_Model.empty() ? "" : ", " + r.m_Model)
-                                   : "";
+                r.m_Cut              ? std::string("CUT SHORT")
+                : r.m_Kind == "memo" ? r.m_Companion + (r.m_Model.empty() ? "" : ", " + r.m_Model)
+                                     : "";
             std::cout << Column(r.m_Kind + " " + std::to_string(r.m_Slot), 11)
                       << Column(r.m_IsTrace ? r.m_Date : "(not a trace)", 21)
                       << Column(r.m_Type, 22) << Column(r.m_Vin, 19) << Column(r.m_Km, 9)
@@ -219,6 +226,9 @@ int ListSlots(const std::string& toolDir, const std::string& vin, bool json) {
         }
         if (rows.empty())
             std::cout << (vin.empty() ? "(no traces)\n" : "(no trace of that VIN)\n");
+        for (const SlotRow& r : rows)
+            if (r.m_Cut)
+                std::cout << "memo " << r.m_Slot << ": " << kCutSlotNote << '\n';
     }
     FinishStandardOutput();
     return rows.empty() && !vin.empty() ? kExitRefused : kExitDone;

@@ -18,6 +18,15 @@ namespace {
 CheckedScript CheckScriptFile(const std::string& script, ScriptEncoding encoding) {
     if (script == "-")
         return ScriptRunner::Check(std::cin, "<stdin>", encoding);
+    // Only a file is read: a directory is a mistake of the command line, and
+    // a FIFO or a device would be waited on ("-" reads standard input).
+    std::error_code ec;
+    const fs::file_status status = fs::status(script, ec);
+    if (fs::is_directory(status))
+        throw CliError(kExitBadInput, script + ": is a directory, not a session script");
+    if (fs::exists(status) && !fs::is_regular_file(status))
+        throw CliError(kExitBadInput,
+                       script + ": is not a regular file (give \"-\" to read standard input)");
     std::ifstream in(script, std::ios::binary);
     if (!in)
         throw CliError(kExitRefused, script + ": cannot be read");

@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "Common.h"
 #include "LoadedLibrary.h"
+#include "ReaderOutput.h"
 
 #include <sesmark/host.h>
 
@@ -92,7 +93,12 @@ int main(int argc, char** argv) {
         return cli::kExitBadInput;
     }
     try {
-        return context.m_Action ? context.m_Action() : cli::kExitBadInput;
+        if (!context.m_Action)
+            return cli::kExitBadInput;
+        const int status = context.m_Action();
+        // Whatever the command: output that could not be written is a failure.
+        cli::FinishStandardOutput();
+        return status;
     } catch (const cli::CliError& e) {
         std::cerr << "sesmark: " << e.what() << '\n';
         return e.Status();

@@ -88,6 +88,8 @@ struct FormView {
     std::string m_EditText;          // what has been typed so far
     std::string m_EditMask;          // shown in place of the text while it is empty
     std::size_t m_EditMaxLength = 0; // 0: no limit
+    std::string m_Keys;              // the keys that act in this form and what they do, on one line
+    std::string m_Message; // why the last key was refused (which field, what it needs), or empty
 };
 
 // A front end: draws forms and delivers their input events. Every call is made

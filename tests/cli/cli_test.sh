@@ -612,6 +612,72 @@ tool_id)
     run 1 sm tool-id --serial a --major 1 --minor 2 --cd 3
     has "$WORK/nowhere/InfoTool.xml: cannot be written" "$WORK/err"
     ;;
+failures)
+    # Every failure is reported: a non-zero exit and a message, nothing older lost.
+    recorded_tool
+    run 1 bash -c '"$@" >/dev/full' - "$SESMARK" --tool-dir "$TOOL" record "$FIXTURES/short.session"
+    has "write error on standard output" "$WORK/err"
+    run 1 bash -c '"$@" >/dev/full' - "$SESMARK" --tool-dir "$TOOL" list
+    mkdir adir
+    run 2 sm record adir
+    has "adir: is a directory" "$WORK/err"
+    # pdv apply: a file that is no trace, and a record that names no workshop.
+    head -c 300 /dev/urandom >binary.xml
+    cp binary.xml binary.before
+    run 1 sm pdv apply binary.xml
+    cmp -s binary.xml binary.before || fail "pdv apply changed a file that is no trace"
+    cp "$TRACE" trace.before
+    cp "$TOOL/infopdv.xml" pdv.before
+    : >"$TOOL/infopdv.xml"
+    run 1 sm pdv apply "$TRACE"
+    has "holds no workshop" "$WORK/err"
+    cmp -s "$TRACE" trace.before || fail "pdv apply with an empty record changed the trace"
+    cp pdv.before "$TOOL/infopdv.xml"
+    # A FIFO where a file is read: refused at once, never waited on.
+    mkfifo fifo.xml
+    for args in "print fifo.xml" "vehicle get fifo.xml" "pdv apply fifo.xml" \
+        "vehicle set fifo.xml --km 1"; do
+        # shellcheck disable=SC2086
+        timeout 10 "$SESMARK" --tool-dir "$TOOL" $args >/dev/null 2>&1
+        status=$?
+        [[ $status -ne 0 && $status -ne 124 ]] || fail "$args on a FIFO: exit $status"
+    done
+    mv "$TOOL/Kelvamo.ini" settings.before
+    mkfifo "$TOOL/Kelvamo.ini"
+    timeout 10 "$SESMARK" --tool-dir "$TOOL" record "$FIXTURES/short.session" >/dev/null 2>"$WORK/err"
+    status=$?
+    [[ $status -eq 1 ]] || fail "record with a FIFO as Kelvamo.ini: exit $status"
+    has "Kelvamo.ini" "$WORK/err"
+    rm "$TOOL/Kelvamo.ini"
+    mv settings.before "$TOOL/Kelvamo.ini"
+    # A link where a trace is created: refused, its target untouched.
+    echo precious >outside.txt
+    last=$(sed -n 's/^LastSaved=//p' "$TOOL/Kelvamo.ini" | head -1)
+    ln -s "$WORK/outside.txt" "$TOOL/hist/trace$((last + 1)).xml"
+    run 1 sm record "$FIXTURES/short.session"
+    has "Too many levels of symbolic links" "$WORK/err"
+    [[ $(cat outside.txt) == precious ]] || fail "record wrote through a link"
+    # A dangling link as a memo slot: the copy is refused, nothing created.
+    ln -s "$WORK/nowhere.xml" "$TOOL/memo/traceS5.xml"
+    printf 'NewTrace\nCopyTrToMemo\t5\t\t\t\t1\nEndTrace\t1\n' >m5.session
+    run 0 sm record m5.session
+    has "memo slot 5: refused"
+    [[ -e nowhere.xml ]] && fail "the memo copy created a file through a link"
+    # A memo slot cut short: flagged by list and print, replaced by a new copy.
+    memo1="$TOOL/memo/traceS1.xml"
+    head -c 400 "$memo1" >cut.xml
+    cp cut.xml "$memo1"
+    run 0 sm list
+    has "CUT SHORT"
+    has "memo 1: cut short"
+    run 0 sm print 1
+    has "memo slot 1 is cut short" "$WORK/err"
+    run 0 sm record memo.session
+    has "memo slot 1: copied"
+    [[ $(tail -c 10 "$memo1") == "</SESMARK>" ]] || fail "the cut slot was not replaced whole"
+    run 0 sm list
+    grep -q "CUT SHORT" <<<"$OUT" && fail "a replaced slot is still flagged"
+    ;;
 private)
     # Files of mode 600 hold customer and vehicle data: every command that
     # rewrites one keeps it 600 (and a file it creates follows the umask).
