@@ -207,7 +207,8 @@ class TEvSaisieIdPdvForm : public ToolWindow {
 public:
     TEvSaisieIdPdvForm(TEvSaisieIdPdv& owner, const std::string& title, const std::string& subTitle,
                        const std::string& header)
-        : ToolWindow(title, subTitle, header), m_Owner(owner) {}
+        : ToolWindow(title, subTitle, header, PhraseDictionary::Global().m_ValueColumnFirst),
+          m_Owner(owner) {}
 
 protected:
     void EnterEvent() override { m_Owner.ValidEvent(); }

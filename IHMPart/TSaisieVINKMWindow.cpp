@@ -63,7 +63,8 @@ class TSaisieVINKMForm : public ToolWindow {
 public:
     TSaisieVINKMForm(TSaisieVINKMWindow& owner, const std::string& title,
                      const std::string& subTitle)
-        : ToolWindow(title, subTitle, "VIN  KM"), m_Owner(owner) {}
+        : ToolWindow(title, subTitle, "VIN  KM", PhraseDictionary::Global().m_ValueColumnFirst),
+          m_Owner(owner) {}
 
 protected:
     // Enter validates the current field and moves on; on the last field asked

@@ -18,12 +18,15 @@ const char* const kVersion1[] = {
     "contexts INTEGER NOT NULL, problems INTEGER NOT NULL)",
     "CREATE INDEX traces_vin_key ON traces (vin_key)",
     "CREATE INDEX traces_first_date ON traces (first_date)",
+    "CREATE TABLE header_blocks (trace_id BIGINT NOT NULL, seq INTEGER NOT NULL, "
+    "block TEXT NOT NULL, byte_offset BIGINT NOT NULL, length BIGINT NOT NULL, "
+    "expected_length BIGINT NOT NULL, line BIGINT NOT NULL, PRIMARY KEY (trace_id, seq))",
     "CREATE TABLE header_fields (trace_id BIGINT NOT NULL, block_seq INTEGER NOT NULL, "
     "field_seq INTEGER NOT NULL, block TEXT NOT NULL, name TEXT NOT NULL, value TEXT NOT NULL, "
     "PRIMARY KEY (trace_id, block_seq, field_seq))",
     "CREATE TABLE commands (trace_id BIGINT NOT NULL, seq INTEGER NOT NULL, "
     "entry_seq INTEGER NOT NULL, number INTEGER NOT NULL, end_seen INTEGER NOT NULL, "
-    "PRIMARY KEY (trace_id, seq))",
+    "byte_offset BIGINT NOT NULL, end_offset BIGINT NOT NULL, PRIMARY KEY (trace_id, seq))",
     "CREATE TABLE cards (trace_id BIGINT NOT NULL, seq INTEGER NOT NULL, "
     "entry_seq INTEGER NOT NULL, command_seq INTEGER, command INTEGER NOT NULL, "
     "type INTEGER NOT NULL, label TEXT, caller TEXT NOT NULL, recipient TEXT NOT NULL, "
@@ -102,8 +105,11 @@ const TableSpec& ArchiveSchema::TracesTable() {
 
 const std::vector<TableSpec>& ArchiveSchema::TraceTables() {
     static const std::vector<TableSpec> kTables{
+        {"header_blocks",
+         {"trace_id", "seq", "block", "byte_offset", "length", "expected_length", "line"}},
         {"header_fields", {"trace_id", "block_seq", "field_seq", "block", "name", "value"}},
-        {"commands", {"trace_id", "seq", "entry_seq", "number", "end_seen"}},
+        {"commands",
+         {"trace_id", "seq", "entry_seq", "number", "end_seen", "byte_offset", "end_offset"}},
         {"cards",
          {"trace_id", "seq", "entry_seq", "command_seq", "command", "type", "label", "caller",
           "recipient", "date_text", "date", "status", "status2", "ecu", "family", "byte_offset",

@@ -45,20 +45,30 @@ void RowEmitter::EmitChildren(const TraceRows& rows, std::int64_t id) {
         }
         m_Sink.EndTable();
     };
-    table(0, rows.m_HeaderFields, [&](const HeaderFieldRow& r) {
+    table(0, rows.m_HeaderBlocks, [&](const HeaderBlockRow& r) {
+        m_Sink.Int(r.m_Seq);
+        m_Sink.Text(r.m_Block);
+        m_Sink.Int(r.m_Offset);
+        m_Sink.Int(r.m_Length);
+        m_Sink.Int(r.m_ExpectedLength);
+        m_Sink.Int(r.m_Line);
+    });
+    table(1, rows.m_HeaderFields, [&](const HeaderFieldRow& r) {
         m_Sink.Int(r.m_BlockSeq);
         m_Sink.Int(r.m_FieldSeq);
         m_Sink.Text(r.m_Block);
         m_Sink.Text(r.m_Name);
         m_Sink.Text(r.m_Value);
     });
-    table(1, rows.m_Commands, [&](const CommandRow& r) {
+    table(2, rows.m_Commands, [&](const CommandRow& r) {
         m_Sink.Int(r.m_Seq);
         m_Sink.Int(r.m_EntrySeq);
         m_Sink.Int(r.m_Number);
         m_Sink.Int(r.m_EndSeen ? 1 : 0);
+        m_Sink.Int(r.m_Offset);
+        m_Sink.Int(r.m_EndOffset);
     });
-    table(2, rows.m_Cards, [&](const CardRow& r) {
+    table(3, rows.m_Cards, [&](const CardRow& r) {
         m_Sink.Int(r.m_Seq);
         m_Sink.Int(r.m_EntrySeq);
         Opt(r.m_CommandSeq);
@@ -76,7 +86,7 @@ void RowEmitter::EmitChildren(const TraceRows& rows, std::int64_t id) {
         m_Sink.Int(r.m_Offset);
         m_Sink.Int(r.m_Line);
     });
-    table(3, rows.m_Parameters, [&](const ParameterRow& r) {
+    table(4, rows.m_Parameters, [&](const ParameterRow& r) {
         m_Sink.Int(r.m_CardSeq);
         m_Sink.Int(r.m_Seq);
         m_Sink.Text(r.m_Tag);
@@ -84,12 +94,12 @@ void RowEmitter::EmitChildren(const TraceRows& rows, std::int64_t id) {
         Opt(r.m_ListIndex);
         m_Sink.Text(r.m_Value);
     });
-    table(4, rows.m_Frames, [&](const FrameRow& r) {
+    table(5, rows.m_Frames, [&](const FrameRow& r) {
         m_Sink.Int(r.m_CardSeq);
         m_Sink.Int(r.m_Seq);
         m_Sink.Text(r.m_Value);
     });
-    table(5, rows.m_Contexts, [&](const ContextRow& r) {
+    table(6, rows.m_Contexts, [&](const ContextRow& r) {
         m_Sink.Int(r.m_Seq);
         m_Sink.Int(r.m_EntrySeq);
         Opt(r.m_CommandSeq);
@@ -99,7 +109,7 @@ void RowEmitter::EmitChildren(const TraceRows& rows, std::int64_t id) {
         m_Sink.Int(r.m_Offset);
         m_Sink.Int(r.m_Line);
     });
-    table(6, rows.m_Problems, [&](const ProblemRow& r) {
+    table(7, rows.m_Problems, [&](const ProblemRow& r) {
         m_Sink.Int(r.m_Seq);
         m_Sink.Int(r.m_EntrySeq);
         m_Sink.Text(r.m_Kind);
@@ -107,14 +117,14 @@ void RowEmitter::EmitChildren(const TraceRows& rows, std::int64_t id) {
         m_Sink.Int(r.m_Line);
         m_Sink.Text(r.m_Message);
     });
-    table(7, rows.m_Faults, [&](const FaultRow& r) {
+    table(8, rows.m_Faults, [&](const FaultRow& r) {
         m_Sink.Int(r.m_CardSeq);
         m_Sink.Int(r.m_Seq);
         for (const OptText* v : {&r.m_Family, &r.m_Ecu, &r.m_Code, &r.m_Pcode, &r.m_Characteristic,
                                  &r.m_Label, &r.m_Date})
             Opt(*v);
     });
-    table(8, rows.m_Downloads, [&](const DownloadRow& r) {
+    table(9, rows.m_Downloads, [&](const DownloadRow& r) {
         m_Sink.Int(r.m_CardSeq);
         m_Sink.Int(r.m_Seq);
         m_Sink.Int(r.m_Type);

@@ -122,13 +122,17 @@ void TraceIngest::Add(const Entry& entry) {
         row.m_Seq = static_cast<std::int64_t>(m_Rows.m_Commands.size());
         row.m_EntrySeq = m_EntrySeq;
         row.m_Number = entry.command;
+        row.m_Offset = static_cast<std::int64_t>(entry.offset);
         m_Rows.m_Commands.push_back(row);
         m_OpenCommand = row.m_Seq;
         break;
     }
     case EntryKind::CommandEnd:
-        if (m_OpenCommand)
-            m_Rows.m_Commands[static_cast<std::size_t>(*m_OpenCommand)].m_EndSeen = entry.endSeen;
+        if (m_OpenCommand) {
+            CommandRow& open = m_Rows.m_Commands[static_cast<std::size_t>(*m_OpenCommand)];
+            open.m_EndSeen = entry.endSeen;
+            open.m_EndOffset = static_cast<std::int64_t>(entry.offset);
+        }
         m_OpenCommand.reset();
         break;
     case EntryKind::Card:
@@ -173,6 +177,14 @@ void TraceIngest::Add(const Entry& entry) {
 
 void TraceIngest::AddHeaderBlock(const HeaderBlock& block) {
     TraceRow& t = m_Rows.m_Trace;
+    HeaderBlockRow b;
+    b.m_Seq = m_EntrySeq;
+    b.m_Block = ToUtf8(block.tag);
+    b.m_Offset = static_cast<std::int64_t>(block.offset);
+    b.m_Length = static_cast<std::int64_t>(block.length);
+    b.m_ExpectedLength = static_cast<std::int64_t>(block.expectedLength);
+    b.m_Line = static_cast<std::int64_t>(block.line);
+    m_Rows.m_HeaderBlocks.push_back(std::move(b));
     std::int64_t fieldSeq = 0;
     for (const Attribute& a : block.attributes) {
         HeaderFieldRow row;

@@ -25,6 +25,12 @@ struct TraceRow {
     std::int64_t m_Commands = 0, m_Cards = 0, m_Frames = 0, m_Contexts = 0, m_Problems = 0;
 };
 
+struct HeaderBlockRow {
+    std::int64_t m_Seq = 0; // entry number of the block in the trace
+    std::string m_Block;
+    std::int64_t m_Offset = 0, m_Length = 0, m_ExpectedLength = 0, m_Line = 0;
+};
+
 struct HeaderFieldRow {
     std::int64_t m_BlockSeq = 0; // entry number of the block in the trace
     std::int64_t m_FieldSeq = 0;
@@ -35,7 +41,7 @@ struct CommandRow {
     std::int64_t m_Seq = 0, m_EntrySeq = 0;
     std::int64_t m_Number = 0;
     bool m_EndSeen = false;
-    std::int64_t m_Offset = 0;
+    std::int64_t m_Offset = 0, m_EndOffset = 0; // of the start tag, and of the end
 };
 
 struct CardRow {
@@ -92,6 +98,7 @@ struct DownloadRow {
 
 struct TraceRows {
     TraceRow m_Trace;
+    std::vector<HeaderBlockRow> m_HeaderBlocks;
     std::vector<HeaderFieldRow> m_HeaderFields;
     std::vector<CommandRow> m_Commands;
     std::vector<CardRow> m_Cards;

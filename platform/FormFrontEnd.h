@@ -16,6 +16,3 @@ std::shared_ptr<sesmark::FormFrontEnd> CurrentFormFrontEnd();
 // or its file cannot be read. "terminal" gives "none" when standard input is
 // not a terminal.
 std::unique_ptr<sesmark::FormFrontEnd> MakeFormFrontEnd(const std::string& choice);
-
-// A form as printed text (layout in sesmark/forms.h, FormFrontEnd::Print).
-std::string FormAsText(const sesmark::FormView& view);

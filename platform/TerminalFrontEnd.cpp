@@ -1,6 +1,6 @@
 #include "platform/TerminalFrontEnd.h"
 
-#include "platform/FormFrontEnd.h"
+#include "platform/FormText.h"
 
 // The wide-character curses: texts are drawn as characters, whatever the
 // terminal's encoding, and typed characters arrive as characters.

@@ -1,7 +1,8 @@
 #include "platform/ToolForm.h"
 
-ToolForm::ToolForm(const std::string& title, const std::string& subTitle, const std::string& header)
-    : m_Title(title), m_SubTitle(subTitle), m_Header(header) {}
+ToolForm::ToolForm(const std::string& title, const std::string& subTitle, const std::string& header,
+                   bool valueColumnFirst)
+    : m_Title(title), m_SubTitle(subTitle), m_Header(header), m_List(valueColumnFirst) {}
 
 sesmark::FormView ToolForm::View() const {
     sesmark::FormView view;

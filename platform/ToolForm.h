@@ -12,7 +12,9 @@
 
 class ToolForm {
 public:
-    ToolForm(const std::string& title, const std::string& subTitle, const std::string& header);
+    // valueColumnFirst: the list's column order (see ToolFormList).
+    ToolForm(const std::string& title, const std::string& subTitle, const std::string& header,
+             bool valueColumnFirst);
 
     void SetPrompt(const std::string& prompt) { m_Prompt = prompt; }
     void SetHelp(const std::string& help) { m_Help = help; }

@@ -1,8 +1,6 @@
 #include "platform/ToolFormList.h"
 
-#include "host/Phrase.h"
-
-ToolFormList::ToolFormList() : m_ValueColumnFirst(PhraseDictionary::Global().m_ValueColumnFirst) {}
+ToolFormList::ToolFormList(bool valueColumnFirst) : m_ValueColumnFirst(valueColumnFirst) {}
 
 int ToolFormList::AddRow(const std::string& label, const std::string& value) {
     m_Rows.push_back(sesmark::FormRow{label, value});

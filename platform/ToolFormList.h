@@ -1,5 +1,6 @@
 // The list of a form: its rows, each a label and a value, shown in two columns
-// whose order the phrase dictionary's flag chooses when the list is created.
+// whose order the window gives when the list is created (the entry windows
+// take it from the phrase dictionary).
 #pragma once
 
 #include <sesmark/forms.h>
@@ -9,8 +10,8 @@
 
 class ToolFormList {
 public:
-    // Takes the column order from PhraseDictionary::Global().m_ValueColumnFirst.
-    ToolFormList();
+    // valueColumnFirst: the value column is shown before the label column.
+    explicit ToolFormList(bool valueColumnFirst);
 
     // Appends a row; returns its index.
     int AddRow(const std::string& label, const std::string& value);

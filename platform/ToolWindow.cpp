@@ -3,8 +3,8 @@
 #include "platform/FormFrontEnd.h"
 
 ToolWindow::ToolWindow(const std::string& title, const std::string& subTitle,
-                       const std::string& header)
-    : m_Form(title, subTitle, header) {}
+                       const std::string& header, bool valueColumnFirst)
+    : m_Form(title, subTitle, header, valueColumnFirst) {}
 
 ToolWindow::~ToolWindow() {
     Destroy();

@@ -17,7 +17,9 @@
 
 class ToolWindow {
 public:
-    ToolWindow(const std::string& title, const std::string& subTitle, const std::string& header);
+    // valueColumnFirst: the form list's column order (see ToolFormList).
+    ToolWindow(const std::string& title, const std::string& subTitle, const std::string& header,
+               bool valueColumnFirst);
     virtual ~ToolWindow();
     ToolWindow(const ToolWindow&) = delete;
     ToolWindow& operator=(const ToolWindow&) = delete;

@@ -85,14 +85,9 @@ TEST_F(FormsLayer, EditBackspaceClearAndDeactivate) {
     EXPECT_FALSE(edit.InsertChar('a'));
 }
 
-TEST_F(FormsLayer, ListColumnOrderFollowsDictionaryFlagAtCreation) {
-    bool& flag = PhraseDictionary::Global().m_ValueColumnFirst;
-    const bool saved = flag;
-    flag = true;
-    ToolFormList valueFirst;
-    flag = false;
-    ToolFormList labelFirst;
-    flag = saved;
+TEST_F(FormsLayer, ListColumnOrderIsGivenAtCreation) {
+    ToolFormList valueFirst(true);
+    ToolFormList labelFirst(false);
     EXPECT_TRUE(valueFirst.ValueColumnFirst());
     EXPECT_FALSE(labelFirst.ValueColumnFirst());
 
@@ -132,7 +127,7 @@ TEST_F(FormsLayer, TranslateTurnsControlCharactersIntoKeys) {
 // A window that logs which handler each key reached.
 class LoggingWindow : public ToolWindow {
 public:
-    LoggingWindow() : ToolWindow("T", "S", "H") {}
+    LoggingWindow() : ToolWindow("T", "S", "H", false) {}
     std::string log;
 
 protected:

@@ -6,7 +6,7 @@
 #include "IHMPart/TEvPdv.h"
 #include "TestSupport.h"
 #include "host/Phrase.h"
-#include "platform/FormFrontEnd.h"
+#include "platform/FormText.h"
 
 #include <sesmark/TEvSaisieIdPdv.h>
 #include <sesmark/forms.h>

@@ -3,10 +3,14 @@
 // PostgreSQL server (--db postgresql://...), and the questions asked of them.
 #include "Commands.h"
 #include "Common.h"
+#include "JsonReport.h"
+#include "ReaderOutput.h"
+#include "TextReport.h"
 
 #include <ArchiveIndexer.h>
 #include <ArchiveQuery.h>
 #include <ArchiveStore.h>
+#include <ArchiveTrace.h>
 
 #include <nlohmann/json.hpp>
 
@@ -301,11 +305,18 @@ int RunShow(const CliContext& context, const ArchiveArgs& args) {
     const std::optional<TraceHit> hit = ArchiveQuery(*store).TraceById(id);
     if (!hit)
         throw CliError(kExitRefused, "no trace " + args.m_Id + " in the archive");
-    std::error_code ec;
-    if (!fs::is_regular_file(hit->m_Path, ec))
-        throw CliError(kExitRefused, hit->m_Path + ": the indexed file is gone (\"sesmark "
-                                                   "archive prune\" removes it from the archive)");
-    return PrintReport(context.AttachedToolDir(), hit->m_Path, "");
+    // The archive's rows, through the renderer of print: also once the file is gone.
+    const std::string path = ArchiveTrace::ToLatin1(hit->m_Path);
+    std::unique_ptr<TraceReport> report;
+    if (args.m_Json)
+        report = std::make_unique<JsonReport>(std::cout);
+    else
+        report = std::make_unique<TextReport>(std::cout);
+    report->Begin(path, path);
+    ArchiveTrace(*store).Replay(id, [&report](const sesmark::Entry& e) { report->Add(e); });
+    report->End();
+    FinishStandardOutput();
+    return kExitDone;
 }
 
 int RunRemove(const CliContext& context, const ArchiveArgs& args) {
@@ -406,8 +417,10 @@ void AddArchiveCommands(CLI::App& app, CliContext& context) {
     stats->callback(action(RunStats));
 
     auto* show = archive->add_subcommand(
-        "show", "print an indexed trace (its id from search) as print does");
+        "show", "print an indexed trace (its id from search) as print does, from the archive's "
+                "rows (also once the file is gone)");
     show->add_option("ID", args->m_Id, "trace id")->required();
+    show->add_flag("--json", args->m_Json, "write JSON (UTF-8), as print --json does");
     show->callback(action(RunShow));
 
     auto* remove =

@@ -151,6 +151,13 @@ def test_damaged_no_trace_and_unreadable_are_reported_and_the_rest_go_on(archive
     assert count >= 1 and kind
     (cards,), = archive.rows("SELECT cards FROM traces WHERE path LIKE ?", ("%cut.xml",))
     assert 0 < cards <= manifest[0]["cards"]
+    # Shown from the archive as print shows the file: problems in their place.
+    tool = tmp_path / "tool"
+    sm("init", tool, check=0)
+    (trace_id,), = archive.rows("SELECT id FROM traces WHERE path LIKE ?", ("%cut.xml",))
+    printed = sm("--tool-dir", tool, "print", bad / "cut.xml", check=0).out
+    assert "problem at line" in printed
+    assert archive.sm("show", trace_id, check=0).out == printed
 
 
 def test_demo_traces(archive, tmp_path):
@@ -174,12 +181,21 @@ def test_demo_traces(archive, tmp_path):
         assert found_files(archive, "--vin", vin[:6].lower())
     found = {x["code"] for x in stats(archive)["faults_by_ecu"]}
     assert codes <= found
-    # show prints an indexed trace as print does.
-    first = json.loads(archive.sm("search", "--json", check=0).out)["results"][0]
-    shown = sm("--tool-dir", tool, "archive", "--db", archive.target, "show", first["id"],
-               check=0)
-    printed = sm("--tool-dir", tool, "print", first["path"], check=0)
-    assert shown.out == printed.out
+    # show prints an indexed trace from the archive's rows exactly as print
+    # prints the file, in text and JSON, also once the file is gone.
+    results = json.loads(archive.sm("search", "--json", check=0).out)["results"]
+    printed = {}
+    for t in results:
+        for form in ([], ["--json"]):
+            printed[t["id"], tuple(form)] = sm("--tool-dir", tool, "print", t["path"], *form,
+                                               check=0).out
+            shown = sm("--tool-dir", tool, "archive", "--db", archive.target, "show", t["id"],
+                       *form, check=0)
+            assert shown.out == printed[t["id"], tuple(form)], t["path"]
+    for t in results:
+        os.remove(t["path"])
+    for (trace_id, form), text in printed.items():
+        assert archive.sm("show", trace_id, *form, check=0).out == text
 
 
 def test_remove_and_prune(archive, corpus, tmp_path):
