@@ -14,7 +14,7 @@ import time
 
 import pytest
 
-from conftest import SESMARK, SOURCE, copy_corpus, make_corpus, sm
+from archive_support import SESMARK, SOURCE, copy_corpus, make_corpus, sm
 
 
 def stats(archive, *args):
