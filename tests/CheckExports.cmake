@@ -1,6 +1,8 @@
-# Compares the library's own dynamic symbols with the declared interface.
-# Instantiations of standard-library templates (std::, __gnu_cxx::) are not the
-# library's own and are left out of the comparison.
+# Compares the library's dynamic symbols, each with its version, with the
+# declared interface (one "name@@VERSION" a line, names demangled). Every
+# symbol must carry a version of cmake/sesmark.map: an unversioned one shows as
+# "name" alone and fails the comparison. The version nodes themselves are
+# listed as "VERSION (node)".
 execute_process(COMMAND nm -D -C --defined-only "${LIBRARY}"
     OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -12,14 +14,11 @@ foreach(line IN LISTS lines)
     if(line MATCHES "^[0-9a-f]+ ([A-Za-z]) (.*)$")
         set(type "${CMAKE_MATCH_1}")
         set(name "${CMAKE_MATCH_2}")
-        # Weak and unique symbols whose name (before its argument list) lies in
-        # the standard library are template instantiations, not the library's own.
-        string(REGEX REPLACE "\\(.*$" "" head "${name}")
-        if(type MATCHES "^[WVu]$" AND head MATCHES "(std::|__gnu_cxx::)")
+        if(name MATCHES "^(_init|_fini|__odr_asan[.].*)(@.*)?$")
             continue()
         endif()
-        if(name MATCHES "^(_init|_fini|__odr_asan[.].*)$")
-            continue()
+        if(type STREQUAL "A")
+            set(name "${name} (node)")
         endif()
         list(APPEND actual "${name}")
     endif()
@@ -37,8 +36,15 @@ endif()
 file(STRINGS "${EXPECTED}" expected)
 list(SORT expected)
 if(NOT actual STREQUAL expected)
-    string(REPLACE ";" "\n" a "${actual}")
-    string(REPLACE ";" "\n" e "${expected}")
-    message(FATAL_ERROR "Exported symbols differ from the declared interface.\nActual:\n${a}\n\nExpected:\n${e}")
+    set(missing "${expected}")
+    list(REMOVE_ITEM missing ${actual})
+    set(extra "${actual}")
+    list(REMOVE_ITEM extra ${expected})
+    string(REPLACE ";" "\n  " m "${missing}")
+    string(REPLACE ";" "\n  " x "${extra}")
+    message(FATAL_ERROR "Exported symbols differ from the declared interface "
+                        "(tests/fixtures/exported_symbols.txt).\nDeclared but not exported:\n  ${m}\n"
+                        "Exported but not declared:\n  ${x}")
 endif()
-message(STATUS "exported symbols match (${LIBRARY})")
+list(LENGTH actual count)
+message(STATUS "exported symbols match (${count}, ${LIBRARY})")

@@ -19,7 +19,7 @@ public:
 int main(int argc, char** argv) {
     if (argc < 2 || !sesmark::SetFormFrontEnd("terminal"))
         return 2;
-    FreeForm window("Garage de l'\xC9toile", "Fiche", "Contact");
+    FreeForm window("Garage de l'\xC9toile", "Fiche", "Contact", false);
     window.Form().List().AddRow("Interlocuteur", "H\xE9l\xE8ne");
     window.Form().SetKeys("ENTR\xC9"
                           "E : valider");

@@ -27,6 +27,7 @@ void AddReplayCommands(CLI::App& app, CliContext& context);   // replay
 void AddPrintCommands(CLI::App& app, CliContext& context);    // print, list
 void AddStoreCommands(CLI::App& app, CliContext& context);    // memo, vehicle
 void AddCheckCommands(CLI::App& app, CliContext& context);    // check
+void AddExportCommands(CLI::App& app, CliContext& context);   // export
 void AddVinEntryCommands(CLI::App& app, CliContext& context); // vin-entry
 void AddPdvCommands(CLI::App& app, CliContext& context);      // pdv show, set, form, apply
 void AddToolIdCommands(CLI::App& app, CliContext& context);   // tool-id

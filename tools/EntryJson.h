@@ -12,6 +12,11 @@ namespace cli {
 // The version of the JSON and JSON Lines formats.
 constexpr int kJsonSchemaVersion = 1;
 
+// The compact text of a value with every control character escaped: JSON
+// requires it of C0 only, this also escapes DEL and C1 (U+0080 to U+009F), so
+// that no text of a trace reaches a terminal raw.
+std::string JsonDump(const nlohmann::json& value, int indent = -1);
+
 // A header block: {"tag", "offset", "line", "length", "attributes": {name: value}}
 // with values trimmed of their padding; a date attribute also as "<name>_iso".
 nlohmann::json BlockJson(const sesmark::HeaderBlock& block);

@@ -9,7 +9,7 @@ void JsonReport::Begin(const std::string& title, const std::string& path) {
     const nlohmann::json head = {{"schema_version", kJsonSchemaVersion},
                                  {"title", Latin1ToUtf8(title)},
                                  {"path", Latin1ToUtf8(path)}};
-    std::string text = head.dump();
+    std::string text = JsonDump(head);
     text.pop_back(); // the closing brace: the entries follow
     m_Out << text << ",\"entries\":[";
 }
@@ -52,7 +52,7 @@ void JsonReport::Add(const sesmark::Entry& e) {
     default:
         return;
     }
-    m_Out << (m_First ? "\n" : ",\n") << item.dump();
+    m_Out << (m_First ? "\n" : ",\n") << JsonDump(item);
     m_First = false;
 }
 

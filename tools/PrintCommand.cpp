@@ -3,6 +3,7 @@
 // the public trace reader, in one pass.
 #include "Commands.h"
 #include "Common.h"
+#include "EntryJson.h"
 #include "HtmlReport.h"
 #include "JsonReport.h"
 #include "ReaderOutput.h"
@@ -160,7 +161,7 @@ int PrintReport(const std::string& toolDir, const std::string& target, const std
             report = std::make_unique<JsonReport>(std::cout);
         else
             report = std::make_unique<TextReport>(std::cout);
-        WriteTraceReport(*report, trace.Path(), trace.Title());
+        WriteTraceReport(*report, trace.Path(), trace.Title(), trace.ShownPath());
         FinishStandardOutput();
         return kExitDone;
     }
@@ -168,7 +169,7 @@ int PrintReport(const std::string& toolDir, const std::string& target, const std
     if (!out)
         throw CliError(kExitRefused, html + ": " + std::strerror(errno));
     HtmlReport report(out);
-    WriteTraceReport(report, trace.Path(), trace.Title());
+    WriteTraceReport(report, trace.Path(), trace.Title(), trace.ShownPath());
     out.close();
     if (!out)
         throw CliError(kExitRefused, html + ": write error");
@@ -210,7 +211,7 @@ int ListSlots(const std::string& toolDir, const std::string& vin, bool json) {
                                 {"registration", Latin1ToUtf8(r.m_Registration)}};
             list.push_back(item);
         }
-        std::cout << list.dump(2) << '\n';
+        std::cout << JsonDump(list, 2) << '\n';
     } else {
         std::cout << Column("slot", 11) << Column("date", 21) << Column("vehicle", 22)
                   << Column("VIN", 19) << Column("km", 9) << Column("memo", 24) << "path\n";

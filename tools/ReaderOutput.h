@@ -33,6 +33,8 @@ public:
 
     const std::string& Path() const { return m_Path; }   // the file to read
     const std::string& Title() const { return m_Title; } // how the report names it
+    // The file as a report shows it beside the title: "" for standard input.
+    std::string ShownPath() const { return m_Spool ? std::string() : m_Path; }
 
 private:
     std::string m_Path;

@@ -107,12 +107,12 @@ int RunReplay(const CliContext& context, const std::string& trace, bool json) {
     nlohmann::json head = {{"schema_version", kJsonSchemaVersion},
                            {"trace", Latin1ToUtf8(path.string())},
                            {"sameVersion", walk.SimulateResult() == 1}};
-    std::string text = head.dump();
+    std::string text = JsonDump(head);
     text.pop_back();
     std::cout << text << ",\"body\":[";
     bool first = true;
     while (walk.Next(step)) {
-        std::cout << (first ? "\n" : ",\n") << StepJson(step).dump();
+        std::cout << (first ? "\n" : ",\n") << JsonDump(StepJson(step));
         first = false;
     }
     std::cout << "\n]}\n";

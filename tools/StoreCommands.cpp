@@ -2,6 +2,7 @@
 // [--vin V] [--km K] [--dam D] [--force] [--dry-run]
 #include "Commands.h"
 #include "Common.h"
+#include "ReaderOutput.h"
 #include "ValueChecks.h"
 
 #include <sesmark/sesmark.h>
@@ -45,6 +46,12 @@ void RequireFile(const std::string& trace) {
 int RunVehicleGet(const CliContext& context, const std::string& trace) {
     context.AttachedToolDir();
     RequireFile(trace);
+    {
+        sesmark::TraceReader reader(trace);
+        sesmark::Entry first;
+        if (reader.Next(first))
+            RequireTrace(first, trace);
+    }
     std::string type, dam, vin, km;
     if (GetTraceInfoVehicule(trace, type, dam, vin, km) != 1)
         throw CliError(kExitRefused, trace + ": cannot be read");

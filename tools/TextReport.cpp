@@ -7,7 +7,7 @@ namespace cli {
 
 void TextReport::Begin(const std::string& title, const std::string& path) {
     m_Out << "Trace " << ShownText(title) << '\n';
-    if (path != title)
+    if (!path.empty() && path != title)
         m_Out << "file: " << ShownText(path) << '\n';
     m_Out << "\nheader\n";
 }

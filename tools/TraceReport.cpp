@@ -18,14 +18,15 @@ std::string BlockLabel(const std::string& tag) {
     return tag;
 }
 
-void WriteTraceReport(TraceReport& report, const std::string& path, const std::string& title) {
+void WriteTraceReport(TraceReport& report, const std::string& path, const std::string& title,
+                      const std::string& shownPath) {
     sesmark::TraceReader reader(path);
     sesmark::Entry entry;
     bool first = true;
     while (reader.Next(entry)) {
         if (first) {
             RequireTrace(entry, title);
-            report.Begin(title, path);
+            report.Begin(title, shownPath);
             first = false;
         }
         if (entry.kind != sesmark::EntryKind::Frame)

@@ -15,7 +15,8 @@ namespace cli {
 class TraceReport {
 public:
     virtual ~TraceReport() = default;
-    // title: how the command names the trace (a slot, a path); path: the file.
+    // title: how the command names the trace (a slot, a path); path: the file
+    // ("" when it is none the user named, as for standard input).
     virtual void Begin(const std::string& title, const std::string& path) = 0;
     // Every entry but the frames, which come with their card.
     virtual void Add(const sesmark::Entry& entry) = 0;
@@ -28,6 +29,7 @@ std::string BlockLabel(const std::string& tag);
 
 // Reads the trace at `path` in one pass into the report. A file that is no
 // trace is an error naming `name` (CliError 2); unreadable: CliError(1).
-void WriteTraceReport(TraceReport& report, const std::string& path, const std::string& title);
+void WriteTraceReport(TraceReport& report, const std::string& path, const std::string& title,
+                      const std::string& shownPath);
 
 } // namespace cli

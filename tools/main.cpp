@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     cli::AddPrintCommands(app, context);
     cli::AddStoreCommands(app, context);
     cli::AddCheckCommands(app, context);
+    cli::AddExportCommands(app, context);
     cli::AddVinEntryCommands(app, context);
     cli::AddPdvCommands(app, context);
     cli::AddToolIdCommands(app, context);

@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# End-to-end tests of the commands that read traces through the public reader
+# (print, list, check, replay, export): each group runs the built program in a
+# fresh temporary directory, as a user would.
+#   readers_test.sh SESMARK FIXTURES GROUP
+set -uo pipefail
+
+SESMARK=$1
+FIXTURES=$2
+GROUP=$3
+WORK=$(mktemp -d /tmp/sesmark-readers-XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK" || exit 1
+unset ZOLVANE_DIR SESMARK_DEBUG
+export SESMARK_FORMS=none
+export HOME="$WORK/home" XDG_DATA_HOME="$WORK/home/data"
+TOOL="$WORK/tool/"
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+run() { # run STATUS COMMAND...: output in $OUT and $ERR
+    local want=$1
+    shift
+    "$@" >"$WORK/out" 2>"$WORK/err"
+    local got=$?
+    OUT=$(cat "$WORK/out")
+    ERR=$(cat "$WORK/err")
+    [[ $got -eq $want ]] || fail "$* exited $got, not $want; stderr: $ERR"
+}
+has() { grep -qF -- "$1" "${2:-$WORK/out}" || fail "${2:-output} lacks: $1"; }
+lacks() { grep -qF -- "$1" "${2:-$WORK/out}" && fail "${2:-output} holds: $1"; }
+sm() { "$SESMARK" --tool-dir "$TOOL" "$@"; }
+raw_control() { # the file holds a raw control character (C0 but tab, line feed and carriage return; DEL; C1)
+    LC_ALL=C grep -q $'[\x01-\x08\x0b\x0c\x0e-\x1f\x7f]\|\xc2[\x80-\x9f]' "$1"
+}
+record() { # record SESSION: $TRACE is the trace written
+    run 0 sm record "$1"
+    TRACE=$(head -1 <<<"$OUT")
+}
+
+run 0 sm init
+case $GROUP in
+escapes)
+    record "$FIXTURES/control.session"
+    run 0 sm print "$TRACE"
+    raw_control "$WORK/out" && fail "print sent a raw control byte"
+    has 'VIN (50): QZKCTRL\x1b]0;x\x07AAAA1'
+    has 'context note\x1b[31m: red\x9btext\x01'
+    has 'frame 1: 7E0 02 \x1b[2J'
+    run 0 sm print "$TRACE" --json
+    raw_control "$WORK/out" && fail "print --json sent a raw control byte"
+    python3 -c 'import json,sys; d=json.load(open(sys.argv[1],encoding="utf-8")); c=[e for e in d["entries"] if e["kind"]=="context"][0]; assert c["text"]=="red\u009btext\u0001", c' "$WORK/out" ||
+        fail "print --json does not carry the context text: $OUT"
+    run 0 sm print "$TRACE" --html -
+    raw_control "$WORK/out" && fail "print --html sent a raw control byte"
+    has 'red\x9btext\x01'
+    run 0 sm replay "$TRACE"
+    raw_control "$WORK/out" && fail "replay sent a raw control byte"
+    has 'VIN (50): QZKCTRL\x1b]0;x\x07AAAA1'
+    run 0 sm export "$TRACE" --format csv
+    raw_control "$WORK/out" && fail "export --format csv sent a raw control byte"
+    # Control characters make the trace ill-formed XML; the library still reads it.
+    run 2 sm check "$TRACE"
+    has "control characters that XML does not allow (the first one \\x1b)"
+    lacks "do not load"
+    ;;
+exit_codes)
+    record "$FIXTURES/short.session"
+    for cmd in "print" "print --json" "print --html -" "replay" "vehicle get"; do
+        # shellcheck disable=SC2086
+        run 2 sm $cmd /etc/passwd
+        has "/etc/passwd: not a trace" "$WORK/err"
+    done
+    run 2 sm export /etc/passwd "$TRACE"
+    has "/etc/passwd: not a trace" "$WORK/err"
+    has '"record":"card"'
+    run 1 sm print "$WORK/none.xml"
+    run 1 sm export "$WORK/none.xml"
+    if [[ -w /dev/full ]]; then
+        sm print "$TRACE" >/dev/full 2>"$WORK/err"
+        [[ $? -eq 1 ]] || fail "print to a full device did not exit 1"
+        has "write error on standard output" "$WORK/err"
+        sm export "$TRACE" >/dev/full 2>"$WORK/err"
+        [[ $? -eq 1 ]] || fail "export to a full device did not exit 1"
+    fi
+    # A reader that goes away is no error to report.
+    sm print "$TRACE" 2>"$WORK/err" | head -c 10 >/dev/null
+    [[ -s "$WORK/err" ]] && fail "a closed pipe was reported: $(cat "$WORK/err")"
+    ;;
+stdin)
+    record "$FIXTURES/short.session"
+    run 0 sm print "$TRACE"
+    tail -n +3 "$WORK/out" >file.txt
+    run 0 sm print - <"$TRACE"
+    has "Trace standard input"
+    tail -n +3 "$WORK/out" | diff - file.txt >/dev/null || fail "print - differs from print FILE"
+    run 0 sm check - <"$TRACE"
+    has "standard input: ok"
+    run 2 sm print - </etc/passwd
+    has "standard input: not a trace" "$WORK/err"
+    ;;
+list)
+    printf 'NewTrace\nStore\t2\t11\tDEBUT\nStore\t3\t50\tQZLIST0000000001\nStore\t2\t11\tFIN\nCopyTrToMemo\t0\t\t\t\t1\nEndTrace\t1\n' >zero.session
+    record zero.session
+    # The date shown is the trace's own, not the file's.
+    touch -d '2001-02-03 04:05:06' "$TRACE" "$TOOL/memo/traceta.xml"
+    run 0 sm list
+    has "memo 0"
+    has "$TOOL""memo/traceta.xml"
+    has "$TRACE"
+    lacks "03/02/2001"
+    grep -q "^history 1 .*/$(date +%Y) " <<<"$OUT" || fail "list date of history 1: $OUT"
+    run 0 sm list --vin qzlist
+    has "history 1"
+    run 0 sm list --json --vin QZL
+    python3 -c 'import json,sys; l=json.load(sys.stdin); assert [r["slot"] for r in l if r["kind"]=="memo"]==[0], l; assert all(r["date_iso"] for r in l), l' <<<"$OUT" ||
+        fail "list --json: $OUT"
+    run 1 sm list --vin QZNONE
+    run 0 sm print 0
+    has "VIN (50): QZLIST0000000001"
+    run 0 sm memo delete 0
+    [[ -e "$TOOL/memo/traceta.xml" ]] && fail "memo delete 0 left traceta.xml"
+    run 1 sm memo delete 0
+    ;;
+export)
+    record "$FIXTURES/short.session"
+    first=$TRACE
+    record "$FIXTURES/control.session"
+    mkdir -p nested/deeper
+    cp "$first" nested/deeper/copy.xml
+    printf 'not a trace\n' >nested/notes.xml
+    # A directory named twice and a file inside it: each trace once.
+    run 0 sm export "$TOOL/hist" "$first" "$TOOL/hist/"
+    python3 - "$WORK/out" "$first" <<'PY' || fail "export jsonl: $OUT"
+import json, sys, collections
+records = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
+assert all(r["schema_version"] == 1 for r in records)
+headers = collections.Counter(r["path"] for r in records if r["record"] == "header")
+assert len(headers) == 2 and set(headers.values()) == {1}, headers
+card = [r for r in records if r["record"] == "card" and r["path"] == sys.argv[2]][0]
+assert card["parameters"] == {"KM": "4242"} and card["numbers"] == {"KM": 51}, card
+assert card["type"] == 12 and card["label"] == "mileage entry" and card["command"] == 7, card
+frames = [r for r in records if r["record"] == "frame"]
+assert len(frames) == 1 and frames[0]["vin"].startswith("QZKCTRL"), frames
+assert any(r["record"] == "context" and r["name"].startswith("note") for r in records)
+PY
+    run 0 sm export nested
+    [[ -z "$OUT" ]] || fail "export of a directory without traces wrote: $OUT"
+    run 0 sm export nested --recursive --format csv
+    has "skipped, not a trace" "$WORK/err"
+    python3 - "$WORK/out" <<'PY' || fail "export csv: $OUT"
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], encoding="utf-8", newline="")))
+assert rows[0][:3] == ["path", "vin", "record"], rows[0]
+kinds = {r[2] for r in rows[1:]}
+assert {"header", "card", "parameter"} <= kinds, kinds
+assert all(r[0].endswith("copy.xml") for r in rows[1:]), rows
+PY
+    ;;
+check_large)
+    # A trace the library writes, past the sizes that used to trip libxml2.
+    python3 - >large.session <<'PY'
+frame = "7E8 " + " ".join("%02X" % (i % 256) for i in range(680))
+print("NewTrace")
+print("Store\t1\t12\tDEBUT")
+for i in range(2400):
+    for _ in range(10):
+        print("Store\t3\t100\t" + frame)
+    print("Store\t2\t102\tDEBUT")
+    print("Store\t3\t18\tP%04d" % i)
+    print("Store\t2\t102\tFIN")
+print("Store\t1\t12\tFIN")
+print("EndTrace\t1")
+PY
+    record large.session
+    size=$(stat -c %s "$TRACE")
+    [[ $size -gt 50000000 ]] || fail "the large trace is only $size bytes"
+    run 0 sm check "$TRACE"
+    has ": ok"
+    ;;
+*)
+    echo "unknown group $GROUP" >&2
+    exit 2
+    ;;
+esac
+[[ $failures -eq 0 ]] || exit 1

@@ -1,0 +1,384 @@
+// sesmark export PATH... [--recursive] [--format jsonl|csv]: every trace
+// under the paths as records (trace header, card with its parameters by tag,
+// context, frame, problem), each with the trace's path and VIN, written while
+// the traces are read: memory stays flat whatever their number and size.
+#include "Commands.h"
+#include "Common.h"
+#include "EntryJson.h"
+#include "ReaderOutput.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace cli {
+
+namespace {
+
+// Entries kept back until the header is whole (the VIN comes with its last
+// block); past this many the header record goes out as it stands.
+constexpr std::size_t kMaxHeld = 64;
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+// The record writer of one format.
+class RecordSink {
+public:
+    virtual ~RecordSink() = default;
+    virtual void Begin() {}
+    virtual void Header(const std::string& path, const std::string& vin,
+                        const std::vector<sesmark::HeaderBlock>& blocks) = 0;
+    virtual void Entry(const std::string& path, const std::string& vin,
+                       const sesmark::Entry& entry) = 0;
+};
+
+class JsonLinesSink : public RecordSink {
+public:
+    void Header(const std::string& path, const std::string& vin,
+                const std::vector<sesmark::HeaderBlock>& blocks) override {
+        nlohmann::json record = Base("header", path, vin);
+        nlohmann::json list = nlohmann::json::array();
+        for (const sesmark::HeaderBlock& block : blocks)
+            list.push_back(BlockJson(block));
+        record["blocks"] = list;
+        Write(record);
+    }
+    void Entry(const std::string& path, const std::string& vin, const sesmark::Entry& e) override {
+        using sesmark::EntryKind;
+        nlohmann::json record;
+        switch (e.kind) {
+        case EntryKind::Card: {
+            record = Base("card", path, vin);
+            record.update(CardJson(e.card, e.command, false));
+            nlohmann::json byTag = nlohmann::json::object();
+            nlohmann::json numbers = nlohmann::json::object();
+            for (const sesmark::Parameter& p : e.card.parameters) {
+                const std::string tag = Latin1ToUtf8(p.tag);
+                const std::string value = Latin1ToUtf8(p.value);
+                if (p.list || byTag.contains(tag)) {
+                    if (!byTag.contains(tag))
+                        byTag[tag] = nlohmann::json::array();
+                    else if (!byTag[tag].is_array())
+                        byTag[tag] = nlohmann::json::array({byTag[tag]});
+                    byTag[tag].push_back(value);
+                } else {
+                    byTag[tag] = value;
+                }
+                if (p.number >= 0)
+                    numbers[tag] = p.number;
+            }
+            record["parameters"] = byTag;
+            record["numbers"] = numbers;
+            break;
+        }
+        case EntryKind::Frame:
+            record = Base("frame", path, vin);
+            record["command"] = e.command;
+            record["card_offset"] = e.offset;
+            record["index"] = e.frameIndex;
+            record["frame"] = Latin1ToUtf8(e.frame);
+            break;
+        case EntryKind::Context:
+            record = Base("context", path, vin);
+            record.update(ContextJson(e.context, e.command));
+            break;
+        case EntryKind::Problem:
+            record = Base("problem", path, vin);
+            record.update(ProblemJson(e.problem));
+            break;
+        default:
+            return;
+        }
+        Write(record);
+    }
+
+private:
+    static nlohmann::json Base(const char* kind, const std::string& path, const std::string& vin) {
+        return {{"schema_version", kJsonSchemaVersion},
+                {"record", kind},
+                {"path", Latin1ToUtf8(path)},
+                {"vin", Latin1ToUtf8(vin)}};
+    }
+    static void Write(const nlohmann::json& record) { std::cout << JsonDump(record) << '\n'; }
+};
+
+class CsvSink : public RecordSink {
+public:
+    void Begin() override {
+        std::cout << "path,vin,record,command,card_type,card_label,offset,line,date_hour,"
+                     "date_hour_iso,name,number,value\r\n";
+    }
+    void Header(const std::string& path, const std::string& vin,
+                const std::vector<sesmark::HeaderBlock>& blocks) override {
+        for (const sesmark::HeaderBlock& block : blocks)
+            for (const sesmark::Attribute& a : block.attributes) {
+                const std::string value = TrimRight(a.value);
+                Row(path, vin, "header", "", "", "", std::to_string(block.offset),
+                    std::to_string(block.line), a.name == "DATE_HOUR" ? value : "",
+                    a.name == "DATE_HOUR" ? IsoDateTime(value) : "", block.tag + "." + a.name, "",
+                    value);
+            }
+    }
+    void Entry(const std::string& path, const std::string& vin, const sesmark::Entry& e) override {
+        using sesmark::EntryKind;
+        const std::string command = std::to_string(e.command);
+        switch (e.kind) {
+        case EntryKind::Card: {
+            const sesmark::Card& c = e.card;
+            const sesmark::CardClass* cls = sesmark::FindCardClass(c.type);
+            const std::string type = std::to_string(c.type);
+            const std::string label = cls != nullptr ? cls->label : "";
+            const std::string offset = std::to_string(c.offset), line = std::to_string(c.line);
+            std::string status;
+            for (const std::string& s : c.status)
+                status += (status.empty() ? "" : "|") + s;
+            Row(path, vin, "card", command, type, label, offset, line, c.dateHour,
+                IsoDateTime(c.dateHour), cls != nullptr ? cls->className : "", "", status);
+            for (const sesmark::Parameter& p : c.parameters)
+                Row(path, vin, "parameter", command, type, label, offset, line, "", "", p.tag,
+                    p.number >= 0 ? std::to_string(p.number) : "", p.value);
+            break;
+        }
+        case EntryKind::Frame:
+            Row(path, vin, "frame", command, "", "", std::to_string(e.offset), "", "", "",
+                "COMTRAME", std::to_string(e.frameIndex), e.frame);
+            break;
+        case EntryKind::Context:
+            Row(path, vin, "context", command, "", "", std::to_string(e.context.offset),
+                std::to_string(e.context.line), "", "", e.context.name, "", e.context.text);
+            break;
+        case EntryKind::Problem:
+            Row(path, vin, "problem", command, "", "", std::to_string(e.problem.offset),
+                std::to_string(e.problem.line), "", "", sesmark::ProblemKindName(e.problem.kind),
+                "", e.problem.message);
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    // Texts of the trace: UTF-8 with control characters shown as \xNN.
+    static void Row(const std::string& path, const std::string& vin, const char* record,
+                    const std::string& command, const std::string& type, const std::string& label,
+                    const std::string& offset, const std::string& line, const std::string& dateHour,
+                    const std::string& iso, const std::string& name, const std::string& number,
+                    const std::string& value) {
+        std::cout << CsvField(ShownText(path)) << ',' << CsvField(ShownText(vin)) << ',' << record
+                  << ',' << command << ',' << type << ',' << CsvField(label) << ',' << offset << ','
+                  << line << ',' << CsvField(ShownText(dateHour)) << ',' << iso << ','
+                  << CsvField(ShownText(name)) << ',' << number << ',' << CsvField(ShownText(value))
+                  << "\r\n";
+    }
+};
+
+// Progress on standard error, when it is a terminal.
+class Progress {
+public:
+    Progress() : m_Shown(::isatty(STDERR_FILENO) == 1) {}
+    void Update(std::uint64_t traces, std::uint64_t bytes, bool force) {
+        if (!m_Shown)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!force && now - m_Last < std::chrono::milliseconds(200))
+            return;
+        m_Last = now;
+        std::cerr << "\rexport: " << traces << (traces == 1 ? " trace, " : " traces, ")
+                  << bytes / (1024 * 1024) << " MiB read" << std::flush;
+    }
+    void Done() {
+        if (m_Shown)
+            std::cerr << '\n';
+    }
+
+private:
+    bool m_Shown;
+    std::chrono::steady_clock::time_point m_Last{};
+};
+
+class Exporter {
+public:
+    explicit Exporter(RecordSink& sink) : m_Sink(sink) {}
+
+    // A path named on the command line: a file that is no trace is an error.
+    void Named(const std::string& path, bool recursive) {
+        std::error_code ec;
+        const fs::file_status status = fs::status(path, ec);
+        if (ec || !fs::exists(status)) {
+            std::cerr << "sesmark: " << path << ": no such file or directory\n";
+            m_Status = std::max(m_Status, static_cast<int>(kExitRefused));
+            return;
+        }
+        if (fs::is_directory(status))
+            Directory(path, recursive);
+        else
+            File(fs::path(path).lexically_normal().string(), true);
+    }
+
+    int Finish() {
+        m_Progress.Update(m_Traces, m_Bytes, true);
+        m_Progress.Done();
+        return m_Status;
+    }
+
+private:
+    // The trace files of a directory in name order, and, when recursive, its
+    // directories in turn (symbolic links to directories are not followed).
+    void Directory(const fs::path& dir, bool recursive) {
+        std::vector<fs::path> files, dirs;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(dir, ec)) {
+            std::error_code kind;
+            if (entry.is_symlink(kind) && entry.is_directory(kind))
+                continue;
+            if (entry.is_directory(kind))
+                dirs.push_back(entry.path());
+            else if (entry.is_regular_file(kind) && entry.path().extension() == ".xml")
+                files.push_back(entry.path());
+        }
+        if (ec) {
+            std::cerr << "sesmark: " << dir.string() << ": " << ec.message() << '\n';
+            m_Status = std::max(m_Status, static_cast<int>(kExitRefused));
+        }
+        std::sort(files.begin(), files.end());
+        std::sort(dirs.begin(), dirs.end());
+        for (const fs::path& file : files)
+            File(file.lexically_normal().string(), false);
+        if (recursive)
+            for (const fs::path& sub : dirs)
+                Directory(sub, true);
+    }
+
+    // Each file once, however it was reached.
+    bool FirstTime(const std::string& path) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0)
+            return true;
+        return m_Seen.insert({info.st_dev, info.st_ino}).second;
+    }
+
+    void File(const std::string& path, bool named) {
+        if (!FirstTime(path))
+            return;
+        sesmark::TraceReader reader(path);
+        sesmark::Entry e;
+        std::vector<sesmark::HeaderBlock> blocks;
+        std::vector<sesmark::Entry> held;
+        std::string vin;
+        bool headerDone = false, first = true;
+        auto flushHeader = [&] {
+            m_Sink.Header(path, vin, blocks);
+            for (const sesmark::Entry& h : held)
+                m_Sink.Entry(path, vin, h);
+            held.clear();
+            blocks.clear();
+            headerDone = true;
+        };
+        while (reader.Next(e)) {
+            if (first) {
+                first = false;
+                if (e.kind == sesmark::EntryKind::Problem &&
+                    (e.problem.kind == sesmark::ProblemKind::NotATrace ||
+                     e.problem.kind == sesmark::ProblemKind::Unreadable)) {
+                    if (named) {
+                        std::cerr << "sesmark: " << path << ": "
+                                  << (e.problem.kind == sesmark::ProblemKind::NotATrace
+                                          ? "not a trace (" + e.problem.message + ")"
+                                          : e.problem.message)
+                                  << '\n';
+                        m_Status = std::max(
+                            m_Status,
+                            static_cast<int>(e.problem.kind == sesmark::ProblemKind::NotATrace
+                                                 ? kExitBadInput
+                                                 : kExitRefused));
+                    } else {
+                        std::cerr << "sesmark: " << path << ": skipped, not a trace\n";
+                    }
+                    return;
+                }
+                ++m_Traces;
+            }
+            if (!headerDone) {
+                if (e.kind == sesmark::EntryKind::HeaderBlock) {
+                    if (e.block.tag == "VEHICLE") {
+                        const std::string* value = e.block.Find("VIN");
+                        vin = value != nullptr ? TrimRight(*value) : std::string();
+                    }
+                    blocks.push_back(e.block);
+                    continue;
+                }
+                if (e.kind == sesmark::EntryKind::Problem && held.size() < kMaxHeld) {
+                    held.push_back(e);
+                    continue;
+                }
+                flushHeader();
+            }
+            m_Sink.Entry(path, vin, e);
+            m_Progress.Update(m_Traces, m_Bytes + reader.Offset(), false);
+        }
+        if (!headerDone && !first)
+            flushHeader();
+        m_Bytes += reader.Offset();
+        m_Progress.Update(m_Traces, m_Bytes, false);
+    }
+
+    RecordSink& m_Sink;
+    Progress m_Progress;
+    std::set<std::pair<dev_t, ino_t>> m_Seen;
+    std::uint64_t m_Traces = 0, m_Bytes = 0;
+    int m_Status = kExitDone;
+};
+
+int RunExport(const std::vector<std::string>& paths, bool recursive, const std::string& format) {
+    JsonLinesSink jsonl;
+    CsvSink csv;
+    RecordSink& sink = format == "csv" ? static_cast<RecordSink&>(csv) : jsonl;
+    sink.Begin();
+    Exporter exporter(sink);
+    for (const std::string& path : paths)
+        exporter.Named(path, recursive);
+    const int status = exporter.Finish();
+    FinishStandardOutput();
+    return status;
+}
+
+} // namespace
+
+void AddExportCommands(CLI::App& app, CliContext& context) {
+    auto* command = app.add_subcommand(
+        "export", "write every trace under the paths as records (JSON Lines or CSV) for other "
+                  "tools; docs/json-formats.md");
+    auto paths = std::make_shared<std::vector<std::string>>();
+    auto recursive = std::make_shared<bool>(false);
+    auto format = std::make_shared<std::string>("jsonl");
+    command->add_option("PATH", *paths, "trace files, or directories of traces (*.xml)")
+        ->required();
+    command->add_flag("--recursive,-r", *recursive, "also the directories below each directory");
+    command->add_option("--format", *format, "jsonl (default) or csv")
+        ->check(CLI::IsMember({"jsonl", "csv"}));
+    command->callback([&context, paths, recursive, format] {
+        context.m_Action = [paths, recursive, format] {
+            return RunExport(*paths, *recursive, *format);
+        };
+    });
+}
+
+} // namespace cli
