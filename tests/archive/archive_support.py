@@ -66,9 +66,14 @@ def pg(tmp_path_factory):
 class Archive:
     """One archive under test: its --db target and direct SQL on it."""
 
-    def __init__(self, kind, target):
+    def __init__(self, kind, target, fresh):
         self.kind = kind
         self.target = target
+        self._fresh = fresh
+
+    def fresh(self):
+        """Another, empty archive of the same kind."""
+        return Archive(self.kind, self._fresh(), self._fresh)
 
     def sm(self, *args, **kw):
         return sm("archive", "--db", self.target, *args, **kw)
@@ -86,9 +91,12 @@ class Archive:
 @pytest.fixture(params=["sqlite", "postgres"])
 def archive(request, tmp_path):
     if request.param == "sqlite":
-        return Archive("sqlite", str(tmp_path / "archive.sqlite"))
+        files = iter(range(1000))
+        def fresh():
+            return str(tmp_path / "archive{}.sqlite".format(next(files)))
+        return Archive("sqlite", fresh(), fresh)
     server = request.getfixturevalue("pg")
-    return Archive("postgres", server.new_database())
+    return Archive("postgres", server.new_database(), server.new_database)
 
 
 def copy_corpus(corpus, destination):
