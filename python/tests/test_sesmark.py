@@ -11,7 +11,7 @@ import sys
 import pytest
 
 import sesmark
-from archive_support import SOURCE, sm  # tests/archive
+from archive_support import SOURCE, child_env, sm  # tests/archive
 
 pandas = pytest.importorskip("pandas")
 
@@ -136,17 +136,18 @@ def test_pip_install_against_an_installed_library(tmp_path, corpus):
         pytest.skip("SESMARK_BUILD_DIR not set (ctest sets it)")
     prefix = tmp_path / "prefix"
     subprocess.run(["cmake", "--install", build, "--prefix", str(prefix)], check=True,
-                   stdout=subprocess.DEVNULL)
+                   stdout=subprocess.DEVNULL, env=child_env())
     source = tmp_path / "python"  # pip builds in the tree: a copy keeps the sources clean
     shutil.copytree(os.path.join(SOURCE, "python"), source,
                     ignore=shutil.ignore_patterns("tests", "__pycache__"))
     venv = tmp_path / "venv"
     subprocess.run(["/usr/bin/python3", "-m", "venv", "--system-site-packages", str(venv)],
-                   check=True)
+                   check=True, env=child_env())
     python = str(venv / "bin" / "python")
     subprocess.run([python, "-m", "pip", "install", "-q", "--no-index", "--no-build-isolation",
-                    str(source)], check=True)
+                    str(source)], check=True, env=child_env())
     libdir = next(p for p in prefix.glob("lib*/pkgconfig"))
+    # (A sanitised library needs the preload in this Python too: it is kept.)
     env = {k: v for k, v in os.environ.items() if k not in ("SESMARK_LIBRARY", "PYTHONPATH")}
     env["PKG_CONFIG_PATH"] = str(libdir)
     directory, manifest = corpus

@@ -20,9 +20,17 @@ CORPUS = os.environ.get("SESMARK_CORPUS", "sesmark_trace_corpus")
 SOURCE = os.environ.get("SESMARK_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 
 
+def child_env(**extra):
+    """The environment of the programs the tests run: without a preload meant
+    for the test's own Python (a sanitised library's runtimes)."""
+    env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+    env.update(extra)
+    return env
+
+
 def sm(*args, check=None, **kw):
     """Runs the sesmark command; `check` is the exit status it must end with."""
-    env = dict(os.environ, SESMARK_FORMS="none")
+    env = child_env(SESMARK_FORMS="none")
     env.pop("ZOLVANE_DIR", None)
     result = subprocess.run([SESMARK] + [str(a) for a in args], stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, env=env, **kw)
@@ -35,7 +43,7 @@ def sm(*args, check=None, **kw):
 
 def make_corpus(directory, count, seed, small=True):
     args = [CORPUS, str(directory), str(count), str(seed)] + (["--small"] if small else [])
-    subprocess.run(args, check=True)
+    subprocess.run(args, check=True, env=child_env())
     with open(os.path.join(directory, "manifest.jsonl"), encoding="utf-8") as f:
         return [json.loads(line) for line in f]
 

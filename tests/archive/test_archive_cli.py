@@ -14,7 +14,7 @@ import time
 
 import pytest
 
-from archive_support import SESMARK, SOURCE, copy_corpus, make_corpus, sm
+from archive_support import SESMARK, SOURCE, child_env, copy_corpus, make_corpus, sm
 
 
 def stats(archive, *args):
@@ -223,7 +223,7 @@ def test_remove_and_prune(archive, corpus, tmp_path):
 
 def test_two_adds_at_once_both_finish(archive, corpus, tmp_path):
     directory, manifest = corpus
-    env = dict(os.environ)
+    env = child_env()
     # Overlapping halves: 25 files each, 10 in common.
     names = [m["file"] for m in manifest]
     first = [str(directory / n) for n in names[:25]]
@@ -272,7 +272,7 @@ def test_kill_during_add_leaves_whole_traces(archive, tmp_path_factory):
         delay = rng.uniform(0.0, 0.03)
         p = subprocess.Popen([SESMARK, "archive", "--db", target.target, "add", "--jobs",
                               str(rng.choice([1, 3])), directory],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=child_env())
         while p.poll() is None and target.rows("SELECT count(*) FROM traces")[0][0] < wanted:
             time.sleep(0.002)
         time.sleep(delay)
