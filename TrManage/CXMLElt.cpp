@@ -87,22 +87,15 @@ std::string CXMLElt::ReadTagName() {
         return name;
     }
     name.push_back(static_cast<char>(c));
-    while ((c = m_Source->Get()) != kEnd) {
-        if (IsBlank(c) || c == '>') {
-            m_Source->Back(1);
-            break;
-        }
-        name.push_back(static_cast<char>(c));
-    }
+    m_Source->AppendUntilBlankOr('>', name); // the terminator stays in the stream
     return name;
 }
 
 // Up to a blank, ">" or the end; the terminator is consumed.
 std::string CXMLElt::ReadWord() {
     std::string word;
-    int c;
-    while ((c = m_Source->Get()) != kEnd && !IsBlank(c) && c != '>')
-        word.push_back(static_cast<char>(c));
+    if (m_Source->AppendUntilBlankOr('>', word))
+        m_Source->Get(); // the terminator
     return word;
 }
 

@@ -30,7 +30,9 @@ constexpr std::size_t kLineBuffer = 64 * 1024;
 
 // Lines of byte offsets, counted on a stream of its own so that the reading
 // stream's steps back and forth never count twice. Offsets are asked for in
-// increasing order; an earlier one starts the count again from the top.
+// increasing order; an earlier one starts the count again from the top. The
+// file is read in blocks of kLineBuffer bytes, whatever the offsets asked for:
+// one read for many elements, not one for each.
 class LineCounter {
 public:
     explicit LineCounter(const std::string& path) : m_Path(path) {}
@@ -44,16 +46,23 @@ public:
             return 0;
         if (!m_Buffer)
             m_Buffer = std::make_unique<char[]>(kLineBuffer);
-        m_Stream.Seek(static_cast<long>(m_Offset));
         while (m_Offset < offset) {
-            const std::size_t want =
-                static_cast<std::size_t>(std::min<std::uint64_t>(offset - m_Offset, kLineBuffer));
-            const std::size_t got = m_Stream.Read(m_Buffer.get(), want);
-            if (got == 0)
-                break;
-            m_Line +=
-                static_cast<std::uint64_t>(std::count(m_Buffer.get(), m_Buffer.get() + got, '\n'));
-            m_Offset += got;
+            if (m_Offset < m_BufferStart || m_Offset >= m_BufferStart + m_BufferLength) {
+                m_Stream.Seek(static_cast<long>(m_Offset));
+                m_BufferStart = m_Offset;
+                m_BufferLength = m_Stream.Read(m_Buffer.get(), kLineBuffer);
+                if (m_BufferLength == 0)
+                    break;
+            }
+            const char* from = m_Buffer.get() + (m_Offset - m_BufferStart);
+            const std::uint64_t upTo = std::min(offset, m_BufferStart + m_BufferLength);
+            const char* to = from + (upTo - m_Offset);
+            // Lines are long (a frame is one): a block search finds each end.
+            for (const char* p = from; (p = static_cast<const char*>(std::memchr(
+                                            p, '\n', static_cast<std::size_t>(to - p))));
+                 ++p)
+                ++m_Line;
+            m_Offset = upTo;
         }
         return m_Line;
     }
@@ -62,6 +71,8 @@ private:
     std::string m_Path;
     TraceStream m_Stream;
     std::unique_ptr<char[]> m_Buffer;
+    std::uint64_t m_BufferStart = 0;  // file offset of the buffer's first byte
+    std::uint64_t m_BufferLength = 0; // bytes held
     std::uint64_t m_Offset = 0;
     std::uint64_t m_Line = 1;
 };

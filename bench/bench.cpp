@@ -4,7 +4,8 @@
 // the other, round after round; the ratio quoted is the median of the
 // per-pair ratios, with their range.
 //
-//   sesmark_bench [--cards N] [--read-mb M] [--big-mb B] [--rounds R]
+//   sesmark_bench [--cards N] [--read-mb M] [--big-mb B] [--rounds R] [--cli PROGRAM]
+//                                      (--cli: the sesmark command, for its rows)
 //   sesmark_bench read READER PATH     (child mode: one reader, one file)
 //   sesmark_bench session DIR CARDS    (a small full session, replay and print,
 //                                       used by scripts/valgrind.sh)
@@ -320,13 +321,22 @@ long Spawn(const std::vector<std::string>& args, std::string* output) {
     std::string text;
     char buf[4096];
     for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
-        text.append(buf, static_cast<std::size_t>(n));
+        if (output)
+            text.append(buf, static_cast<std::size_t>(n));
     ::close(out[0]);
     int status = 0;
     struct rusage usage {};
     ::wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(args[0] + " " + (args.size() > 1 ? args[1] : "") + " failed");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::string command;
+        for (const std::string& a : args)
+            command += (command.empty() ? "" : " ") + a;
+        throw std::runtime_error(command + " failed (" +
+                                 (WIFEXITED(status)
+                                      ? "exit " + std::to_string(WEXITSTATUS(status))
+                                      : "signal " + std::to_string(WTERMSIG(status))) +
+                                 ")");
+    }
     if (output)
         *output = text;
     return usage.ru_maxrss;
@@ -376,6 +386,7 @@ int ReadMode(const std::string& reader, const std::string& target) {
         {"pugixml", ReadWithPugixml},
         {"pugixml-inplace", ReadWithPugixmlInPlace},
         {"memchr", ReadWithMemchr},
+        {"reader", ReadWithTraceReader},
         {"hostview", HostView},
     };
     for (const auto& [name, read] : kReaders) {
@@ -432,6 +443,7 @@ struct Options {
     long readBytes = 50000000;
     long bigBytes = 100000000;
     int rounds = kDefaultRounds;
+    std::string cli; // the command-line program, for the command rows
 };
 
 // Child mode: recording, memorising and refresh in the tool directory `tool`.
@@ -579,7 +591,83 @@ constexpr Peer kPeers[] = {
     {"expat", "expat, element and character-data handlers", 2.0},
     {"libxml2-reader", "libxml2 xmlTextReader", 0},
     {"pugixml", "pugixml load_file defaults", 0},
+    {"memchr", "a plain memchr pass for '<' (the bound the page cache and memory set)", 0},
 };
+
+// The library's two ways of reading, each paired with every peer.
+struct OurReader {
+    const char* name;
+    const char* label;
+};
+constexpr OurReader kOurReaders[] = {
+    {"reader", "reader interface (TraceReader)"},
+    {"host", "host interface (Print, GetInfoDiag, Play of every row)"},
+};
+
+// Speed pairs: the peer's time over ours, pair by pair.
+Pairs SpeedPairs(const Pairs& times) {
+    Pairs speed;
+    for (std::size_t i = 0; i < times.ours.size(); ++i)
+        speed.Add(times.theirs[i], times.ours[i]);
+    return speed;
+}
+
+std::string MiB(long kib) {
+    return Fixed(static_cast<double>(kib) / 1024, 1);
+}
+
+// The command-line readers, each run on the large trace (stdout read and
+// thrown away by the driver) and paired with a pass of the reader interface
+// over the same file; both timed as whole processes.
+void MeasureCommands(const std::string& self, const Options& o, const std::string& tool,
+                     const std::string& big, std::vector<Row>& rows) {
+    const std::string html = tool + "print.html";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> commands = {
+        {"print", {o.cli, "--tool-dir", tool, "print", big}},
+        {"print --html", {o.cli, "--tool-dir", tool, "print", big, "--html", html}},
+        {"replay --json", {o.cli, "--tool-dir", tool, "replay", big, "--json"}},
+        {"export", {o.cli, "--tool-dir", tool, "export", big}},
+        {"check", {o.cli, "--tool-dir", tool, "check", big}},
+    };
+    const double bigMB = static_cast<double>(FileSize(big)) / 1e6;
+    const std::vector<std::string> pass = {self, "read", "reader", big};
+    std::string subcommands;
+    Spawn({o.cli, "--help"}, &subcommands);
+    for (const auto& [label, args] : commands) {
+        // A command the program does not have (its help lists the commands)
+        // is said so, not timed.
+        if (subcommands.find("\n  " + args[3] + " ") == std::string::npos) {
+            rows.push_back(
+                {"Command " + label + " on " + Fixed(bigMB, 0) + " MB", "not built", "", "", ""});
+            continue;
+        }
+        Pairs times;
+        long rss = 0;
+        try {
+            Spawn(args, nullptr); // warm
+            for (int round = 0; round < o.rounds; ++round) {
+                const auto t0 = Clock::now();
+                rss = std::max(rss, Spawn(args, nullptr));
+                const auto t1 = Clock::now();
+                Spawn(pass, nullptr);
+                times.Add(Seconds(t0, t1), Seconds(t1, Clock::now()));
+            }
+        } catch (const std::runtime_error& e) {
+            // A command that fails on the large trace is a finding of the run:
+            // its row says so, and the rest of the run goes on.
+            rows.push_back({"Command " + label + " on " + Fixed(bigMB, 0) + " MB", "FAILED", "", "",
+                            e.what()});
+            continue;
+        }
+        rows.push_back({"Command " + label + " on " + Fixed(bigMB, 0) +
+                            " MB vs a reader-interface pass, whole processes (s)",
+                        Fixed(Median(times.ours), 3), Fixed(Median(times.theirs), 3),
+                        times.RatioText(), std::string("<= 2x: ") + Verdict(times.Ratio() <= 2.0)});
+        rows.push_back({"Command " + label + ": peak resident memory (MiB)", MiB(rss), "", "",
+                        std::string("< 32 MiB: ") + Verdict(rss < 32 * 1024)});
+    }
+    std::filesystem::remove(html);
+}
 
 int BenchMode(const std::string& self, const Options& o) {
     char pattern[] = "/tmp/sesmark-bench-XXXXXX";
@@ -603,85 +691,105 @@ int BenchMode(const std::string& self, const Options& o) {
     // ---- Reading ---------------------------------------------------------------
     const std::string tool = root + "tool/";
     const std::string memo = tool + "memo/traceS1.xml";
+    // The refresh session's trace: the first session and every round's came
+    // before it.
+    const std::string big = tool + "hist/trace" + std::to_string(o.rounds + 2) + ".xml";
     const double readMB = static_cast<double>(FileSize(memo)) / 1e6;
-    // Every reader starts from a warm page cache (one untimed run of each).
-    // Each round runs, for every peer, the library's reader and then the peer.
-    const ReaderRun hostView = RunReader(self, "hostview", memo);
-    std::uint64_t content = RunReader(self, "memchr", memo).checksum;
-    content = RunReader(self, kPeers[0].name, memo).checksum;
-    RunReader(self, "host", tool);
-    std::vector<Pairs> vsPeer(std::size(kPeers));
-    std::vector<long> peerRss(std::size(kPeers));
-    Pairs vsMemchr;
-    long hostRss = 0, memchrRss = 0;
-    std::vector<double> hostSeconds;
+    // What each of ours must give: the whole content (the peers' common sum,
+    // from the first peer) and the host interface's view of it. Every reader
+    // also runs once untimed, so that all start from a warm page cache.
+    const std::uint64_t hostView = RunReader(self, "hostview", memo).checksum;
+    const std::uint64_t content = RunReader(self, kPeers[0].name, memo).checksum;
+    for (const Peer& p : kPeers)
+        RunReader(self, p.name, memo);
+    const auto Target = [&](const OurReader& r) {
+        return r.name == std::string("host") ? tool : memo;
+    };
+    const auto Expected = [&](const OurReader& r) {
+        return r.name == std::string("host") ? hostView : content;
+    };
+    // Each round, for every peer: one of ours, the peer, the other of ours;
+    // the peer's run pairs with both.
+    constexpr std::size_t kOurs = std::size(kOurReaders), kTheirs = std::size(kPeers);
+    Pairs times[kOurs][kTheirs];
+    long ourRss[kOurs] = {}, peerRss[kTheirs] = {};
+    std::vector<double> ourSeconds[kOurs];
     for (int round = 0; round < o.rounds; ++round) {
-        for (std::size_t p = 0; p <= std::size(kPeers); ++p) {
-            const ReaderRun ours = RunReader(self, "host", tool);
-            if (ours.checksum != hostView.checksum)
-                throw std::runtime_error("the host interface's reading disagrees with the file's "
-                                         "content (checksum " +
-                                         std::to_string(ours.checksum) + ", expected " +
-                                         std::to_string(hostView.checksum) + ")");
-            hostRss = std::max(hostRss, ours.maxRssKiB);
-            hostSeconds.push_back(ours.seconds);
-            if (p == std::size(kPeers)) {
-                const ReaderRun plain = RunReader(self, "memchr", memo);
-                memchrRss = std::max(memchrRss, plain.maxRssKiB);
-                vsMemchr.Add(ours.seconds, plain.seconds);
-                continue;
+        for (std::size_t p = 0; p < kTheirs; ++p) {
+            ReaderRun runs[kOurs];
+            ReaderRun theirs;
+            for (std::size_t k = 0; k < kOurs; ++k) {
+                // Alternate which of ours comes first.
+                const std::size_t r = (round + static_cast<int>(p)) % 2 ? kOurs - 1 - k : k;
+                runs[r] = RunReader(self, kOurReaders[r].name, Target(kOurReaders[r]));
+                if (runs[r].checksum != Expected(kOurReaders[r]))
+                    throw std::runtime_error(std::string("the ") + kOurReaders[r].label +
+                                             " disagrees with the file's content (checksum " +
+                                             std::to_string(runs[r].checksum) + ", expected " +
+                                             std::to_string(Expected(kOurReaders[r])) + ")");
+                if (k == 0)
+                    theirs = RunReader(self, kPeers[p].name, memo);
             }
-            const ReaderRun theirs = RunReader(self, kPeers[p].name, memo);
-            if (theirs.checksum != content)
+            if (std::string(kPeers[p].name) != "memchr" && theirs.checksum != content)
                 throw std::runtime_error(
                     std::string("the readers disagree on the file's content: ") + kPeers[p].name +
                     " " + std::to_string(theirs.checksum) + ", " + kPeers[0].name + " " +
                     std::to_string(content));
             peerRss[p] = std::max(peerRss[p], theirs.maxRssKiB);
-            vsPeer[p].Add(ours.seconds, theirs.seconds);
+            for (std::size_t r = 0; r < kOurs; ++r) {
+                ourRss[r] = std::max(ourRss[r], runs[r].maxRssKiB);
+                ourSeconds[r].push_back(runs[r].seconds);
+                times[r][p].Add(runs[r].seconds, theirs.seconds);
+            }
         }
     }
     const long baseline = Spawn({self, "idle"}, nullptr);
-    const double hostSpeed = readMB / Median(hostSeconds);
-    rows.push_back({"Reading " + Fixed(readMB, 1) +
-                        " MB: host interface, Print+GetInfoDiag+Play of every row (MB/s)",
-                    Fixed(hostSpeed, 1), "", "", ""});
-    for (std::size_t p = 0; p < std::size(kPeers); ++p) {
-        // A speed ratio: the peer's time over ours, pair by pair.
-        Pairs speed;
-        for (std::size_t i = 0; i < vsPeer[p].ours.size(); ++i)
-            speed.Add(vsPeer[p].theirs[i], vsPeer[p].ours[i]);
-        const double need = kPeers[p].mustBeat;
-        rows.push_back({std::string("Reading: host interface vs ") + kPeers[p].label + " (MB/s)",
-                        Fixed(readMB / Median(vsPeer[p].ours), 1),
-                        Fixed(readMB / Median(vsPeer[p].theirs), 1), speed.RatioText(),
-                        need > 0 ? ">= " + Fixed(need, 1) + "x: " + Verdict(speed.Ratio() >= need)
-                                 : std::string()});
+    for (std::size_t r = 0; r < kOurs; ++r) {
+        rows.push_back({"Reading " + Fixed(readMB, 1) + " MB: " + kOurReaders[r].label + " (MB/s)",
+                        Fixed(readMB / Median(ourSeconds[r]), 1), "", "", ""});
+        for (std::size_t p = 0; p < kTheirs; ++p) {
+            const Pairs speed = SpeedPairs(times[r][p]);
+            const double need = kPeers[p].mustBeat;
+            rows.push_back({std::string("Reading: ") + kOurReaders[r].name + " vs " +
+                                kPeers[p].label + " (MB/s)",
+                            Fixed(readMB / Median(times[r][p].ours), 1),
+                            Fixed(readMB / Median(times[r][p].theirs), 1), speed.RatioText(),
+                            need > 0
+                                ? ">= " + Fixed(need, 1) + "x: " + Verdict(speed.Ratio() >= need)
+                                : std::string()});
+        }
     }
-    Pairs memchrSpeed;
-    for (std::size_t i = 0; i < vsMemchr.ours.size(); ++i)
-        memchrSpeed.Add(vsMemchr.theirs[i], vsMemchr.ours[i]);
-    rows.push_back({"Reading: host interface vs a plain memchr pass for '<' (MB/s, the bound "
-                    "the page cache and memory set)",
-                    Fixed(readMB / Median(vsMemchr.ours), 1),
-                    Fixed(readMB / Median(vsMemchr.theirs), 1), memchrSpeed.RatioText(), ""});
-    const auto MiB = [](long kib) { return Fixed(static_cast<double>(kib) / 1024, 1); };
-    rows.push_back(
-        {"Reading: peak resident memory, host interface vs the idle driver (MiB)", MiB(hostRss),
-         MiB(baseline), "",
-         std::string("growth over the idle driver < 1/4 of the file: ") +
-             Verdict(static_cast<double>(hostRss - baseline) * 1024 < readMB * 1e6 / 4)});
-    for (std::size_t p = 0; p < std::size(kPeers); ++p)
+    for (std::size_t r = 0; r < kOurs; ++r)
         rows.push_back(
-            {std::string("Reading: peak resident memory vs ") + kPeers[p].label + " (MiB)",
-             MiB(hostRss), MiB(peerRss[p]),
-             Fixed(static_cast<double>(hostRss) / static_cast<double>(peerRss[p]), 2) + "x", ""});
+            {std::string("Reading: peak resident memory, ") + kOurReaders[r].name +
+                 " vs the idle driver (MiB)",
+             MiB(ourRss[r]), MiB(baseline), "",
+             std::string("growth over the idle driver < 1/4 of the file: ") +
+                 Verdict(static_cast<double>(ourRss[r] - baseline) * 1024 < readMB * 1e6 / 4)});
+    for (std::size_t p = 0; p + 1 < kTheirs; ++p)
+        rows.push_back(
+            {std::string("Reading: peak resident memory, reader vs ") + kPeers[p].label + " (MiB)",
+             MiB(ourRss[0]), MiB(peerRss[p]),
+             Fixed(static_cast<double>(ourRss[0]) / static_cast<double>(peerRss[p]), 2) + "x", ""});
+    // Flat in the trace's size: the same reader on the large trace.
+    const ReaderRun onBig = RunReader(self, "reader", big);
+    const double bigMB = static_cast<double>(FileSize(big)) / 1e6;
+    rows.push_back(
+        {"Reading: peak resident memory, reader on " + Fixed(bigMB, 0) + " MB vs on " +
+             Fixed(readMB, 0) + " MB (MiB)",
+         MiB(onBig.maxRssKiB), MiB(ourRss[0]),
+         Fixed(static_cast<double>(onBig.maxRssKiB) / static_cast<double>(ourRss[0]), 2) + "x",
+         std::string("flat (<= 1.1x): ") + Verdict(static_cast<double>(onBig.maxRssKiB) <=
+                                                   1.1 * static_cast<double>(ourRss[0]))});
+
+    if (!o.cli.empty())
+        MeasureCommands(self, o, tool, big, rows);
+
     PrintTable(rows);
     std::printf(
         "\nEvery reader touched every attribute value and text: checksum %llu, the same for "
         "all; the host interface's %llu is what the file shows through it.\n",
-        static_cast<unsigned long long>(content),
-        static_cast<unsigned long long>(hostView.checksum));
+        static_cast<unsigned long long>(content), static_cast<unsigned long long>(hostView));
     return 0;
 }
 
@@ -765,7 +873,7 @@ int main(int argc, char** argv) {
             return 0;
         if (args.size() == 6 && args[0] == "record")
             return RecordMode(args[1], {std::stoi(args[2]), std::stol(args[3]), std::stol(args[4]),
-                                        std::stoi(args[5])});
+                                        std::stoi(args[5]), std::string()});
         if (args.size() == 3 && args[0] == "session")
             return SessionMode(args[1].back() == '/' ? args[1] : args[1] + "/", std::stoi(args[2]));
         Options o;
@@ -778,6 +886,8 @@ int main(int argc, char** argv) {
                 o.readBytes = std::stol(args[i + 1]) * 1000000;
             else if (args[i] == "--big-mb")
                 o.bigBytes = std::stol(args[i + 1]) * 1000000;
+            else if (args[i] == "--cli")
+                o.cli = args[i + 1];
             else if (args[i] == "--rounds")
                 o.rounds = std::max(1, std::stoi(args[i + 1]));
             else

@@ -1,6 +1,7 @@
 #include "readers.h"
 
 #include <sesmark/host.h>
+#include <sesmark/reader.h>
 #include <sesmark/sesmark.h>
 
 #include <cstring>
@@ -125,6 +126,59 @@ std::uint64_t HostView(const std::string& path) {
                 sum += '#';
         }
     });
+    return sum;
+}
+
+std::uint64_t ReadWithTraceReader(const std::string& path) {
+    static constexpr std::string_view kFrameTag = "COMTRAME";
+    const auto Number = [](int n, std::uint64_t& sum) {
+        const std::string text = std::to_string(n);
+        Touch(text.data(), text.size(), sum);
+    };
+    const auto Text = [](const std::string& text, std::uint64_t& sum) {
+        Touch(text.data(), text.size(), sum);
+    };
+    sesmark::TraceReader reader(path);
+    sesmark::Entry entry;
+    std::uint64_t sum = 0;
+    while (reader.Next(entry)) {
+        switch (entry.kind) {
+        case sesmark::EntryKind::HeaderBlock:
+            for (const sesmark::Attribute& a : entry.block.attributes)
+                Text(a.value, sum);
+            break;
+        case sesmark::EntryKind::CommandStart:
+            Number(entry.command, sum);
+            break;
+        case sesmark::EntryKind::Card: {
+            const sesmark::Card& card = entry.card;
+            Number(card.type, sum);
+            Text(card.caller, sum);
+            Text(card.recipient, sum);
+            Text(card.dateHour, sum);
+            for (const sesmark::Parameter& p : card.parameters) {
+                Text(p.tag, sum);
+                Text(p.value, sum);
+            }
+            for (const std::string& frame : card.frames) {
+                Touch(kFrameTag.data(), kFrameTag.size(), sum);
+                Text(frame, sum);
+            }
+            for (const std::string& status : card.status)
+                Text(status, sum);
+            break;
+        }
+        case sesmark::EntryKind::Context:
+            Text(entry.context.name, sum);
+            Text(entry.context.text, sum);
+            break;
+        case sesmark::EntryKind::Problem:
+            throw std::runtime_error("the reader interface reports: " + entry.problem.message);
+        case sesmark::EntryKind::CommandEnd:
+        case sesmark::EntryKind::Frame: // its text is the card's, touched there
+            break;
+        }
+    }
     return sum;
 }
 

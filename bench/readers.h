@@ -38,6 +38,12 @@ std::uint64_t ReadWithHostInterface(const std::string& toolDir, int slot);
 // untimed check of the host interface's checksum).
 std::uint64_t HostView(const std::string& path);
 
+// The library's reader interface (sesmark::TraceReader): every entry, every
+// text it holds. A frame's line is an ATTRIBUT named COMTRAME, a command's and
+// a card's number their NAME attribute: those are touched as the file holds
+// them.
+std::uint64_t ReadWithTraceReader(const std::string& path);
+
 // libxml2's streaming xmlTextReader.
 std::uint64_t ReadWithLibxml2Reader(const std::string& path);
 // libxml2's SAX2 push parser, fed in 64 KiB blocks.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <clocale>
 #include <cstring>
 #include <cwchar>
@@ -34,6 +35,26 @@ bool PlainCLocale() {
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     return current == nullptr || std::strcmp(current, "C") == 0 ||
            std::strcmp(current, "POSIX") == 0;
+}
+
+// ISO-8859-1 text in the encoding of the current locale; "?" for a character
+// the locale cannot write.
+std::string InTerminalEncoding(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    std::mbstate_t state{};
+    char bytes[MB_LEN_MAX];
+    for (const char c : text) {
+        const std::size_t n =
+            std::wcrtomb(bytes, static_cast<wchar_t>(static_cast<unsigned char>(c)), &state);
+        if (n == static_cast<std::size_t>(-1)) {
+            out += '?';
+            state = std::mbstate_t{};
+        } else {
+            out.append(bytes, n);
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -232,9 +253,10 @@ void TerminalFrontEnd::Close() {
         endwin();
         delscreen(m_Screen);
         m_Screen = nullptr;
+        const std::string printed = InTerminalEncoding(m_Printed);
         RestoreLocale();
         if (m_Out != nullptr) {
-            std::fwrite(m_Printed.data(), 1, m_Printed.size(), m_Out);
+            std::fwrite(printed.data(), 1, printed.size(), m_Out);
             std::fflush(m_Out);
         }
     }

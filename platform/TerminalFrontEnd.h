@@ -31,7 +31,8 @@ public:
     bool NextEvent(sesmark::FormEvent& event) override;
     void Refused() override;
     void Close() override;
-    // Keeps the form as text; Close writes it once the terminal is given back.
+    // Keeps the form as text; Close writes it, in the terminal's encoding, once
+    // the terminal is given back.
     void Print(const sesmark::FormView& view) override;
 
 private:

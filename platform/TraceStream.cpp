@@ -4,6 +4,7 @@
 #include "platform/FileOps.h"
 #include "platform/StreamFailureSink.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -153,6 +154,26 @@ bool TraceStream::AppendUntil(char stop, std::string& out) {
         out.append(begin, upTo);
         m_Pos += upTo - begin;
         if (hit)
+            return true;
+    }
+}
+
+bool TraceStream::AppendUntilBlankOr(char stop, std::string& out) {
+    const auto ends = [stop](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == stop;
+    };
+    for (;;) {
+        if (m_Pos < m_BufStart || m_Pos >= m_BufStart + static_cast<long>(m_BufLen)) {
+            if (Refill() < 0)
+                return false;
+            --m_Pos; // Refill took the byte: put it back, it is scanned below
+        }
+        const char* begin = m_Buf.get() + (m_Pos - m_BufStart);
+        const char* end = m_Buf.get() + m_BufLen;
+        const char* upTo = std::find_if(begin, end, ends);
+        out.append(begin, upTo);
+        m_Pos += upTo - begin;
+        if (upTo != end)
             return true;
     }
 }

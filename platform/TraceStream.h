@@ -57,6 +57,9 @@ public:
     // or to the end of the file; the position then stands on `stop`. True when
     // `stop` was found. The same as taking Get() byte by byte, in blocks.
     bool AppendUntil(char stop, std::string& out);
+    // The same, up to the next blank (space, tab, carriage return, line feed)
+    // or byte `stop`: a tag's name or a word, scanned in the buffer.
+    bool AppendUntilBlankOr(char stop, std::string& out);
 
     // Copies everything from source's position to its end to this stream's
     // position, inside the kernel where it can; both positions move past the

@@ -113,9 +113,9 @@ TEST(FormsTerminal, FunctionKeyOneEndsWithDefaults) {
     EXPECT_EQ(ReadFile(result), "VIN=VF000000000000000\nKM=000000\nDAM=0000000\nKEY=112\n");
 }
 
-// ISO-8859-1 texts in a UTF-8 terminal: drawn as their characters, and typed
-// accented letters taken back as ISO-8859-1 bytes; a character beyond
-// ISO-8859-1 is refused.
+// ISO-8859-1 texts in a UTF-8 terminal: drawn and printed as their characters,
+// and typed accented letters taken back as ISO-8859-1 bytes; a character
+// beyond ISO-8859-1 is refused.
 TEST(FormsTerminal, LatinOneTextsShownAndTypedInAUtf8Terminal) {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "tmux is not installed: the terminal front end is not run";
@@ -136,14 +136,20 @@ TEST(FormsTerminal, LatinOneTextsShownAndTypedInAUtf8Terminal) {
         << "key line\n"
         << form;
 
-    tmux.Type("H\xC3\xA9l\xE2\x82\xAC\xC3\xA8ne"); // the euro sign is refused
+    tmux.Type("Zo\xE2\x82\xAC\xC3\xA9"); // the euro sign is refused
     ASSERT_TRUE(WaitFor([&] {
-        return tmux.Pane().find("Interlocuteur  H\xC3\xA9l\xC3\xA8ne") != std::string::npos;
+        return tmux.Pane().find("Interlocuteur  Zo\xC3\xA9") != std::string::npos;
     })) << tmux.Pane();
+    tmux.Key("F8");
     tmux.Key("Enter");
     ASSERT_TRUE(WaitFor([&] { return ReadFile(result).find("TYPED=") != std::string::npos; }))
         << tmux.Pane();
-    EXPECT_EQ(ReadFile(result), "TYPED=48E96CE86E65\n");
+    EXPECT_EQ(ReadFile(result), "TYPED=5A6FE9\n");
+    // The printed form, written once the terminal was given back, holds the
+    // row's value.
+    EXPECT_TRUE(WaitFor([&] {
+        return tmux.Pane().find("Interlocuteur  H\xC3\xA9l\xC3\xA8ne") != std::string::npos;
+    })) << tmux.Pane();
 }
 
 // A refused Enter says why, under the form, above the line of key hints.

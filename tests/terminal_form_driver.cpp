@@ -1,7 +1,7 @@
 // A small host for the terminal test of characters: a form with ISO-8859-1
-// texts and a free edit field, shown with the terminal front end. Enter ends
-// it; what was typed is then written into the file given, each byte as two
-// hexadecimal digits.
+// texts and a free edit field, shown with the terminal front end. F8 prints the
+// form, Enter ends it; what was typed is then written into the file given,
+// each byte as two hexadecimal digits.
 #include "platform/ToolWindow.h"
 
 #include <sesmark/forms.h>
@@ -13,6 +13,12 @@ namespace {
 class FreeForm : public ToolWindow {
 public:
     using ToolWindow::ToolWindow;
+
+protected:
+    void ToucheFonctionEvent(int key) override {
+        if (key == sesmark::kFormKeyF8)
+            PrintForm();
+    }
 };
 } // namespace
 
