@@ -10,9 +10,7 @@ std::unique_ptr<CTrCard> CardPool::Take(int kind) {
     std::unique_ptr<CTrCard>& kept = m_Cards[SlotOf(CTrCard::ValidateCardKind(kind))];
     if (!kept)
         return std::make_unique<CTrCard>(kind);
-    std::unique_ptr<CTrCard> card = std::move(kept);
-    card->Empty();
-    return card;
+    return std::move(kept);
 }
 
 void CardPool::Give(std::unique_ptr<CTrElmt> element) {
@@ -22,6 +20,8 @@ void CardPool::Give(std::unique_ptr<CTrElmt> element) {
     auto* card = static_cast<CTrCard*>(element.get());
     std::unique_ptr<CTrCard>& slot = m_Cards[SlotOf(card->GetKind())];
     if (!slot) {
+        // Emptied now: a kept card holds no frames while it waits.
+        card->Empty();
         element.release();
         slot.reset(card);
     }

@@ -13,11 +13,11 @@ class CTrElmt;
 
 class CardPool {
 public:
-    // A card of that kind (validated as CTrCard does), emptied, as the
-    // recorder starts one: the one kept for the kind, else a new one.
+    // A card of that kind (validated as CTrCard does), empty, as the recorder
+    // starts one: the one kept for the kind, else a new one.
     std::unique_ptr<CTrCard> Take(int kind);
-    // Keeps a written card when none of its kind is kept; anything else is
-    // destroyed.
+    // Keeps a written card, emptied, when none of its kind is kept; anything
+    // else is destroyed.
     void Give(std::unique_ptr<CTrElmt> element);
 
 private:
