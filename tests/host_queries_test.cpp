@@ -296,3 +296,57 @@ TEST_F(HostSettings, ColumnOrderReachesTheFormsAndOutlivesAttach) {
 }
 
 } // namespace
+
+namespace {
+
+// ---- What the interface does after Detach, as sesmark.h says ---------------
+
+TEST(AfterDetach, TheTraceInterfaceRefusesAndTheStoredFilesStillServe) {
+    TempToolDir tool;
+    NewTrace();
+    Store(2, 11, "DEBUT", 0);
+    Store(3, 50, "ZX9QW000012345678", 0);
+    Store(2, 11, "FIN", 0);
+    std::string vin, km, dam;
+    ASSERT_EQ(CopyTrToMemo(1, vin, km, dam, 1), 1);
+    EndTrace(1);
+    const std::string memo = tool.Memo() + "traceS1.xml";
+    const std::string before = ReadFile(memo);
+    sesmark::Detach();
+
+    NewTrace();
+    Store(1, 7, "DEBUT", 0);
+    EndTrace(1);
+    EXPECT_FALSE(FileExists(tool.Histo() + "trace2.xml"));
+    const struct {
+        const char* call;
+        int result;
+        int expected;
+    } refusals[] = {
+        {"StoreContexte", StoreContexte("a", "b"), 0},
+        {"CopyTrToMemo", CopyTrToMemo(2, vin, km, dam, 1), 0},
+        {"DeleteTrace", DeleteTrace(1), 1},
+        {"Simulate", Simulate("traceS1.xml", tool.Memo().c_str()), 0},
+        {"Print", Print(1, 0), 0},
+        {"GetInfoMemo", GetInfoMemo(1, vin, km, dam, vin), 0},
+        {"GetInfoDiag", GetInfoDiag(), 0},
+        {"GiveCardType", GiveCardType(), 0},
+        {"EndSimulate", EndSimulate(), 1},
+    };
+    for (const auto& r : refusals)
+        EXPECT_EQ(r.result, r.expected) << r.call;
+    EXPECT_EQ(GetTracePath(), "");
+    std::string type = "x", d = "x", v = "x", k = "x";
+    GetInfoVehicle(type, d, v, k);
+    EXPECT_EQ(type + d + v + k, "");
+    EXPECT_EQ(ReadFile(memo), before); // nothing deleted, nothing written
+
+    // The functions on stored files need no manager.
+    EXPECT_EQ(GetTraceInfoVehicule(memo, type, d, v, k), 1);
+    EXPECT_EQ(v.substr(0, 17), "ZX9QW000012345678");
+    EXPECT_EQ(SetTraceInfoVehicule(memo, "ZX9QW000099999999", d, k), 1);
+    EXPECT_EQ(GetTraceInfoTypeVehicule(memo, type), 1);
+    sesmark::Attach();
+}
+
+} // namespace

@@ -57,6 +57,27 @@ if(NOT run_out MATCHES "Library soname: \\[libsesmark\\.so\\.1\\]")
     message(FATAL_ERROR "SONAME is not libsesmark.so.1:\n${run_out}")
 endif()
 
+# 2b. The installed command runs from the prefix without ldconfig or
+# LD_LIBRARY_PATH: its RUNPATH names the prefix's library directory, and it
+# brings its man page and completion scripts.
+if(EXISTS "${prefix}/bin/sesmark")
+    run("readelf of the command" "${READELF}" -d "${prefix}/bin/sesmark")
+    if(NOT run_out MATCHES "\\(RUNPATH\\)[^\n]*\\[\\$ORIGIN/\\.\\./${LIBDIR}\\]")
+        message(FATAL_ERROR "the command's RUNPATH is not $ORIGIN/../${LIBDIR}:\n${run_out}")
+    endif()
+    run("installed sesmark --version" "${CMAKE_COMMAND}" -E env --unset=LD_LIBRARY_PATH
+        "${prefix}/bin/sesmark" --version)
+    if(NOT run_out MATCHES "loaded from ${prefix}/${LIBDIR}/libsesmark\\.so\\.1\n")
+        message(FATAL_ERROR "the installed command did not load the installed library:\n${run_out}")
+    endif()
+    foreach(f share/man/man1/sesmark.1 share/bash-completion/completions/sesmark
+              share/zsh/vendor-completions/_sesmark share/sesmark/phrases/en.txt)
+        if(NOT EXISTS "${prefix}/${f}")
+            message(FATAL_ERROR "not installed: ${f}")
+        endif()
+    endforeach()
+endif()
+
 # Runs one consumer on a fresh tool directory and checks what it prints, with
 # and without debug output, and that it binds to the interface's version node.
 file(READ "${SOURCE_DIR}/tests/fixtures/example_host.txt" expected_template)

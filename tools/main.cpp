@@ -40,7 +40,8 @@ std::string VersionText() {
     if (!library.m_Soname.empty())
         text += " (SONAME " + library.m_Soname + ")";
     if (!library.m_Path.empty())
-        text += "\nloaded from " + library.m_Path;
+        text +=
+            "\nloaded from " + std::filesystem::path(library.m_Path).lexically_normal().string();
     return text;
 }
 
