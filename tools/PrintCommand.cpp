@@ -156,7 +156,7 @@ int PrintReport(const std::string& toolDir, const std::string& target, const std
     if (html.empty() || html == "-") {
         std::unique_ptr<TraceReport> report;
         if (!html.empty())
-            report = std::make_unique<HtmlReport>(std::cout);
+            report = std::make_unique<HtmlReport>(std::cout, trace.Path());
         else if (json)
             report = std::make_unique<JsonReport>(std::cout);
         else
@@ -168,7 +168,7 @@ int PrintReport(const std::string& toolDir, const std::string& target, const std
     std::ofstream out(html, std::ios::binary | std::ios::trunc);
     if (!out)
         throw CliError(kExitRefused, html + ": " + std::strerror(errno));
-    HtmlReport report(out);
+    HtmlReport report(out, trace.Path());
     WriteTraceReport(report, trace.Path(), trace.Title(), trace.ShownPath());
     out.close();
     if (!out)
