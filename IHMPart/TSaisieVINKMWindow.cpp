@@ -1,6 +1,7 @@
 // The vehicle identification entry window.
 #include <sesmark/TSaisieVINKMWindow.h>
 
+#include "IHMPart/VehicleEntryDefaults.h"
 #include "host/Phrase.h"
 #include "platform/Text.h"
 #include "platform/ToolWindow.h"
@@ -10,9 +11,9 @@ namespace {
 const char kAlphaNum[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
 const char kDigits[] = "0123456789";
 
-const char kDefaultVIN[] = "VF000000000000000";
-const char kDefaultKM[] = "000000";
-const char kDefaultDAM[] = "0000000";
+using vehicle_entry::kDefaultDAM;
+using vehicle_entry::kDefaultKM;
+using vehicle_entry::kDefaultVIN;
 
 struct Field {
     long label;       // phrase of the row label

@@ -15,11 +15,6 @@
 namespace {
 constexpr std::size_t kDateWidth = 19;
 
-CTrCard::Clock& CardClock() {
-    static CTrCard::Clock clock = nullptr;
-    return clock;
-}
-
 // Day/month/year hour:minute:second without leading zeros, cut to the field.
 std::size_t FormatStamp(const std::tm& t, char (&text)[64]) {
     std::snprintf(text, sizeof text, "%d/%d/%d %d:%d:%d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900,
@@ -72,22 +67,11 @@ std::string CTrCard::GetDateHour() const {
     return std::string(m_DateHour);
 }
 
-void CTrCard::SetClock(Clock clock) {
-    CardClock() = clock;
-}
-
 void CTrCard::Close() {
-    char text[64];
-    const char* stamp = text;
-    std::size_t length = 0;
-    if (const Clock clock = CardClock()) {
-        length = FormatStamp(clock(), text);
-    } else {
-        static SystemStamp system;
-        system.Refresh();
-        stamp = system.text;
-        length = system.length;
-    }
+    static SystemStamp system;
+    system.Refresh();
+    const char* stamp = system.text;
+    const std::size_t length = system.length;
     // The longest stamp fills the field exactly, a shorter one ends at its
     // terminator.
     std::memcpy(m_DateHour, stamp, length);

@@ -27,11 +27,6 @@ public:
     // there; a card never closed gives 19 blanks.
     std::string GetDateHour() const;
 
-    // Where Close takes the local time from; tests replace it, null goes back
-    // to the system clock.
-    using Clock = std::tm (*)();
-    static void SetClock(Clock clock);
-
     std::string XMLFormat(long& pos) override;
     void AppendXML(std::string& out, long& pos) override;
     void SetAttribut(int n, const std::string& value) override;

@@ -28,14 +28,11 @@ int CTrCmd::GetAttribut(int n, std::string& value) {
     return 1;
 }
 
-// The stream stands at the "<" of the start tag. The whole element is parsed,
-// cards and all; the trace reader then moves back behind the start tag so that
-// the content is read element by element.
+// The stream stands at the "<" of the start tag. Only the start tag is parsed:
+// the trace reader reads the command's content (its cards and contexts) itself,
+// element by element, and moves past the start tag afterwards. Parsing the
+// whole command here would hold every card of a long command in memory at once.
 void CTrCmd::XMLLoad(TraceStream& stream) {
-    // Only the start tag: the trace reader reads the command's content (its
-    // cards and contexts) itself, element by element, and moves past the start
-    // tag afterwards. Parsing the whole command here would hold every card of
-    // a long command in memory at once.
     CXMLElt element(&stream, 0);
     element.ParseStartTag();
     for (int i = 0; i < element.GetAttrCount(); ++i)

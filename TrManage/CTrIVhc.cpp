@@ -1,5 +1,6 @@
 #include "TrManage/CTrIVhc.h"
 
+#include "IHMPart/VehicleEntryDefaults.h"
 #include "host/Phrase.h"
 
 #include <sesmark/TSaisieVINKMWindow.h>
@@ -26,9 +27,11 @@ int CTrIVhc::AskVehicleData(int kind, int option) {
                                   ? DisplayServer::Global().m_ToolTitle
                                   : Type().Trimmed();
     // A value never set is offered as its default; a set one with its blanks.
-    const std::string vin = VIN().IsBlank() ? "VF000000000000000" : std::string(VIN().Text());
-    const std::string km = KM().IsBlank() ? "000000" : std::string(KM().Text());
-    const std::string dam = DAM().IsBlank() ? "0000000" : std::string(DAM().Text());
+    const std::string vin =
+        VIN().IsBlank() ? vehicle_entry::kDefaultVIN : std::string(VIN().Text());
+    const std::string km = KM().IsBlank() ? vehicle_entry::kDefaultKM : std::string(KM().Text());
+    const std::string dam =
+        DAM().IsBlank() ? vehicle_entry::kDefaultDAM : std::string(DAM().Text());
 
     int result = 0;
     {

@@ -30,7 +30,3 @@ void CTrMngr::PostWrite() {
     m_pTrFile->Window().Post(CTrFile::kWriteElementsMessage, 0, &g_PendingElements);
     m_pTrFile->Window().PumpWaitingMessages();
 }
-
-void CTrMngr::RewriteBlocksInPlace() {
-    g_InfoBlocks.ForEach([this](CTrInfo& block) { m_pTrFile->WriteElement(block); });
-}

@@ -287,3 +287,7 @@ void CTrMngr::LocateRecordedTrace() const {
 std::string CTrMngr::GetTracePath() const {
     return m_pTrFile ? m_pTrFile->GetPath() : std::string();
 }
+
+void CTrMngr::RewriteBlocksInPlace() {
+    g_InfoBlocks.ForEach([this](CTrInfo& block) { m_pTrFile->WriteElement(block); });
+}

@@ -125,13 +125,13 @@ const std::string& InfoClient::GetTracePath() const {
     return m_TracePath;
 }
 void InfoClient::SetLastName(const std::string& p_Value) {
-    m_LastName = p_Value;
+    m_LastName = text::ControlsToBlanks(p_Value);
 }
 void InfoClient::SetFirstName(const std::string& p_Value) {
-    m_FirstName = p_Value;
+    m_FirstName = text::ControlsToBlanks(p_Value);
 }
 void InfoClient::SetNomInterlocuteur(const std::string& p_Value) {
-    m_NomInterlocuteur = p_Value;
+    m_NomInterlocuteur = text::ControlsToBlanks(p_Value);
 }
 void InfoClient::SetSecurite(int p_Value) {
     m_Securite = p_Value;
@@ -140,20 +140,20 @@ void InfoClient::SetPanne(int p_Value) {
     m_Panne = p_Value;
 }
 void InfoClient::SetConstatation(const std::string& p_Value) {
-    m_Constatation = p_Value;
+    m_Constatation = text::ControlsToBlanks(p_Value);
 }
 void InfoClient::SetDiagnosticCause(const std::string& p_Value) {
-    m_DiagnosticCause = p_Value;
+    m_DiagnosticCause = text::ControlsToBlanks(p_Value);
 }
 void InfoClient::SetRemedeIntervention(const std::string& p_Value) {
-    m_RemedeIntervention = p_Value;
+    m_RemedeIntervention = text::ControlsToBlanks(p_Value);
 }
 void InfoClient::SetResultat(int p_Value) {
     m_Resultat = p_Value;
 }
 void InfoClient::SetRemarque(const std::string& p_Value) {
-    m_Remarque = p_Value;
+    m_Remarque = text::ControlsToBlanks(p_Value);
 }
 void InfoClient::SetDateDebGarantie(const std::string& p_Value) {
-    m_DateDebGarantie = p_Value;
+    m_DateDebGarantie = text::ControlsToBlanks(p_Value);
 }

@@ -255,98 +255,98 @@ const std::string& InfoPointDeVente::GetClientCode() const {
     return m_ClientCode;
 }
 void InfoPointDeVente::SetClientCode(const std::string& p_Value) {
-    m_ClientCode = p_Value;
+    m_ClientCode = text::ControlsToBlanks(p_Value);
 }
 
 const std::string& InfoPointDeVente::GetCountry() const {
     return m_Country;
 }
 void InfoPointDeVente::SetCountry(const std::string& p_Value) {
-    m_Country = p_Value;
+    m_Country = text::ControlsToBlanks(p_Value);
 }
 
 const std::string& InfoPointDeVente::GetLanguage() const {
     return m_Language;
 }
 void InfoPointDeVente::SetLanguage(const std::string& p_Value) {
-    m_Language = p_Value;
+    m_Language = text::ControlsToBlanks(p_Value);
 }
 
 const std::string& InfoPointDeVente::GetClientType() const {
     return m_ClientType;
 }
 void InfoPointDeVente::SetClientType(const std::string& p_Value) {
-    m_ClientType = p_Value;
+    m_ClientType = text::ControlsToBlanks(p_Value);
 }
 
 const std::string& InfoPointDeVente::GetCorporateName() const {
     return m_CorporateName;
 }
 void InfoPointDeVente::SetCorporateName(const std::string& p_Value) {
-    m_CorporateName = p_Value;
+    m_CorporateName = text::ControlsToBlanks(p_Value);
 }
 
 const std::string& InfoPointDeVente::GetAddress() const {
     return m_Address;
 }
 void InfoPointDeVente::SetAddress(const std::string& p_Value) {
-    m_Address = p_Value;
+    m_Address = text::ControlsToBlanks(p_Value);
 }
 
 const std::string& InfoPointDeVente::GetZipCode() const {
     return m_ZipCode;
 }
 void InfoPointDeVente::SetZipCode(const std::string& p_Value) {
-    m_ZipCode = p_Value;
+    m_ZipCode = text::ControlsToBlanks(p_Value);
 }
 
 const std::string& InfoPointDeVente::GetPOBox() const {
     return m_POBox;
 }
 void InfoPointDeVente::SetPOBox(const std::string& p_Value) {
-    m_POBox = p_Value;
+    m_POBox = text::ControlsToBlanks(p_Value);
 }
 
 const std::string& InfoPointDeVente::GetCity() const {
     return m_City;
 }
 void InfoPointDeVente::SetCity(const std::string& p_Value) {
-    m_City = p_Value;
+    m_City = text::ControlsToBlanks(p_Value);
 }
 
 const std::string& InfoPointDeVente::GetInterlocutor() const {
     return m_Interlocutor;
 }
 void InfoPointDeVente::SetInterlocutor(const std::string& p_Value) {
-    m_Interlocutor = p_Value;
+    m_Interlocutor = text::ControlsToBlanks(p_Value);
 }
 
 const std::string& InfoPointDeVente::GetPrefixNumberCountry() const {
     return m_PrefixNumberCountry;
 }
 void InfoPointDeVente::SetPrefixNumberCountry(const std::string& p_Value) {
-    m_PrefixNumberCountry = p_Value;
+    m_PrefixNumberCountry = text::ControlsToBlanks(p_Value);
 }
 
 const std::string& InfoPointDeVente::GetPhoneNumber() const {
     return m_PhoneNumber;
 }
 void InfoPointDeVente::SetPhoneNumber(const std::string& p_Value) {
-    m_PhoneNumber = p_Value;
+    m_PhoneNumber = text::ControlsToBlanks(p_Value);
 }
 
 const std::string& InfoPointDeVente::GetFaxNumber() const {
     return m_FaxNumber;
 }
 void InfoPointDeVente::SetFaxNumber(const std::string& p_Value) {
-    m_FaxNumber = p_Value;
+    m_FaxNumber = text::ControlsToBlanks(p_Value);
 }
 
 const std::string& InfoPointDeVente::GetEmail() const {
     return m_Email;
 }
 void InfoPointDeVente::SetEmail(const std::string& p_Value) {
-    m_Email = p_Value;
+    m_Email = text::ControlsToBlanks(p_Value);
 }
 
 int InfoPointDeVente::GetDeviceType() const {
@@ -374,82 +374,82 @@ const std::string& InfoPointDeVente::GetIdentifiantPC() const {
     return m_IdentifiantPC;
 }
 void InfoPointDeVente::SetIdentifiantPC(const std::string& p_Value) {
-    m_IdentifiantPC = p_Value;
+    m_IdentifiantPC = text::ControlsToBlanks(p_Value);
 }
 
 const std::string& InfoPointDeVente::GetVersionLevel() const {
     return m_VersionLevel;
 }
 void InfoPointDeVente::SetVersionLevel(const std::string& p_Value) {
-    m_VersionLevel = p_Value;
+    m_VersionLevel = text::ControlsToBlanks(p_Value);
 }
 
 const std::string& InfoPointDeVente::GetModemType() const {
     return m_ModemType;
 }
 void InfoPointDeVente::SetModemType(const std::string& p_Value) {
-    m_ModemType = p_Value;
+    m_ModemType = text::ControlsToBlanks(p_Value);
 }
 
 const std::string& InfoPointDeVente::GetInitDorrant() const {
     return m_InitDorrant;
 }
 void InfoPointDeVente::SetInitDorrant(const std::string& p_Value) {
-    m_InitDorrant = p_Value;
+    m_InitDorrant = text::ControlsToBlanks(p_Value);
 }
 
 const std::string& InfoPointDeVente::GetPhoneNumberVoiceDorrant() const {
     return m_PhoneNumberVoiceDorrant;
 }
 void InfoPointDeVente::SetPhoneNumberVoiceDorrant(const std::string& p_Value) {
-    m_PhoneNumberVoiceDorrant = p_Value;
+    m_PhoneNumberVoiceDorrant = text::ControlsToBlanks(p_Value);
 }
 
 const std::string& InfoPointDeVente::GetPhoneNumberDataDorrant() const {
     return m_PhoneNumberDataDorrant;
 }
 void InfoPointDeVente::SetPhoneNumberDataDorrant(const std::string& p_Value) {
-    m_PhoneNumberDataDorrant = p_Value;
+    m_PhoneNumberDataDorrant = text::ControlsToBlanks(p_Value);
 }
 
 const std::string& InfoPointDeVente::GetSAVBrenix() const {
     return m_SAVBrenix;
 }
 void InfoPointDeVente::SetSAVBrenix(const std::string& p_Value) {
-    m_SAVBrenix = p_Value;
+    m_SAVBrenix = text::ControlsToBlanks(p_Value);
 }
 
 const std::string& InfoPointDeVente::GetPhoneNumberSAVBrenix() const {
     return m_PhoneNumberSAVBrenix;
 }
 void InfoPointDeVente::SetPhoneNumberSAVBrenix(const std::string& p_Value) {
-    m_PhoneNumberSAVBrenix = p_Value;
+    m_PhoneNumberSAVBrenix = text::ControlsToBlanks(p_Value);
 }
 
 const std::string& InfoPointDeVente::GetVersionFirmwareQZ() const {
     return m_VersionFirmwareQZ;
 }
 void InfoPointDeVente::SetVersionFirmwareQZ(const std::string& p_Value) {
-    m_VersionFirmwareQZ = p_Value;
+    m_VersionFirmwareQZ = text::ControlsToBlanks(p_Value);
 }
 
 const std::string& InfoPointDeVente::GetPPISerialNumber() const {
     return m_PPISerialNumber;
 }
 void InfoPointDeVente::SetPPISerialNumber(const std::string& p_Value) {
-    m_PPISerialNumber = p_Value;
+    m_PPISerialNumber = text::ControlsToBlanks(p_Value);
 }
 
 const std::string& InfoPointDeVente::GetPPIDate() const {
     return m_PPIDate;
 }
 void InfoPointDeVente::SetPPIDate(const std::string& p_Value) {
-    m_PPIDate = p_Value;
+    m_PPIDate = text::ControlsToBlanks(p_Value);
 }
 
 const std::string& InfoPointDeVente::GetTelephoneTech() const {
     return m_TelephoneTech;
 }
 void InfoPointDeVente::SetTelephoneTech(const std::string& p_Value) {
-    m_TelephoneTech = p_Value;
+    m_TelephoneTech = text::ControlsToBlanks(p_Value);
 }

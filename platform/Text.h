@@ -30,4 +30,9 @@ long NumberOr(std::string_view text, long fallback);
 // first, a sign, digits, the rest ignored): 0 without one, clamped to int.
 int LeadingNumber(std::string_view text);
 
+// The text with every control character (bytes below 32, line ends and tabs
+// included, and 127) replaced by a blank: a value that goes on one line of a
+// file and keeps its length there.
+std::string ControlsToBlanks(std::string_view text);
+
 } // namespace text

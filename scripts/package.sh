@@ -21,7 +21,9 @@ deb=$(ls "$build"/sesmark_*.deb)
 echo "== $deb"
 dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Depends\|Architecture\):/\1:/p'
 
-if dpkg-query -W sesmark >/dev/null 2>&1; then
+# Only an installed package is in the way; one removed with its settings
+# kept (dpkg status "rc") is not.
+if dpkg-query -W -f='${Status}' sesmark 2>/dev/null | grep -q "install ok installed"; then
     echo "a sesmark package is installed already; remove it first (dpkg -r sesmark)" >&2
     exit 1
 fi

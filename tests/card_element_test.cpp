@@ -13,23 +13,21 @@
 
 namespace {
 
-std::tm g_Now{};
-std::tm FixedNow() {
-    return g_Now;
-}
-
+// Fixes the library's clock at a local time, for one scope.
 struct FixedClock {
     FixedClock(int year, int month, int day, int hour, int minute, int second) {
-        g_Now = std::tm{};
-        g_Now.tm_year = year - 1900;
-        g_Now.tm_mon = month - 1;
-        g_Now.tm_mday = day;
-        g_Now.tm_hour = hour;
-        g_Now.tm_min = minute;
-        g_Now.tm_sec = second;
-        CTrCard::SetClock(&FixedNow);
+        std::tm when{};
+        when.tm_year = year - 1900;
+        when.tm_mon = month - 1;
+        when.tm_mday = day;
+        when.tm_hour = hour;
+        when.tm_min = minute;
+        when.tm_sec = second;
+        when.tm_isdst = -1;
+        const std::time_t t = std::mktime(&when);
+        SetClockForTests([t] { return t; });
     }
-    ~FixedClock() { CTrCard::SetClock(nullptr); }
+    ~FixedClock() { SetClockForTests(nullptr); }
 };
 
 std::string Render(CTrElmt& element) {

@@ -7,6 +7,7 @@
 #include "TrManage/CTrFile.h"
 #include "TrManage/CTrMngr.h"
 #include "TrManage/Globals.h"
+#include "TrManage/LocalTime.h"
 #include "platform/TraceStream.h"
 
 #include <gtest/gtest.h>
@@ -80,18 +81,14 @@ std::vector<GoldenCard> ReadGolden() {
     return cards;
 }
 
-std::tm g_Now{};
-std::tm FixedNow() {
-    return g_Now;
-}
-
-// Fixes the time that Close stamps, for one test.
+// Fixes the library's clock at the local time that Close stamps, for one scope.
 struct FixedClock {
-    explicit FixedClock(const std::tm& when) {
-        g_Now = when;
-        CTrCard::SetClock(&FixedNow);
+    explicit FixedClock(std::tm when) {
+        when.tm_isdst = -1;
+        const std::time_t t = std::mktime(&when);
+        SetClockForTests([t] { return t; });
     }
-    ~FixedClock() { CTrCard::SetClock(nullptr); }
+    ~FixedClock() { SetClockForTests(nullptr); }
 };
 
 // A card built as the recorder builds it: kind, card texts, parameter values,

@@ -144,6 +144,18 @@ TEST_F(CustomerRecord, SavesIntoTheBlock) {
     EndTrace(1);
 }
 
+TEST_F(CustomerRecord, ControlCharactersBecomeBlanksOnTheWayIn) {
+    NewTrace();
+    InfoClient record;
+    record.SetLastName("MAR\nTIN");
+    record.SetRemarque("line one\r\nline two\x02");
+    EXPECT_EQ(record.GetLastName(), "MAR TIN");
+    EXPECT_EQ(record.SauveGarder_Trace(), 1);
+    EXPECT_EQ(Attribute(0), "MAR TIN");
+    EXPECT_EQ(Attribute(9), "line one  line two"); // read back without the blanks after it
+    EndTrace(1);
+}
+
 TEST_F(CustomerRecord, CopiesTakeTheValuesButNotThePath) {
     InfoClient a(std::string("/a/trace.xml"));
     a.SetLastName("DUPONT");

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <ctime>
 #include <sstream>
 #include <vector>
@@ -374,6 +376,30 @@ TEST_F(TraceRewrite, WorkplaceLinesAreReplacedAndEverythingElseKept) {
     EXPECT_GE(elements, 6); // five header blocks and the note
     EXPECT_EQ(trade, "GARAGE MARTI");
     EXPECT_EQ(city, "Lyon AND Co");
+}
+
+// A value with line ends or control characters, set through the record,
+// reads back with blanks in their place (the record file holds one value a
+// line), and a trace rewritten from it keeps every line of its workplace block.
+TEST_F(TraceRewrite, ControlCharactersBecomeBlanksOnTheWayIn) {
+    const std::string path = Record();
+    const std::string before = ReadFile(path);
+    const auto lines = std::count(before.begin(), before.end(), '\n');
+    {
+        InfoPointDeVente r;
+        Fill(r);
+        r.SetCorporateName("a\nb\x01");
+        r.SetCity("Ly\r\non\t\x7f");
+        EXPECT_EQ(r.GetCorporateName(), "a b ");
+        r.SauveGarder();
+        ASSERT_EQ(r.SauveGarder_Trace(path), 1);
+    }
+    InfoPointDeVente back;
+    EXPECT_EQ(back.GetCorporateName(), "a b ");
+    EXPECT_EQ(back.GetCity(), "Ly  on  ");
+    const std::string after = ReadFile(path);
+    EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), lines);
+    EXPECT_NE(after.find("TRADE_NAME=\"a b                           \""), std::string::npos);
 }
 
 TEST_F(TraceRewrite, RefusedForTheRecordingTraceAndAMissingOne) {

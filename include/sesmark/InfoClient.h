@@ -3,7 +3,8 @@
 // keeps no storage of its own: it loads its values from the running trace's
 // customer block when it is created and writes them back into that block when
 // it is saved or destroyed. The block reaches the trace file at its next
-// refresh (at the latest when the trace ends).
+// refresh (at the latest when the trace ends). A text set through a setter has
+// its line ends and other control characters replaced by blanks.
 #pragma once
 
 #include <sesmark/export.h>

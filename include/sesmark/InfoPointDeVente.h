@@ -2,7 +2,9 @@
 // its device options and its service numbers. It lives in "infopdv.xml" in the
 // tool's preserved-files directory, one "<key>value</key>" line per field; the
 // host loads it, edits it, saves it, and can push its address part into the
-// workplace block of a stored trace.
+// workplace block of a stored trace. A text set through a setter has its line
+// ends and other control characters replaced by blanks, so that it reads back
+// as set and keeps its length in the file and in the trace.
 #pragma once
 
 #include <sesmark/export.h>

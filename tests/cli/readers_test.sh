@@ -181,6 +181,31 @@ PY
     run 0 sm check "$TRACE"
     has ": ok"
     ;;
+golden)
+    # The demo's traces, printed and exported: byte for byte as kept in
+    # fixtures/readers (SESMARK_UPDATE_GOLDEN=1 rewrites them after a
+    # deliberate change of a format).
+    golden="$FIXTURES/../readers"
+    for name in demo-diagnosis demo-quick-check; do
+        cp "$golden/$name.xml" .
+        while IFS='|' read -r suffix args; do
+            # shellcheck disable=SC2086
+            run 0 sm $args "$name.xml"
+            if [[ -n ${SESMARK_UPDATE_GOLDEN:-} ]]; then
+                cp "$WORK/out" "$golden/$name.$suffix"
+            else
+                cmp -s "$WORK/out" "$golden/$name.$suffix" ||
+                    fail "$args $name.xml differs from $name.$suffix: $(diff "$golden/$name.$suffix" "$WORK/out" | head -5)"
+            fi
+        done <<'LIST'
+print.txt|print
+print.json|print --json
+print.html|print --html -
+export.jsonl|export
+export.csv|export --format csv
+LIST
+    done
+    ;;
 *)
     echo "unknown group $GROUP" >&2
     exit 2
