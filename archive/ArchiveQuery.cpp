@@ -137,14 +137,15 @@ void ArchiveQuery::CardConditions(const SearchCriteria& s, std::string& sql,
         params.emplace_back(AsciiUpper(*s.m_Ecu));
     }
     if (s.m_Fault) {
-        sql += " AND EXISTS (SELECT 1 FROM faults f WHERE f.trace_id = c.trace_id AND "
-               "f.card_seq = c.seq AND (upper(f.code) = ? OR upper(f.pcode) = ?))";
+        // Driven by the faults' indexes, then the cards by their key.
+        sql += " AND (c.trace_id, c.seq) IN (SELECT f.trace_id, f.card_seq FROM faults f "
+               "WHERE upper(f.code) = ? OR upper(f.pcode) = ?)";
         params.emplace_back(AsciiUpper(*s.m_Fault));
         params.emplace_back(AsciiUpper(*s.m_Fault));
     }
     for (const FieldMatch& m : s.m_Fields) {
-        sql += " AND EXISTS (SELECT 1 FROM parameters p WHERE p.trace_id = c.trace_id AND "
-               "p.card_seq = c.seq AND p.tag = ?";
+        sql += " AND (c.trace_id, c.seq) IN (SELECT p.trace_id, p.card_seq FROM parameters p "
+               "WHERE p.tag = ?";
         params.emplace_back(m.m_Tag);
         if (m.m_Contains) {
             sql += " AND lower(p.value) LIKE ? ESCAPE '\\')";
@@ -168,7 +169,7 @@ SearchResult ArchiveQuery::Search(const SearchCriteria& s) {
             // The dates then apply to the matched cards, as in a card search.
             TraceConditions(TraceFilter{s.m_Trace.m_VinPrefix, std::nullopt, std::nullopt}, false,
                             sql, params);
-            sql += " AND EXISTS (SELECT 1 FROM cards c WHERE c.trace_id = t.id";
+            sql += " AND t.id IN (SELECT c.trace_id FROM cards c WHERE 1 = 1";
             TraceConditions(TraceFilter{std::nullopt, s.m_Trace.m_From, s.m_Trace.m_To}, true, sql,
                             params);
             CardConditions(s, sql, params);

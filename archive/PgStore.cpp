@@ -127,10 +127,12 @@ std::string PgStore::Numbered(const std::string& sql) {
     for (char c : sql) {
         if (c == '\'')
             quoted = !quoted;
-        if (c == '?' && !quoted)
-            out += "$" + std::to_string(++n);
-        else
+        if (c == '?' && !quoted) {
+            out += '$';
+            out += std::to_string(++n);
+        } else {
             out += c;
+        }
     }
     return out;
 }

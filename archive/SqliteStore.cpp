@@ -69,6 +69,10 @@ SqliteStore::SqliteStore(const std::string& path) : m_Path(path) {
         // transaction across a crash of the program (not of the machine).
         Execute("PRAGMA journal_mode = WAL", {});
         Execute("PRAGMA synchronous = NORMAL", {});
+        // Bulk adds: the trees' pages stay in memory (64 MiB), and the WAL is
+        // copied back into the file every 64 MiB rather than every 4.
+        Execute("PRAGMA cache_size = -65536", {});
+        Execute("PRAGMA wal_autocheckpoint = 16384", {});
     } catch (...) {
         for (auto& [sql, stmt] : m_Statements)
             sqlite3_finalize(stmt);

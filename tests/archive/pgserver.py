@@ -38,8 +38,9 @@ class PgServer:
     def _run(self, argv, **kw):
         if self.user:
             argv = ["runuser", "-u", self.user, "--"] + argv
+        env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
         return subprocess.run(argv, check=True, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                              cwd=self.scratch, **kw)
+                              cwd=self.scratch, env=env, **kw)
 
     def start(self):
         self._run([os.path.join(self.bindir, "initdb"), "-D", self.data, "-A", "trust",

@@ -14,7 +14,7 @@ import time
 
 import pytest
 
-from conftest import SESMARK, SOURCE, copy_corpus, make_corpus, sm
+from archive_support import SESMARK, SOURCE, child_env, copy_corpus, make_corpus, sm
 
 
 def stats(archive, *args):
@@ -223,7 +223,7 @@ def test_remove_and_prune(archive, corpus, tmp_path):
 
 def test_two_adds_at_once_both_finish(archive, corpus, tmp_path):
     directory, manifest = corpus
-    env = dict(os.environ)
+    env = child_env()
     # Overlapping halves: 25 files each, 10 in common.
     names = [m["file"] for m in manifest]
     first = [str(directory / n) for n in names[:25]]
@@ -264,15 +264,26 @@ def test_kill_during_add_leaves_whole_traces(archive, tmp_path_factory):
     kills = 30 if archive.kind == "sqlite" else 12
     stored = []
     for _ in range(kills):
-        p = subprocess.Popen([SESMARK, "archive", "--db", archive.target, "add", "--jobs",
+        # Each kill on a fresh archive, at a seeded moment: once a seeded number
+        # of traces is in, plus a seeded fraction of a trace's time.
+        target = archive.fresh()
+        target.sm("stats", check=0)  # the schema, before the clock starts
+        wanted = rng.randrange(0, 50)
+        delay = rng.uniform(0.0, 0.03)
+        p = subprocess.Popen([SESMARK, "archive", "--db", target.target, "add", "--jobs",
                               str(rng.choice([1, 3])), directory],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(rng.uniform(0.0, 0.6))
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=child_env())
+        while p.poll() is None and target.rows("SELECT count(*) FROM traces")[0][0] < wanted:
+            time.sleep(0.002)
+        time.sleep(delay)
         p.send_signal(signal.SIGKILL)
         p.wait()
-        if archive.kind == "sqlite":
-            assert archive.rows("PRAGMA integrity_check") == [("ok",)]
-        stored.append(whole_traces_only(archive, by_file))
-    assert any(0 < n < 60 for n in stored), stored  # some kills fell inside the add
-    archive.sm("add", directory, check=0)
-    assert whole_traces_only(archive, by_file) == 60
+        if target.kind == "sqlite":
+            assert target.rows("PRAGMA integrity_check") == [("ok",)]
+        stored.append(whole_traces_only(target, by_file))
+        assert stored[-1] >= wanted
+        last = target
+    assert sum(n < 60 for n in stored) > kills // 2, stored  # killed during the add
+    # The archive a kill left is completed by the next add.
+    last.sm("add", directory, check=0)
+    assert whole_traces_only(last, by_file) == 60

@@ -1,0 +1,160 @@
+"""The sesmark package: traces read through libsesmark's C interface, and
+archives queried as DataFrames, on SQLite and PostgreSQL."""
+
+import collections
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+
+import pytest
+
+import sesmark
+from archive_support import SOURCE, child_env, sm  # tests/archive
+
+pandas = pytest.importorskip("pandas")
+
+
+def test_read_trace_gives_what_the_corpus_recorded(corpus):
+    directory, manifest = corpus
+    for m in manifest[:10]:
+        entries = list(sesmark.read_trace(str(directory / m["file"])))
+        kinds = collections.Counter(type(e).__name__ for e in entries)
+        assert kinds["HeaderBlock"] == 5 and kinds["Problem"] == 0
+        assert kinds["CommandStart"] == kinds["CommandEnd"]
+        vehicle = next(e for e in entries if isinstance(e, sesmark.HeaderBlock)
+                       and e.tag == "VEHICLE")
+        assert vehicle.value("VIN") == m["vin"] and vehicle.length == vehicle.expected_length
+        cards = [e for e in entries if isinstance(e, sesmark.Card)]
+        assert len(cards) == m["cards"]
+        assert sum(len(c.frames) for c in cards) == m["frames"]
+        codes = [code for c in cards if c.type == 102 for code in c.values("DEFCODE")]
+        assert codes == [f["code"] for f in m["faults"]]
+        assert all(c.label == "fault list" for c in cards if c.type == 102)
+        param = next(p for c in cards if c.type == 102 for p in c.parameters if p.tag == "DEFCODE")
+        assert param.number == 18 and param.list
+    # Frames as their own objects too, when asked for.
+    entries = list(sesmark.read_trace(str(directory / manifest[0]["file"]), frames=True))
+    assert sum(isinstance(e, sesmark.Frame) for e in entries) == manifest[0]["frames"]
+
+
+def test_read_trace_of_bad_input(corpus, tmp_path):
+    directory, manifest = corpus
+    whole = (directory / manifest[0]["file"]).read_bytes()
+    (tmp_path / "cut.xml").write_bytes(whole[:len(whole) // 2])
+    entries = list(sesmark.read_trace(str(tmp_path / "cut.xml")))
+    assert isinstance(entries[-1], sesmark.Problem) and entries[-1].line > 0
+    assert any(isinstance(e, sesmark.Card) for e in entries)
+    (tmp_path / "notes.txt").write_bytes(b"no trace\n")
+    for path in (tmp_path / "notes.txt", tmp_path / "missing.xml"):
+        (only,) = list(sesmark.read_trace(str(path)))
+        assert isinstance(only, sesmark.Problem)
+    assert list(sesmark.read_trace(str(tmp_path / "missing.xml")))[0].kind == "unreadable"
+
+
+def test_texts_are_iso_8859_1_decoded(tmp_path):
+    tool = tmp_path / "tool"
+    sm("init", tool, check=0)
+    script = tmp_path / "s.session"
+    script.write_bytes(b"NewTrace\nStore\t2\t102\tDEBUT\nStore\t3\t103\tP\\xE9dale \\xB0C\n"
+                       b"Store\t2\t102\tFIN\nEndTrace\t1\n")
+    path = sm("--tool-dir", tool, "record", script, check=0).out.strip()
+    (card,) = [e for e in sesmark.read_trace(path) if isinstance(e, sesmark.Card)]
+    assert card.value("LIBELLE") == "P\u00e9dale \u00b0C"
+
+
+def test_catalogue():
+    classes = {c.type: c for c in sesmark.catalogue()}
+    assert classes[102].label == "fault list" and classes[102].class_name == "CTrPLDef"
+    assert (18, "DEFCODE", True) in classes[102].rows
+    assert 16 in classes and classes[16].rows == []
+    assert sesmark.library_version().count(".") == 2
+
+
+def archive_of(corpus, target):
+    directory, _ = corpus
+    sm("archive", "--db", target, "add", directory, check=0)
+    return sesmark.open_archive(target)
+
+
+@pytest.fixture(params=["sqlite", "postgres"])
+def target(request, tmp_path):
+    if request.param == "sqlite":
+        return str(tmp_path / "archive.sqlite")
+    return request.getfixturevalue("pg").new_database()
+
+
+def test_archive_frames_match_the_corpus(corpus, target):
+    _, manifest = corpus
+    with archive_of(corpus, target) as archive:
+        assert archive.schema_version() == 1
+        traces = archive.traces()
+        assert isinstance(traces, pandas.DataFrame) and len(traces) == len(manifest)
+        assert sorted(traces["vin"]) == sorted(m["vin"] for m in manifest)
+        faults = [f for m in manifest for f in m["faults"]]
+        counts = archive.fault_counts()
+        assert {(r.ecu, r.code): r.count for r in counts.itertuples()} == collections.Counter(
+            (f["ecu"], f["code"]) for f in faults)
+        ecu = faults[0]["ecu"]
+        assert len(archive.faults(ecu=ecu.lower())) == sum(f["ecu"] == ecu for f in faults)
+        code = faults[1]["code"]
+        assert set(archive.faults(code=code)["path"].map(os.path.basename)) == {
+            m["file"] for m in manifest if any(f["code"] == code for f in m["faults"])}
+        vin = manifest[3]["vin"]
+        assert list(archive.traces(vin=vin[:6].lower())["vin"]) == [
+            m["vin"] for m in manifest if m["vin"].startswith(vin[:6])]
+        results = collections.Counter(d["result"] for m in manifest for d in m["downloads"])
+        assert collections.Counter(archive.downloads()["result"]) == results
+        assert len(archive.downloads(result="KO")) == results["KO"]
+        # Values are parameters, whatever they hold; "%" in SQL text stays SQL.
+        assert len(archive.faults(ecu="x' OR '1'='1")) == 0
+        assert len(archive.query("SELECT count(*) AS n FROM traces WHERE path LIKE '%.xml'")) == 1
+        card = archive.cards(type=102).iloc[0]
+        params = archive.parameters(int(card["trace_id"]), int(card["seq"]))
+        assert "DEFCODE" in set(params["tag"]) or "FAMILY" in set(params["tag"])
+
+
+def test_archive_without_dataframes_and_read_only(corpus, tmp_path):
+    target = str(tmp_path / "archive.sqlite")
+    with archive_of(corpus, target) as archive:
+        pass
+    archive = sesmark.open_archive(target, frames=False)
+    rows = archive.traces()
+    assert isinstance(rows, list) and isinstance(rows[0], dict) and rows[0]["id"] == 1
+    with pytest.raises(sqlite3.OperationalError):
+        archive.query("DELETE FROM traces")
+    archive.close()
+
+
+def test_pip_install_against_an_installed_library(tmp_path, corpus):
+    """pip install ./python into a venv that sees Debian's pandas, against the
+    library installed by cmake --install; the package finds the library
+    through pkg-config."""
+    build = os.environ.get("SESMARK_BUILD_DIR")
+    if not build:
+        pytest.skip("SESMARK_BUILD_DIR not set (ctest sets it)")
+    prefix = tmp_path / "prefix"
+    subprocess.run(["cmake", "--install", build, "--prefix", str(prefix)], check=True,
+                   stdout=subprocess.DEVNULL, env=child_env())
+    source = tmp_path / "python"  # pip builds in the tree: a copy keeps the sources clean
+    shutil.copytree(os.path.join(SOURCE, "python"), source,
+                    ignore=shutil.ignore_patterns("tests", "__pycache__"))
+    venv = tmp_path / "venv"
+    subprocess.run(["/usr/bin/python3", "-m", "venv", "--system-site-packages", str(venv)],
+                   check=True, env=child_env())
+    python = str(venv / "bin" / "python")
+    subprocess.run([python, "-m", "pip", "install", "-q", "--no-index", "--no-build-isolation",
+                    str(source)], check=True, env=child_env())
+    libdir = next(p for p in prefix.glob("lib*/pkgconfig"))
+    # (A sanitised library needs the preload in this Python too: it is kept.)
+    env = {k: v for k, v in os.environ.items() if k not in ("SESMARK_LIBRARY", "PYTHONPATH")}
+    env["PKG_CONFIG_PATH"] = str(libdir)
+    directory, manifest = corpus
+    code = ("import sesmark, sys; cards = [e for e in sesmark.read_trace(sys.argv[1]) "
+            "if isinstance(e, sesmark.Card)]; print(len(cards), sesmark.__file__)")
+    out = subprocess.run([python, "-c", code, str(directory / manifest[0]["file"])], env=env,
+                         cwd=str(tmp_path), check=True, stdout=subprocess.PIPE).stdout.decode()
+    count, where = out.split()
+    assert int(count) == manifest[0]["cards"]
+    assert where.startswith(str(venv))
