@@ -146,7 +146,10 @@ FilledAttributes(const sesmark::HeaderBlock& block) {
 } // namespace
 
 std::string HtmlReport::Text(const std::string& latin1) {
-    return HtmlEscape(ShownText(latin1));
+    std::string out;
+    out.reserve(latin1.size() + 16);
+    AppendShown(out, latin1, true);
+    return out;
 }
 
 void HtmlReport::WriteHead(const std::string& title) {
