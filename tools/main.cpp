@@ -5,6 +5,7 @@
 #include "Common.h"
 #include "LoadedLibrary.h"
 #include "ReaderOutput.h"
+#include "SignalCleanup.h"
 
 #include <sesmark/host.h>
 
@@ -50,6 +51,7 @@ std::string VersionText() {
 } // namespace cli
 
 int main(int argc, char** argv) {
+    cli::SignalCleanup::Install();
     CLI::App app{"sesmark: diagnostic session traces, recorded, replayed, printed and checked "
                  "through libsesmark",
                  "sesmark"};

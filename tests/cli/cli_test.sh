@@ -806,6 +806,30 @@ private)
     rm "$TOOL/InfoTool.xml"
     (umask 027 && "$SESMARK" --tool-dir "$TOOL" tool-id --serial S-3 --major 1 --minor 2 --cd 3 >/dev/null)
     [[ $(stat -c %a "$TOOL/InfoTool.xml") == 640 ]] || fail "new InfoTool.xml under umask 027: $(stat -c %a "$TOOL/InfoTool.xml")"
+    # init under umask 000: no directory writable by others; a link planted
+    # where it writes a file is not followed.
+    mkdir open
+    echo precious >outside.txt
+    ln -s "$WORK/outside.txt" open/Kelvamo.ini
+    (umask 000 && "$SESMARK" init "$WORK/open" >/dev/null 2>&1)
+    for d in open open/hist open/memo open/phrases; do
+        [[ $(( 8#$(stat -c %a "$d") & 2 )) -eq 0 ]] || fail "$d is writable by others: $(stat -c %a "$d")"
+    done
+    [[ $(cat outside.txt) == precious ]] || fail "init wrote through a link"
+    # A signal while the command holds a temporary directory: it is removed,
+    # and the command ends as the signal ends it.
+    mkdir spool
+    for sig in INT TERM HUP; do
+        sleep 5 | TMPDIR="$WORK/spool" "$SESMARK" --tool-dir "$TOOL" print - >/dev/null 2>&1 &
+        pid=$!
+        for _ in $(seq 50); do [[ -n $(ls spool) ]] && break; sleep 0.1; done
+        [[ -n $(ls spool) ]] || fail "print - made no spool directory"
+        kill -$sig $pid
+        wait $pid
+        status=$?
+        [[ $status -gt 128 ]] || fail "SIG$sig: exit $status"
+        [[ -z $(ls spool) ]] || fail "SIG$sig left $(ls spool)"
+    done
     ;;
 *)
     echo "unknown group $GROUP" >&2
