@@ -158,7 +158,7 @@ int PrintReport(const std::string& toolDir, const std::string& target, const std
             BlockStream out(std::cout);
             std::unique_ptr<TraceReport> report;
             if (!html.empty())
-                report = std::make_unique<HtmlReport>(out);
+                report = std::make_unique<HtmlReport>(out, trace.Path());
             else if (json)
                 report = std::make_unique<JsonReport>(out);
             else
@@ -171,7 +171,7 @@ int PrintReport(const std::string& toolDir, const std::string& target, const std
     std::ofstream out(html, std::ios::binary | std::ios::trunc);
     if (!out)
         throw CliError(kExitRefused, html + ": " + std::strerror(errno));
-    HtmlReport report(out);
+    HtmlReport report(out, trace.Path());
     WriteTraceReport(report, trace.Path(), trace.Title(), trace.ShownPath());
     out.close();
     if (!out)
