@@ -82,14 +82,25 @@ int main(int argc, char** argv) {
         std::cerr << "sesmark: " << unknown << '\n';
         return cli::kExitBadInput;
     }
+    // Help and version texts count as output too: one that could not be
+    // written (a full disk) is a failure, not exit 0.
+    const auto finished = [](int status) {
+        try {
+            cli::FinishStandardOutput();
+        } catch (const cli::CliError& e) {
+            std::cerr << "sesmark: " << e.what() << '\n';
+            return e.Status();
+        }
+        return status;
+    };
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return finished(app.exit(e));
     } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
+        return finished(app.exit(e));
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        return finished(app.exit(e));
     } catch (const CLI::ParseError& e) {
         std::cerr << "sesmark: " << e.what()
                   << "\nRun \"sesmark help\" (or COMMAND --help) for more information.\n";

@@ -725,6 +725,12 @@ failures)
     run 1 bash -c '"$@" >/dev/full' - "$SESMARK" --tool-dir "$TOOL" record "$FIXTURES/short.session"
     has "write error on standard output" "$WORK/err"
     run 1 bash -c '"$@" >/dev/full' - "$SESMARK" --tool-dir "$TOOL" list
+    # Help and version texts too.
+    for args in "--help" "--version" "print --help" "archive add --help"; do
+        # shellcheck disable=SC2086
+        run 1 bash -c '"$@" >/dev/full' - "$SESMARK" $args
+        has "write error on standard output" "$WORK/err"
+    done
     mkdir adir
     run 2 sm record adir
     has "adir: is a directory" "$WORK/err"
