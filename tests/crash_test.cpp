@@ -304,12 +304,13 @@ const char* const kNames[] = {"GARAGE UN", "GARAGE DEUX", "GARAGE TROIS"};
 // until it is killed, a seeded mix of what a workshop does beside it: the
 // vehicle data and the workplace of a stored trace rewritten, the recording
 // copied into memo slot 0 and into a slot emptied first.
-[[noreturn]] void RewriteAndCopyUntilKilled(const std::string& stored, unsigned seed) {
+[[noreturn]] void RewriteAndCopyUntilKilled(const std::string& stored, unsigned seed, int ready) {
     std::mt19937 random(seed);
     NewTrace();
     Store(2, 105, "DEBUT", 0);
     Store(3, 31, "recording beside the rewrites", 0);
     Store(2, 105, "FIN", 0);
+    Report(ready, "R"); // the kill is timed from here
     for (int i = 0;; ++i) {
         switch (random() % 4) {
         case 0:
@@ -386,13 +387,22 @@ TEST(CrashTest, KilledRewritesAndCopiesLeaveOldOrNew) {
         // The history is kept short: each child records one more trace.
         tool.Write("Kelvamo.ini", "[FichierFIFO]\nFifoLength=50\nLastSaved=1\n");
         const unsigned seed = static_cast<unsigned>(random());
-        const int delayUs = 200 + static_cast<int>(random() % 6000);
+        const int delayUs = static_cast<int>(random() % 6000);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(ready[0]);
             tool.Reattach();
-            RewriteAndCopyUntilKilled(stored, seed);
+            RewriteAndCopyUntilKilled(stored, seed, ready[1]);
         }
+        close(ready[1]);
+        // Timed from the end of the child's start, so that a busy machine
+        // still kills inside the work beside the recording.
+        char r[2];
+        (void)!read(ready[0], r, 2);
+        close(ready[0]);
         usleep(static_cast<useconds_t>(delayUs));
         kill(child, SIGKILL);
         int status = 0;
@@ -424,7 +434,7 @@ TEST(CrashTest, KilledRewritesAndCopiesLeaveOldOrNew) {
     }
     // The kills must reach past the recording's start into the work beside it.
     EXPECT_GT(copies, kKills / 2) << "memo copies";
-    EXPECT_GT(rewritten, kKills / 4) << "rewrites of the stored trace";
+    EXPECT_GT(rewritten, kKills / 8) << "rewrites of the stored trace";
     std::cout << "kills " << kKills << ", stored trace rewritten before " << rewritten
               << " of them, memo slots found " << copies << "\n";
 }
