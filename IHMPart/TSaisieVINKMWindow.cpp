@@ -75,6 +75,8 @@ protected:
         const int field = m_Owner.m_Champ;
         const std::size_t typed = Form().Edit().Text().size();
         const int ok = m_Owner.ValidationChamp(field);
+        if (ok == 1)
+            m_Typed[field].clear();
         if (field < LastField()) {
             if (ok == 1)
                 MoveTo(field + 1);
@@ -100,11 +102,24 @@ protected:
             m_Owner.PrintFormulaire();
     }
 
-    // Up and Left go to the previous field, Down, Right and Tab to the next,
-    // without validating the one left.
+    // Up and Left go to the previous field, Down, Right and Tab to the next.
+    // What was typed in the field left is not lost: a text the field accepts
+    // is validated (stored and shown, as Enter does); any other stays typed in
+    // that field, shown in its row, to be completed on return.
     void ArrowEvent(int key) override {
         const bool back = key == sesmark::kFormKeyUp || key == sesmark::kFormKeyLeft;
-        MoveTo(m_Owner.m_Champ + (back ? -1 : 1));
+        const int left = m_Owner.m_Champ;
+        const int field = left + (back ? -1 : 1);
+        if (field < 0 || field > LastField())
+            return;
+        const std::string typed = Form().Edit().Text();
+        if (m_Owner.ValidationChamp(left) == 1) {
+            m_Typed[left].clear();
+        } else {
+            m_Typed[left] = typed;
+            Form().List().SetValue(left, typed);
+        }
+        MoveTo(field);
     }
 
 private:
@@ -121,9 +136,15 @@ private:
             return;
         m_Owner.m_Champ = field;
         m_Owner.CreerSaisie();
+        if (!m_Typed[field].empty()) {
+            Form().Edit().Clear();
+            for (const char c : m_Typed[field])
+                Form().Edit().InsertChar(c);
+        }
     }
 
     TSaisieVINKMWindow& m_Owner;
+    std::string m_Typed[3]; // per field: a text left by an arrow before it was valid
 };
 
 TSaisieVINKMWindow::TSaisieVINKMWindow(TWindow* p_Parent, const std::string& p_Titre,

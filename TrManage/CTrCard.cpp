@@ -53,6 +53,17 @@ CTrCard::CTrCard(int kind) : CTrCard() {
 
 CTrCard::~CTrCard() = default;
 
+void CTrCard::Empty() {
+    m_Caller.reset();
+    m_Recipient.reset();
+    m_Status1.reset();
+    m_Status2.reset();
+    std::memset(m_DateHour, ' ', kDateWidth);
+    m_DateHour[kDateWidth] = '\0';
+    if (m_Param)
+        m_Param->Empty();
+}
+
 int CTrCard::ValidateCardKind(int n) {
     if ((n >= 1 && n <= 20) || (n >= 100 && n <= 141))
         return n;

@@ -35,6 +35,10 @@ public:
     void SetAttributByName(std::string name, std::string value) override;
     int GetType() const override { return 2; }
     CTrParam* GetParam() override { return m_Param.get(); }
+    // Empties the card for a new recording of its kind: caller, recipient,
+    // statuses, stamp and every parameter value go; the parameter and the room
+    // its values took stay.
+    void Empty();
     // Stamps DATE_HOUR with the current local time.
     void Close() override;
 

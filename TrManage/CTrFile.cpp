@@ -135,6 +135,7 @@ int CTrFile::EvWriteElements(CTrLElmt* list) {
         list->Detach(0, element);
         if (element)
             WriteElement(*element);
+        m_SpareCards.Give(std::move(element));
     }
     m_WriteState = 1;
     return 0;

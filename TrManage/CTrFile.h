@@ -3,6 +3,7 @@
 // traces for reading and holds the trace reader (ReadElement and its helpers).
 #pragma once
 
+#include "TrManage/CardPool.h"
 #include "platform/HiddenWindow.h"
 #include "platform/TraceStream.h"
 
@@ -62,6 +63,8 @@ public:
     // list, oldest first, unless a write is already running further up.
     int EvWriteElements(CTrLElmt* list);
     HiddenWindow& Window() { return m_Window; }
+    // The cards this file's writer has written, for the recorder to take again.
+    CardPool& SpareCards() { return m_SpareCards; }
 
     // Reading.
     std::unique_ptr<CTrElmt> ReadElement(int kind);
@@ -83,4 +86,5 @@ private:
     int m_WriteState = 1;
     int m_ReadState = kBeforeRoot;
     HiddenWindow m_Window;
+    CardPool m_SpareCards;
 };

@@ -66,7 +66,8 @@ void CTrMngr::Store(unsigned type, unsigned kind, std::string_view text) {
     case 2: // card
         if (text == "DEBUT") {
             // A card still open is dropped unwritten.
-            m_pCurElmt = std::make_unique<CTrCard>(static_cast<int>(kind));
+            m_pCurElmt = m_pTrFile ? m_pTrFile->SpareCards().Take(static_cast<int>(kind))
+                                   : std::make_unique<CTrCard>(static_cast<int>(kind));
             if (CTrParam* param = m_pCurElmt->GetParam())
                 for (std::string& frame : g_ComTrames)
                     param->SetAttribut(100, std::move(frame));
@@ -113,8 +114,8 @@ void CTrMngr::Store(unsigned type, unsigned kind, std::string_view text) {
 }
 
 void CTrMngr::SetParam(CTrParam& param, int number, std::string text) {
-    if (const auto* table = dynamic_cast<const CTrTableParam*>(&param)) {
-        const ParamDescription& description = table->Description();
+    if (const ParamDescription* table = param.Description()) {
+        const ParamDescription& description = *table;
         // A screen that captures vehicle data keeps the vehicle block in step.
         if (number == description.vehicleRow)
             if (CTrInfo* vehicle = g_InfoBlocks.Get(kVehicleBlock))

@@ -67,6 +67,11 @@ void CTrParam::SetAttribut(int p_NAttr, std::string p_Value) {
             m_SetOfValue[static_cast<std::size_t>(i)] = p_Value;
 }
 
+void CTrParam::Empty() {
+    for (std::string& value : m_SetOfValue)
+        value.clear();
+}
+
 int CTrParam::GetAttribut(int p_NAttr, std::string& p_Value) {
     for (int i = 0; i < m_NbAttr; ++i) {
         if (m_Rows[static_cast<std::size_t>(i)].number == p_NAttr) {

@@ -16,6 +16,7 @@
 // "#"). A class's rows are a static table that its parameters refer to; the
 // public catalogue hands out these very rows.
 using ParamRow = sesmark::CatalogueRow;
+struct ParamDescription;
 inline constexpr bool kList = true;
 
 class CTrParam {
@@ -43,6 +44,10 @@ public:
     // longer needs (a frame) moves it in instead of copying it.
     virtual void SetAttribut(int p_NAttr, std::string p_Value);
     virtual int GetAttribut(int p_NAttr, std::string& p_Value);
+    // Every value emptied, as a new parameter of the class has them; the rows
+    // and the room the values took stay. A class keeping values of its own
+    // empties them too.
+    virtual void Empty();
 
     // Index of the first row with that tag (exact), or the row count.
     int IndexOfTag(std::string_view tag) const;
@@ -50,6 +55,9 @@ public:
     // The tag of the row at index; "" outside the rows.
     std::string_view TagAt(int index) const;
     int GetNbAttr() const { return m_NbAttr; }
+    // The catalogue's description of the parameter's class, or null for a
+    // parameter without one. A virtual call: the recorder asks at every value.
+    virtual const ParamDescription* Description() const { return nullptr; }
 
 protected:
     // Gives the parameter its rows, with empty values. The rows are the same

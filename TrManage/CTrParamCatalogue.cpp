@@ -90,6 +90,12 @@ int CTrTableParam::GetAttribut(int p_NAttr, std::string& p_Value) {
     return 0;
 }
 
+void CTrTableParam::Empty() {
+    CTrParam::Empty();
+    for (std::vector<std::string>& list : m_Lists)
+        list.clear();
+}
+
 bool CTrTableParam::IsLimited(std::string_view tag) const {
     switch (m_Description.limit) {
     case LineLimit::kNone:
@@ -696,6 +702,14 @@ const std::string* CtrPTelecodagePVN::ExtraField(int p_NAttr) const {
     default:
         return nullptr;
     }
+}
+
+void CtrPTelecodagePVN::Empty() {
+    CTrTableParam::Empty();
+    m_TitreEcran.clear();
+    m_FonctionTelecodage.clear();
+    m_Calculateur.clear();
+    m_ResultTelecodage.clear();
 }
 
 void CtrPTelecodagePVN::SetAttribut(int p_NAttr, std::string p_Value) {

@@ -53,11 +53,12 @@ public:
     void AppendXML(std::string& out) override;
     void SetAttribut(int p_NAttr, std::string p_Value) override;
     int GetAttribut(int p_NAttr, std::string& p_Value) override;
+    void Empty() override;
 
     bool IsListRow(int index) const;
     // The entries of a list row (empty for a single row).
     const std::vector<std::string>& ListAt(int index) const;
-    const ParamDescription& Description() const { return m_Description; }
+    const ParamDescription* Description() const override { return &m_Description; }
 
 protected:
     explicit CTrTableParam(const ParamDescription& description);
@@ -182,6 +183,7 @@ public:
     CtrPTelecodagePVN();
     void SetAttribut(int p_NAttr, std::string p_Value) override;
     int GetAttribut(int p_NAttr, std::string& p_Value) override;
+    void Empty() override;
 
 protected:
     const std::string& SingleValue(int index) const override;

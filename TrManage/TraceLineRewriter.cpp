@@ -5,17 +5,41 @@
 #include "platform/Text.h"
 #include "platform/TraceStream.h"
 
-bool TraceLineRewriter::ReadLine(TraceStream& in, std::string& line, bool& ended) {
+bool TraceLineRewriter::ReadLine(TraceStream& in, std::string& line, bool& ended, bool& cut) {
     line.clear();
+    cut = false;
     int c = in.Get();
     if (c < 0)
         return false;
     while (c >= 0 && c != '\n') {
+        if (line.size() == kLongestLine) {
+            in.Back(1); // the byte stays for PassRestOfLine
+            cut = true;
+            ended = false;
+            return true;
+        }
         line.push_back(static_cast<char>(c));
         c = in.Get();
     }
     ended = c == '\n';
     return true;
+}
+
+bool TraceLineRewriter::PassRestOfLine(TraceStream& in, int out) {
+    char block[65536];
+    std::size_t n = 0;
+    for (int c; (c = in.Get()) >= 0;) {
+        block[n++] = static_cast<char>(c);
+        const bool end = c == '\n';
+        if (n == sizeof block || end) {
+            if (out >= 0 && !FileOps::WriteAll(out, block, n))
+                return false;
+            n = 0;
+        }
+        if (end)
+            return true;
+    }
+    return n == 0 || out < 0 || FileOps::WriteAll(out, block, n);
 }
 
 bool TraceLineRewriter::NameBeforeEquals(const std::string& line, std::string& name) {
@@ -45,8 +69,16 @@ int TraceLineRewriter::Rewrite(const std::string& path, const std::string& recor
         bool written = true;
         bool more = true;
         bool ended = true;
+        bool cut = false;
         std::string line;
-        while (written && more && ReadLine(in, line, ended)) {
+        while (written && more && ReadLine(in, line, ended, cut)) {
+            if (cut) {
+                // Far longer than any line an editor changes: passed through
+                // as it is, in pieces.
+                written =
+                    FileOps::WriteAll(out, line.data(), line.size()) && PassRestOfLine(in, out);
+                continue;
+            }
             const bool crlf = !line.empty() && line.back() == '\r';
             if (crlf)
                 line.pop_back();

@@ -24,10 +24,20 @@ public:
     static int Rewrite(const std::string& path, const std::string& recordingPath,
                        const Editor& edit);
 
-    // Reads one line (without its "\n") of any length; false at the end of
-    // the file. ended tells whether the line had its "\n" (the last line of a
-    // trace has none).
-    static bool ReadLine(TraceStream& in, std::string& line, bool& ended);
+    // The longest line handed to an editor or a reader: far longer than any
+    // line of a header block, so a longer one is never one they look for. It
+    // bounds the memory a rewrite or a read takes, whatever the input.
+    static constexpr std::size_t kLongestLine = 64 * 1024;
+
+    // Reads one line (without its "\n"), at most kLongestLine bytes of it;
+    // false at the end of the file. ended tells whether the line had its "\n"
+    // (the last line of a trace has none); cut that the line goes on beyond
+    // kLongestLine, its rest left in the stream (ended is then false).
+    static bool ReadLine(TraceStream& in, std::string& line, bool& ended, bool& cut);
+    // Passes over the rest of a line cut by ReadLine, up to and with its "\n";
+    // with out >= 0 the bytes are written there, in blocks. False when a write
+    // fails.
+    static bool PassRestOfLine(TraceStream& in, int out = -1);
     // The text before the first "=" of a line, stripped; false without "=".
     static bool NameBeforeEquals(const std::string& line, std::string& name);
 };

@@ -7,9 +7,16 @@
 
 namespace {
 
+// The next line that can be a header block's: a line longer than any of
+// them is passed over without being kept.
 bool ReadLine(TraceStream& in, std::string& line) {
-    bool ended;
-    return TraceLineRewriter::ReadLine(in, line, ended);
+    bool ended, cut;
+    while (TraceLineRewriter::ReadLine(in, line, ended, cut)) {
+        if (!cut)
+            return true;
+        TraceLineRewriter::PassRestOfLine(in);
+    }
+    return false;
 }
 
 // The value of name on a stripped line: from behind the quote that follows

@@ -9,7 +9,7 @@ PACKAGES=(
     libncurses-dev libcli11-dev nlohmann-json3-dev libxml2-dev
     clang-format tmux chromium python3
     valgrind clang libclang-rt-14-dev libexpat1-dev libpugixml-dev
-    libsqlite3-dev libpq-dev nettle-dev postgresql dpkg-dev man-db binutils
+    libsqlite3-dev libpq-dev nettle-dev postgresql dpkg-dev man-db binutils poppler-utils
     python3-pytest python3-pandas python3-psycopg2 python3-venv python3-pip
 )
 if [[ $# -gt 0 ]]; then

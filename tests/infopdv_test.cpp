@@ -436,6 +436,10 @@ TEST_F(TraceRewrite, AFailureLeavesTheTraceIntact) {
 
 TEST_F(TraceRewrite, LongLinesAndLineEndsAreKept) {
     const std::string longLine = "<!-- " + std::string(20000, 'x') + " = -->";
+    // Longer than the rewriter ever holds: passed through in pieces, with
+    // what looks like a workplace line inside it left alone.
+    const std::string hugeLine = std::string(3 * TraceLineRewriter::kLongestLine, 'y') +
+                                 " CITY=\"\" " + std::string(100000, 'z');
     struct Case {
         const char* what;
         std::string trace;
@@ -448,6 +452,11 @@ TEST_F(TraceRewrite, LongLinesAndLineEndsAreKept) {
         {"CRLF line ends", "<INFO>\r\n                LANGUAGE=\"\"\r\n</INFO>\r\n  CITY=\"x\"\r\n",
          "<INFO>\r\n                LANGUAGE=\"" + Width30("FR") +
              "\"\r\n</INFO>\r\n  CITY=\"x\"\r\n"},
+        {"huge lines around the header",
+         hugeLine + "\n<INFO>\n                    CITY=\"\"\n</INFO>\n" + hugeLine,
+         hugeLine + "\n<INFO>\n                    CITY=\"" + Width30("Lyon") + "\"\n</INFO>\n" +
+             hugeLine},
+        {"huge line without a line end", hugeLine, hugeLine},
         {"no closing header", "  TEL=\"1\"\nFAX=\"2\"",
          std::string(21, ' ') + "TEL=\"" + Width30("") + "\"\n" + std::string(21, ' ') + "FAX=\"" +
              Width30("") + "\""},

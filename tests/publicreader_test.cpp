@@ -176,8 +176,8 @@ TEST(Catalogue, EveryCardTypeOnceWithTheRowsTheLibraryRecordsWith) {
         auto* table = dynamic_cast<CTrTableParam*>(param.get());
         ASSERT_NE(table, nullptr) << cls.cardType;
         // The very rows the parameter is built from, not a copy.
-        EXPECT_EQ(table->Description().rows.data(), cls.rows.data()) << cls.cardType;
-        EXPECT_EQ(table->Description().rows.size(), cls.rows.size()) << cls.cardType;
+        EXPECT_EQ(table->Description()->rows.data(), cls.rows.data()) << cls.cardType;
+        EXPECT_EQ(table->Description()->rows.size(), cls.rows.size()) << cls.cardType;
         EXPECT_EQ(std::string(cls.className).substr(0, 3) == "CTr" ||
                       std::string(cls.className).substr(0, 3) == "Ctr",
                   true)

@@ -388,6 +388,52 @@ TEST_F(Recording, PendingElementsAreWrittenBeforeTheEpilogue) {
 
 // A recording killed between two Store calls keeps everything handed over
 // before the kill: every write reaches the file at once.
+// A card written is kept and handed out again for the next card of its kind:
+// for every kind, a card after a full one of the same kind (every attribute
+// number, caller, recipient, statuses, frames) is written exactly as the same
+// card opened first in a session of its own.
+TEST_F(Recording, ACardCarriesNothingOfAnEarlierCardOfItsKind) {
+    // A history of one: every session's trace is slot 1.
+    tool.Write("Kelvamo.ini", "[InfoTrace]\nVersion=2.1\n[FichierFIFO]\nFifoLength=1\n");
+    tool.Reattach();
+    const auto LastCard = [&] {
+        const std::string trace = Trace(1);
+        const std::size_t at = trace.rfind("<CARD ");
+        return at == std::string::npos ? std::string() : trace.substr(at);
+    };
+    const auto Sparse = [](unsigned kind) {
+        S(3, 100, "frame-sparse");
+        S(2, kind, "DEBUT");
+        S(3, 12, "v12");
+        S(2, kind, "FIN");
+    };
+    std::vector<unsigned> kinds;
+    for (unsigned k = 1; k <= 20; ++k)
+        kinds.push_back(k);
+    for (unsigned k = 100; k <= 141; ++k)
+        kinds.push_back(k);
+    for (unsigned kind : kinds) {
+        NewTrace();
+        Sparse(kind);
+        EndTrace(1);
+        const std::string alone = LastCard();
+
+        NewTrace();
+        for (int f = 0; f < 3; ++f)
+            S(3, 100, ("frame-full-" + std::to_string(f)).c_str());
+        S(2, kind, "DEBUT");
+        for (unsigned n = 1; n <= 4; ++n)
+            S(2, n, ("card-" + std::to_string(n)).c_str());
+        for (unsigned n = 1; n <= 200; ++n)
+            if (n != 100)
+                S(3, n, ("value-" + std::to_string(n)).c_str());
+        S(2, kind, "FIN");
+        Sparse(kind);
+        EndTrace(1);
+        EXPECT_EQ(LastCard(), alone) << "kind " << kind;
+    }
+}
+
 TEST_F(Recording, KilledRecordingKeepsEveryElementHandedOver) {
     tool.Write("Kelvamo.ini", "[InfoTrace]\nVersion=2.1\n[FichierFIFO]\nFifoLength=100\n");
     std::mt19937 random(20261222);

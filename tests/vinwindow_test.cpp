@@ -89,6 +89,19 @@ TEST_F(VinWindow, ScriptedEntries) {
          "QZW2-34567890ABCDEFG{ENTER}12a3{ENTER}d4{ENTER}", 13, "QZW234567890ABCDE", "123", "d4"},
         {"arrows stay within the fields", "", "", "", A, 0,
          "{UP}{DOWN}{DOWN}{DOWN}{RIGHT}99{ENTER}", 13, "VF000000000000000", "000000", "99"},
+        // Leaving a field by an arrow or Tab keeps what was typed there: a
+        // valid text is validated, any other is still there on return.
+        {"typed VIN kept when left by an arrow", "", "", "", A, 1,
+         v17 + "{DOWN}42{ENTER}AB1{ENTER}", 13, v17, "42", "AB1"},
+        {"typed mileage kept when left by Tab and Up", "", "", "", A, 1,
+         v17 + "{ENTER}42{TAB}AB1{UP}{UP}{DOWN}{DOWN}{ENTER}", 13, v17, "42", "AB1"},
+        {"short VIN left by an arrow is there to complete", "", "", "", A, 1,
+         std::string(kVin16) + "{DOWN}{UP}E{ENTER}42{ENTER}AB1{ENTER}", 13, v17, "42", "AB1"},
+        {"short VIN left by an arrow is not a value", "", "", "", A, 0,
+         std::string(kVin16) + "{DOWN}42{ENTER}AB1{ENTER}", 13, "VF000000000000000", "42", "AB1"},
+        {"a draft gives way to the value validated after it", "", "", "", A, 1,
+         std::string(kVin16) + "{DOWN}{UP}E{ENTER}{UP}Z{ENTER}42{ENTER}AB1{ENTER}", 13, v17, "42",
+         "AB1"},
         {"mandatory: given values accepted as they stand", v17, "1", "D", A, 1,
          "{ENTER}{ENTER}{ENTER}", 13, v17, "1", "D"},
         // Kind 1 asks for VIN and mileage only and keeps the date passed in.

@@ -1,9 +1,14 @@
 #include "Common.h"
 
+#include "SignalCleanup.h"
+
 #include <sesmark/host.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -115,10 +120,28 @@ bool MemoSlotIsCut(const fs::path& path) {
 }
 
 bool WriteIfAbsent(const fs::path& path, const std::string& bytes) {
-    std::error_code ec;
-    if (fs::exists(path, ec))
-        return false;
-    WriteBytes(path, bytes);
+    // Created exclusively, and never through a link planted in its place.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return false;
+        throw CliError(kExitRefused,
+                       path.string() + ": cannot be written: " + std::strerror(errno));
+    }
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<std::size_t>(n);
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(path.c_str());
+        throw CliError(kExitRefused, path.string() + ": cannot be written");
+    }
     return true;
 }
 
@@ -128,11 +151,13 @@ TempDirectory::TempDirectory(const std::string& prefix) {
         throw CliError(kExitRefused, "cannot create a temporary directory under " +
                                          fs::temp_directory_path().string());
     m_Path = pattern;
+    SignalCleanup::Add(m_Path.string());
 }
 
 TempDirectory::~TempDirectory() {
     std::error_code ec;
     fs::remove_all(m_Path, ec);
+    SignalCleanup::Remove(m_Path.string());
 }
 
 int ParseSlot(const std::string& text) {

@@ -1,7 +1,10 @@
 // The JSON form of the reader's entries, shared by "print --json" and
-// "export --format jsonl" (docs/json-formats.md): texts in UTF-8, numbers as
-// JSON numbers, each date beside its ISO 8601 form.
+// "export" (docs/json-formats.md): texts in UTF-8, numbers as JSON numbers,
+// each date beside its ISO 8601 form. Each operation writes the members of an
+// object the caller has opened, so that the caller can put its own first.
 #pragma once
+
+#include "JsonWriter.h"
 
 #include <sesmark/reader.h>
 
@@ -12,18 +15,21 @@ namespace cli {
 // The version of the JSON and JSON Lines formats.
 constexpr int kJsonSchemaVersion = 1;
 
-// The compact text of a value with every control character escaped: JSON
-// requires it of C0 only, this also escapes DEL and C1 (U+0080 to U+009F), so
-// that no text of a trace reaches a terminal raw.
+// The compact text of a value with every control character escaped (C0, and
+// DEL and C1 too), for the small documents still built whole.
 std::string JsonDump(const nlohmann::json& value, int indent = -1);
 
-// A header block: {"tag", "offset", "line", "length", "attributes": {name: value}}
-// with values trimmed of their padding; a date attribute also as "<name>_iso".
-nlohmann::json BlockJson(const sesmark::HeaderBlock& block);
-// A card with its class, label, attributes, status texts, parameters by tag
-// (in file order, each with number and list flag) and, when withFrames, its frames.
-nlohmann::json CardJson(const sesmark::Card& card, int command, bool withFrames);
-nlohmann::json ContextJson(const sesmark::Context& context, int command);
-nlohmann::json ProblemJson(const sesmark::Problem& problem);
+// tag, offset, line, length, expected_length, attributes {name: trimmed value}
+// with a date attribute also as "<name>_iso".
+void WriteBlockMembers(JsonWriter& w, const sesmark::HeaderBlock& block);
+
+// How a card's parameters are written.
+enum class ParameterForm {
+    kList,  // "parameters": [{tag, number, list, value}] in file order, then "frames"
+    kByTag, // "parameters": {tag: value or [values]}, "numbers": {tag: number}; no frames
+};
+void WriteCardMembers(JsonWriter& w, const sesmark::Card& card, int command, ParameterForm form);
+void WriteContextMembers(JsonWriter& w, const sesmark::Context& context, int command);
+void WriteProblemMembers(JsonWriter& w, const sesmark::Problem& problem);
 
 } // namespace cli

@@ -5,9 +5,8 @@
 #include "Commands.h"
 #include "Common.h"
 #include "EntryJson.h"
+#include "JsonWriter.h"
 #include "ReaderOutput.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -27,23 +26,12 @@ namespace {
 // block); past this many the header record goes out as it stands.
 constexpr std::size_t kMaxHeld = 64;
 
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
-
 // The record writer of one format.
 class RecordSink {
 public:
     virtual ~RecordSink() = default;
     virtual void Begin() {}
+    virtual void Finish() {}
     virtual void Header(const std::string& path, const std::string& vin,
                         const std::vector<sesmark::HeaderBlock>& blocks) = 0;
     virtual void Entry(const std::string& path, const std::string& vin,
@@ -52,89 +40,82 @@ public:
 
 class JsonLinesSink : public RecordSink {
 public:
+    JsonLinesSink() : m_Out(std::cout), m_Json(m_Out.Text()) {}
     void Header(const std::string& path, const std::string& vin,
                 const std::vector<sesmark::HeaderBlock>& blocks) override {
-        nlohmann::json record = Base("header", path, vin);
-        nlohmann::json list = nlohmann::json::array();
-        for (const sesmark::HeaderBlock& block : blocks)
-            list.push_back(BlockJson(block));
-        record["blocks"] = list;
-        Write(record);
+        Base("header", path, vin);
+        m_Json.Key("blocks");
+        m_Json.BeginArray();
+        for (const sesmark::HeaderBlock& block : blocks) {
+            m_Json.BeginObject();
+            WriteBlockMembers(m_Json, block);
+            m_Json.EndObject();
+        }
+        m_Json.EndArray();
+        End();
     }
     void Entry(const std::string& path, const std::string& vin, const sesmark::Entry& e) override {
         using sesmark::EntryKind;
-        nlohmann::json record;
         switch (e.kind) {
-        case EntryKind::Card: {
-            record = Base("card", path, vin);
-            record.update(CardJson(e.card, e.command, false));
-            nlohmann::json byTag = nlohmann::json::object();
-            nlohmann::json numbers = nlohmann::json::object();
-            for (const sesmark::Parameter& p : e.card.parameters) {
-                const std::string tag = Latin1ToUtf8(p.tag);
-                const std::string value = Latin1ToUtf8(p.value);
-                if (p.list || byTag.contains(tag)) {
-                    if (!byTag.contains(tag))
-                        byTag[tag] = nlohmann::json::array();
-                    else if (!byTag[tag].is_array())
-                        byTag[tag] = nlohmann::json::array({byTag[tag]});
-                    byTag[tag].push_back(value);
-                } else {
-                    byTag[tag] = value;
-                }
-                if (p.number >= 0)
-                    numbers[tag] = p.number;
-            }
-            record["parameters"] = byTag;
-            record["numbers"] = numbers;
+        case EntryKind::Card:
+            Base("card", path, vin);
+            WriteCardMembers(m_Json, e.card, e.command, ParameterForm::kByTag);
             break;
-        }
         case EntryKind::Frame:
-            record = Base("frame", path, vin);
-            record["command"] = e.command;
-            record["card_offset"] = e.offset;
-            record["index"] = e.frameIndex;
-            record["frame"] = Latin1ToUtf8(e.frame);
+            Base("frame", path, vin);
+            m_Json.MemberNumber("command", e.command);
+            m_Json.MemberUnsigned("card_offset", e.offset);
+            m_Json.MemberUnsigned("index", e.frameIndex);
+            m_Json.Member("frame", e.frame);
             break;
         case EntryKind::Context:
-            record = Base("context", path, vin);
-            record.update(ContextJson(e.context, e.command));
+            Base("context", path, vin);
+            WriteContextMembers(m_Json, e.context, e.command);
             break;
         case EntryKind::Problem:
-            record = Base("problem", path, vin);
-            record.update(ProblemJson(e.problem));
+            Base("problem", path, vin);
+            WriteProblemMembers(m_Json, e.problem);
             break;
         default:
             return;
         }
-        Write(record);
+        End();
     }
+    void Finish() override { m_Out.Flush(); }
 
 private:
-    static nlohmann::json Base(const char* kind, const std::string& path, const std::string& vin) {
-        return {{"schema_version", kJsonSchemaVersion},
-                {"record", kind},
-                {"path", Latin1ToUtf8(path)},
-                {"vin", Latin1ToUtf8(vin)}};
+    void Base(const char* kind, const std::string& path, const std::string& vin) {
+        m_Json.BeginObject();
+        m_Json.MemberNumber("schema_version", kJsonSchemaVersion);
+        m_Json.Member("record", kind);
+        m_Json.Member("path", path);
+        m_Json.Member("vin", vin);
     }
-    static void Write(const nlohmann::json& record) { std::cout << JsonDump(record) << '\n'; }
+    void End() {
+        m_Json.EndObject();
+        m_Out.Text() += '\n';
+        m_Out.Step();
+    }
+    BufferedOut m_Out;
+    JsonWriter m_Json;
 };
 
 class CsvSink : public RecordSink {
 public:
+    CsvSink() : m_Out(std::cout) {}
     void Begin() override {
-        std::cout << "path,vin,record,command,card_type,card_label,offset,line,date_hour,"
-                     "date_hour_iso,name,number,value\r\n";
+        m_Out.Text() += "path,vin,record,command,card_type,card_label,offset,line,date_hour,"
+                        "date_hour_iso,name,number,value\r\n";
     }
     void Header(const std::string& path, const std::string& vin,
                 const std::vector<sesmark::HeaderBlock>& blocks) override {
         for (const sesmark::HeaderBlock& block : blocks)
             for (const sesmark::Attribute& a : block.attributes) {
                 const std::string value = TrimRight(a.value);
+                const bool date = a.name == "DATE_HOUR";
                 Row(path, vin, "header", "", "", "", std::to_string(block.offset),
-                    std::to_string(block.line), a.name == "DATE_HOUR" ? value : "",
-                    a.name == "DATE_HOUR" ? IsoDateTime(value) : "", block.tag + "." + a.name, "",
-                    value);
+                    std::to_string(block.line), date ? value : "", date ? IsoDateTime(value) : "",
+                    block.tag + "." + a.name, "", value);
             }
     }
     void Entry(const std::string& path, const std::string& vin, const sesmark::Entry& e) override {
@@ -174,20 +155,45 @@ public:
             break;
         }
     }
+    void Finish() override { m_Out.Flush(); }
 
 private:
-    // Texts of the trace: UTF-8 with control characters shown as \xNN.
-    static void Row(const std::string& path, const std::string& vin, const char* record,
-                    const std::string& command, const std::string& type, const std::string& label,
-                    const std::string& offset, const std::string& line, const std::string& dateHour,
-                    const std::string& iso, const std::string& name, const std::string& number,
-                    const std::string& value) {
-        std::cout << CsvField(ShownText(path)) << ',' << CsvField(ShownText(vin)) << ',' << record
-                  << ',' << command << ',' << type << ',' << CsvField(label) << ',' << offset << ','
-                  << line << ',' << CsvField(ShownText(dateHour)) << ',' << iso << ','
-                  << CsvField(ShownText(name)) << ',' << number << ',' << CsvField(ShownText(value))
-                  << "\r\n";
+    // A text of the trace: UTF-8 with control characters shown as \xNN (so no
+    // line break is left inside a field), quoted when it holds a comma or a quote.
+    void Field(std::string_view latin1) {
+        std::string& out = m_Out.Text();
+        if (latin1.find_first_of(",\"") == std::string_view::npos) {
+            AppendShown(out, latin1);
+            return;
+        }
+        out += '"';
+        std::size_t start = 0;
+        for (std::size_t q; (q = latin1.find('"', start)) != std::string_view::npos;
+             start = q + 1) {
+            AppendShown(out, latin1.substr(start, q - start));
+            out += "\"\"";
+        }
+        AppendShown(out, latin1.substr(start));
+        out += '"';
     }
+    void Row(const std::string& path, const std::string& vin, const char* record,
+             const std::string& command, const std::string& type, const std::string& label,
+             const std::string& offset, const std::string& line, const std::string& dateHour,
+             const std::string& iso, const std::string& name, const std::string& number,
+             const std::string& value) {
+        const std::string_view fields[] = {path, vin,      record, command, type,   label, offset,
+                                           line, dateHour, iso,    name,    number, value};
+        bool first = true;
+        for (const std::string_view field : fields) {
+            if (!first)
+                m_Out.Text() += ',';
+            first = false;
+            Field(field);
+        }
+        m_Out.Text() += "\r\n";
+        m_Out.Step();
+    }
+    BufferedOut m_Out;
 };
 
 // Progress on standard error, when it is a terminal.
@@ -356,6 +362,7 @@ int RunExport(const std::vector<std::string>& paths, bool recursive, const std::
     for (const std::string& path : paths)
         exporter.Named(path, recursive);
     const int status = exporter.Finish();
+    sink.Finish();
     FinishStandardOutput();
     return status;
 }

@@ -123,6 +123,9 @@ std::vector<std::string> InitToolDirectory(const std::string& dir) {
             continue;
         if (!fs::create_directories(path, ec) && !fs::is_directory(path))
             throw CliError(kExitRefused, path.string() + ": cannot create the directory");
+        // Traces hold customer and vehicle data: whatever the umask, no other
+        // user may write into the directories made here.
+        fs::permissions(path, fs::perms::others_write, fs::perm_options::remove, ec);
         if (*sub != '\0')
             written.push_back(std::string(sub) + "/");
     }

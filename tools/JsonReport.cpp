@@ -1,66 +1,84 @@
 #include "JsonReport.h"
 
-#include "Common.h"
 #include "EntryJson.h"
 
 namespace cli {
 
 void JsonReport::Begin(const std::string& title, const std::string& path) {
-    const nlohmann::json head = {{"schema_version", kJsonSchemaVersion},
-                                 {"title", Latin1ToUtf8(title)},
-                                 {"path", Latin1ToUtf8(path)}};
-    std::string text = JsonDump(head);
-    text.pop_back(); // the closing brace: the entries follow
-    m_Out << text << ",\"entries\":[";
+    m_Json.BeginObject();
+    m_Json.MemberNumber("schema_version", kJsonSchemaVersion);
+    m_Json.Member("title", title);
+    m_Json.Member("path", path);
+    m_Json.Key("entries");
+    m_Json.BeginArray();
 }
 
 void JsonReport::Add(const sesmark::Entry& e) {
     using sesmark::EntryKind;
-    nlohmann::json item;
+    m_Out.Text() += '\n';
     switch (e.kind) {
     case EntryKind::HeaderBlock:
-        item = BlockJson(e.block);
-        item["kind"] = "header_block";
+        m_Json.BeginObject();
+        m_Json.Member("kind", "header_block");
+        WriteBlockMembers(m_Json, e.block);
         ++m_Blocks;
         break;
     case EntryKind::CommandStart:
-        item = {{"kind", "command_start"}, {"command", e.command}, {"offset", e.offset}};
+        m_Json.BeginObject();
+        m_Json.Member("kind", "command_start");
+        m_Json.MemberNumber("command", e.command);
+        m_Json.MemberUnsigned("offset", e.offset);
         ++m_Commands;
         break;
     case EntryKind::CommandEnd:
-        item = {{"kind", "command_end"},
-                {"command", e.command},
-                {"end_seen", e.endSeen},
-                {"offset", e.offset}};
+        m_Json.BeginObject();
+        m_Json.Member("kind", "command_end");
+        m_Json.MemberNumber("command", e.command);
+        m_Json.MemberBool("end_seen", e.endSeen);
+        m_Json.MemberUnsigned("offset", e.offset);
         break;
     case EntryKind::Card:
-        item = CardJson(e.card, e.command, true);
-        item["kind"] = "card";
+        m_Json.BeginObject();
+        m_Json.Member("kind", "card");
+        WriteCardMembers(m_Json, e.card, e.command, ParameterForm::kList);
         ++m_Cards;
         m_Frames += e.card.frames.size();
         break;
     case EntryKind::Context:
-        item = ContextJson(e.context, e.command);
-        item["kind"] = "context";
+        m_Json.BeginObject();
+        m_Json.Member("kind", "context");
+        WriteContextMembers(m_Json, e.context, e.command);
         ++m_Contexts;
         break;
     case EntryKind::Problem:
-        item = ProblemJson(e.problem);
-        item["kind"] = "problem";
+        m_Json.BeginObject();
+        m_Json.Member("kind", "problem");
+        WriteProblemMembers(m_Json, e.problem);
         ++m_Problems;
         break;
     default:
+        m_Out.Text().pop_back();
         return;
     }
-    m_Out << (m_First ? "\n" : ",\n") << JsonDump(item);
-    m_First = false;
+    m_Json.EndObject();
+    m_Out.Step();
 }
 
 void JsonReport::End() {
-    const nlohmann::json summary = {{"header_blocks", m_Blocks}, {"commands", m_Commands},
-                                    {"cards", m_Cards},          {"frames", m_Frames},
-                                    {"contexts", m_Contexts},    {"problems", m_Problems}};
-    m_Out << "\n],\"summary\":" << summary.dump() << "}\n";
+    m_Out.Text() += '\n';
+    m_Json.EndArray();
+    m_Json.Key("summary");
+    m_Json.BeginObject();
+    m_Json.MemberUnsigned("header_blocks", m_Blocks);
+    m_Json.MemberUnsigned("commands", m_Commands);
+    m_Json.MemberUnsigned("cards", m_Cards);
+    m_Json.MemberUnsigned("frames", m_Frames);
+    m_Json.MemberUnsigned("contexts", m_Contexts);
+    m_Json.MemberUnsigned("problems", m_Problems);
+    m_Json.EndObject();
+    m_Json.EndObject();
+    m_Out.Text() += '\n';
+    m_Out.Flush();
 }
 
 } // namespace cli

@@ -154,21 +154,24 @@ int PrintReport(const std::string& toolDir, const std::string& target, const std
     if (IsSlotText(target) && MemoSlotIsCut(trace.Path()))
         std::cerr << "sesmark: warning: memo slot " << target << " is " << kCutSlotNote << '\n';
     if (html.empty() || html == "-") {
-        std::unique_ptr<TraceReport> report;
-        if (!html.empty())
-            report = std::make_unique<HtmlReport>(std::cout);
-        else if (json)
-            report = std::make_unique<JsonReport>(std::cout);
-        else
-            report = std::make_unique<TextReport>(std::cout);
-        WriteTraceReport(*report, trace.Path(), trace.Title(), trace.ShownPath());
+        {
+            BlockStream out(std::cout);
+            std::unique_ptr<TraceReport> report;
+            if (!html.empty())
+                report = std::make_unique<HtmlReport>(out, trace.Path());
+            else if (json)
+                report = std::make_unique<JsonReport>(out);
+            else
+                report = std::make_unique<TextReport>(out);
+            WriteTraceReport(*report, trace.Path(), trace.Title(), trace.ShownPath());
+        }
         FinishStandardOutput();
         return kExitDone;
     }
     std::ofstream out(html, std::ios::binary | std::ios::trunc);
     if (!out)
         throw CliError(kExitRefused, html + ": " + std::strerror(errno));
-    HtmlReport report(out);
+    HtmlReport report(out, trace.Path());
     WriteTraceReport(report, trace.Path(), trace.Title(), trace.ShownPath());
     out.close();
     if (!out)

@@ -1,5 +1,7 @@
 #include "ReaderOutput.h"
 
+#include "PlainRun.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,24 +13,105 @@ namespace fs = std::filesystem;
 
 namespace cli {
 
-std::string ShownText(const std::string& latin1) {
-    std::string out;
-    out.reserve(latin1.size());
+void AppendShown(std::string& out, std::string_view latin1, bool html) {
     static const char kHex[] = "0123456789abcdef";
-    for (const char c : latin1) {
-        const unsigned char u = static_cast<unsigned char>(c);
+    const char* p = latin1.data();
+    const char* end = p + latin1.size();
+    while (p < end) {
+        // A run of printable ASCII goes over at once.
+        static constexpr unsigned char kHtml[] = {'&', '<', '>', '"'};
+        static constexpr unsigned char kNone[] = {0x7f}; // DEL: already not plain
+        const char* run = p;
+        p = html ? SkipPlain(p, end, kHtml) : SkipPlain(p, end, kNone);
+        out.append(run, p);
+        if (p == end)
+            break;
+        const unsigned char u = static_cast<unsigned char>(*p++);
         if (u < 0x20 || (u >= 0x7f && u < 0xa0)) {
             out += "\\x";
             out += kHex[u >> 4];
             out += kHex[u & 15];
-        } else if (u < 0x80) {
-            out += c;
+        } else if (u == '&') {
+            out += "&amp;";
+        } else if (u == '<') {
+            out += "&lt;";
+        } else if (u == '>') {
+            out += "&gt;";
+        } else if (u == '"') {
+            out += "&quot;";
         } else {
             out += static_cast<char>(0xC0 | (u >> 6));
             out += static_cast<char>(0x80 | (u & 0x3F));
         }
     }
+}
+
+std::string ShownText(const std::string& latin1) {
+    std::string out;
+    out.reserve(latin1.size());
+    AppendShown(out, latin1);
     return out;
+}
+
+namespace {
+constexpr std::size_t kStreamBlock = 1 << 16;
+} // namespace
+
+BlockStream::Buffer::Buffer(std::ostream& target)
+    : m_Target(target), m_Block(std::make_unique<char[]>(kStreamBlock)) {
+    setp(m_Block.get(), m_Block.get() + kStreamBlock);
+}
+
+bool BlockStream::Buffer::Drain() {
+    const std::streamsize n = pptr() - pbase();
+    if (n > 0 && m_Target.rdbuf()->sputn(pbase(), n) != n)
+        m_Target.setstate(std::ios::badbit);
+    setp(m_Block.get(), m_Block.get() + kStreamBlock);
+    return m_Target.good();
+}
+
+int BlockStream::Buffer::sync() {
+    if (!Drain())
+        return -1;
+    if (m_Target.rdbuf()->pubsync() != 0) {
+        m_Target.setstate(std::ios::badbit);
+        return -1;
+    }
+    return 0;
+}
+
+BlockStream::Buffer::int_type BlockStream::Buffer::overflow(int_type c) {
+    if (!Drain())
+        return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    return traits_type::not_eof(c);
+}
+
+std::streamsize BlockStream::Buffer::xsputn(const char* s, std::streamsize n) {
+    if (n > epptr() - pptr()) {
+        if (!Drain())
+            return 0;
+        if (n >= static_cast<std::streamsize>(kStreamBlock)) {
+            const std::streamsize written = m_Target.rdbuf()->sputn(s, n);
+            if (written != n)
+                m_Target.setstate(std::ios::badbit);
+            return written;
+        }
+    }
+    std::memcpy(pptr(), s, static_cast<std::size_t>(n));
+    pbump(static_cast<int>(n));
+    return n;
+}
+
+BlockStream::BlockStream(std::ostream& target) : std::ostream(nullptr), m_Buffer(target) {
+    rdbuf(&m_Buffer);
+}
+
+BlockStream::~BlockStream() {
+    m_Buffer.pubsync();
 }
 
 namespace {
@@ -153,12 +236,18 @@ void RequireTrace(const sesmark::Entry& first, const std::string& name) {
 }
 
 void FinishStandardOutput() {
-    errno = 0;
-    std::cout.flush();
-    const bool failed = !std::cout.good();
-    const int error = errno;
-    if (!failed && std::fflush(stdout) == 0)
+    // A block stream may have met the failure already: its errno is kept.
+    const bool wasBad = !std::cout.good();
+    const int earlier = errno;
+    if (!wasBad) {
+        errno = 0;
+        std::cout.flush();
+    }
+    int error = wasBad ? earlier : errno;
+    if (std::cout.good() && std::fflush(stdout) == 0)
         return;
+    if (error == 0)
+        error = errno;
     if (error == EPIPE)
         return; // the reader went away: nothing left to say
     throw CliError(kExitRefused, std::string("write error on standard output: ") +

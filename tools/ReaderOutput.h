@@ -10,12 +10,42 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace cli {
 
 // ISO-8859-1 bytes as UTF-8 with every control character (C0, DEL, C1) shown
 // as \xNN: a text from a trace never reaches a terminal raw.
 std::string ShownText(const std::string& latin1);
+// The same, appended to out; with html, also "&", "<", ">" and '"' as entities.
+void AppendShown(std::string& out, std::string_view latin1, bool html = false);
+
+// An output stream that collects what is written in blocks of 64 KiB before
+// handing them to another stream's buffer: many small writes cost one call.
+// A failed hand-over marks the target stream bad, so that the writer's own
+// check of the target sees it.
+class BlockStream : public std::ostream {
+public:
+    explicit BlockStream(std::ostream& target);
+    ~BlockStream() override;
+
+private:
+    class Buffer : public std::streambuf {
+    public:
+        explicit Buffer(std::ostream& target);
+        int sync() override;
+
+    protected:
+        int_type overflow(int_type c) override;
+        std::streamsize xsputn(const char* s, std::streamsize n) override;
+
+    private:
+        bool Drain();
+        std::ostream& m_Target;
+        std::unique_ptr<char[]> m_Block;
+    };
+    Buffer m_Buffer;
+};
 
 // A trace's date text ("24/12/2026 10:5:9", day first, fields without leading
 // zeros) in ISO 8601 ("2026-12-24T10:05:09"); "" when it is no such date.

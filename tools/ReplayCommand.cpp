@@ -3,10 +3,9 @@
 #include "Commands.h"
 #include "Common.h"
 #include "EntryJson.h"
+#include "JsonWriter.h"
 #include "ReaderOutput.h"
 #include "TraceReading.h"
-
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <iostream>
@@ -17,66 +16,68 @@ namespace cli {
 
 namespace {
 
-nlohmann::json ParamsJson(const std::vector<ParamValue>& params) {
-    nlohmann::json list = nlohmann::json::array();
-    for (const ParamValue& p : params) {
-        nlohmann::json item = {{"attribute", p.m_Number},
-                               {"tag", Latin1ToUtf8(p.m_Tag)},
-                               {"list", p.m_List},
-                               {"value", Latin1ToUtf8(p.m_Value)}};
-        if (p.m_List) {
-            nlohmann::json entries = nlohmann::json::array();
-            for (const std::string& entry : SplitList(p.m_Value))
-                entries.push_back(Latin1ToUtf8(entry));
-            item[p.m_Number == 100 ? "frames" : "entries"] = entries;
-        }
-        list.push_back(item);
-    }
-    return list;
-}
-
-void StepText(const ReplayStep& step) {
+void StepText(std::ostream& out, const ReplayStep& step) {
     using sesmark::EntryKind;
     if (step.m_Kind == EntryKind::CommandStart) {
-        std::cout << "command " << step.m_Number
-                  << (step.m_Replayed ? "" : "  [not found by the replay]") << '\n';
+        out << "command " << step.m_Number << (step.m_Replayed ? "" : "  [not found by the replay]")
+            << '\n';
         return;
     }
     if (step.m_Kind == EntryKind::Context) {
-        std::cout << "  context\n";
+        out << "  context\n";
         return;
     }
     const std::string name = CardTypeName(step.m_Number);
-    std::cout << "  card " << step.m_Number << (name.empty() ? "" : " (" + name + ")")
-              << (step.m_Replayed ? "" : "  [not found by the replay]") << '\n';
+    out << "  card " << step.m_Number << (name.empty() ? "" : " (" + name + ")")
+        << (step.m_Replayed ? "" : "  [not found by the replay]") << '\n';
     for (const ParamValue& p : step.m_Params) {
         if (p.m_Value.empty())
             continue;
         if (p.m_Number == 100) {
             for (const std::string& frame : SplitList(p.m_Value))
-                std::cout << "    frame " << ShownText(frame) << '\n';
+                out << "    frame " << ShownText(frame) << '\n';
         } else {
-            std::cout << "    " << ShownText(p.m_Tag) << " (" << p.m_Number
-                      << "): " << ShownText(p.m_Value) << '\n';
+            out << "    " << ShownText(p.m_Tag) << " (" << p.m_Number
+                << "): " << ShownText(p.m_Value) << '\n';
         }
     }
 }
 
-nlohmann::json StepJson(const ReplayStep& step) {
+void StepJson(JsonWriter& w, const ReplayStep& step) {
     using sesmark::EntryKind;
+    w.BeginObject();
     if (step.m_Kind == EntryKind::CommandStart) {
-        nlohmann::json item = {{"kind", "command"}, {"number", step.m_Number}};
+        w.Member("kind", "command");
+        w.MemberNumber("number", step.m_Number);
         if (!step.m_Replayed)
-            item["replayed"] = false;
-        return item;
+            w.MemberBool("replayed", false);
+    } else if (step.m_Kind == EntryKind::Context) {
+        w.Member("kind", "context");
+    } else {
+        w.Member("kind", "card");
+        w.MemberNumber("type", step.m_Number);
+        w.Member("name", CardTypeName(step.m_Number));
+        w.MemberBool("replayed", step.m_Replayed);
+        w.Key("params");
+        w.BeginArray();
+        for (const ParamValue& p : step.m_Params) {
+            w.BeginObject();
+            w.MemberNumber("attribute", p.m_Number);
+            w.Member("tag", p.m_Tag);
+            w.MemberBool("list", p.m_List);
+            w.Member("value", p.m_Value);
+            if (p.m_List) {
+                w.Key(p.m_Number == 100 ? "frames" : "entries");
+                w.BeginArray();
+                for (const std::string& entry : SplitList(p.m_Value))
+                    w.String(entry);
+                w.EndArray();
+            }
+            w.EndObject();
+        }
+        w.EndArray();
     }
-    if (step.m_Kind == EntryKind::Context)
-        return {{"kind", "context"}};
-    return {{"kind", "card"},
-            {"type", step.m_Number},
-            {"name", CardTypeName(step.m_Number)},
-            {"replayed", step.m_Replayed},
-            {"params", ParamsJson(step.m_Params)}};
+    w.EndObject();
 }
 
 int RunReplay(const CliContext& context, const std::string& trace, bool json) {
@@ -95,27 +96,37 @@ int RunReplay(const CliContext& context, const std::string& trace, bool json) {
     ReplayWalk walk(path.string());
     ReplayStep step;
     if (!json) {
-        std::cout << "replay of " << ShownText(trace) << " ("
-                  << (walk.SimulateResult() == 1 ? "recorded by this version"
-                                                 : "recorded by another version")
-                  << ")\n";
-        while (walk.Next(step))
-            StepText(step);
+        {
+            BlockStream out(std::cout);
+            out << "replay of " << ShownText(trace) << " ("
+                << (walk.SimulateResult() == 1 ? "recorded by this version"
+                                               : "recorded by another version")
+                << ")\n";
+            while (walk.Next(step))
+                StepText(out, step);
+        }
         FinishStandardOutput();
         return kExitDone;
     }
-    nlohmann::json head = {{"schema_version", kJsonSchemaVersion},
-                           {"trace", Latin1ToUtf8(path.string())},
-                           {"sameVersion", walk.SimulateResult() == 1}};
-    std::string text = JsonDump(head);
-    text.pop_back();
-    std::cout << text << ",\"body\":[";
-    bool first = true;
-    while (walk.Next(step)) {
-        std::cout << (first ? "\n" : ",\n") << JsonDump(StepJson(step));
-        first = false;
+    {
+        BufferedOut out(std::cout);
+        JsonWriter w(out.Text());
+        w.BeginObject();
+        w.MemberNumber("schema_version", kJsonSchemaVersion);
+        w.Member("trace", path.string());
+        w.MemberBool("sameVersion", walk.SimulateResult() == 1);
+        w.Key("body");
+        w.BeginArray();
+        while (walk.Next(step)) {
+            out.Text() += '\n';
+            StepJson(w, step);
+            out.Step();
+        }
+        out.Text() += '\n';
+        w.EndArray();
+        w.EndObject();
+        out.Text() += '\n';
     }
-    std::cout << "\n]}\n";
     FinishStandardOutput();
     return kExitDone;
 }

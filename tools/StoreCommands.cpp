@@ -62,11 +62,26 @@ int RunVehicleGet(const CliContext& context, const std::string& trace) {
 
 // The vehicle block of a trace's header, line by line (from "<VEHICLE" to
 // "/>"); empty when the header has none. Reads no further than "</INFO>".
+// The next line, of which at most 64 KiB are kept (no block line is nearly as
+// long): a file without line ends never fills the memory.
+bool NextLine(std::istream& in, std::string& line) {
+    line.clear();
+    bool any = false;
+    for (int c; (c = in.get()) != std::char_traits<char>::eof();) {
+        any = true;
+        if (c == '\n')
+            return true;
+        if (line.size() < 64 * 1024)
+            line.push_back(static_cast<char>(c));
+    }
+    return any;
+}
+
 std::vector<std::string> VehicleBlockLines(const std::string& trace) {
     std::ifstream in(trace, std::ios::binary);
     std::vector<std::string> lines;
     std::string line;
-    while (std::getline(in, line)) {
+    while (NextLine(in, line)) {
         if (lines.empty() && line.rfind("<VEHICLE", 0) != 0) {
             if (line == "</INFO>")
                 break;
@@ -117,7 +132,7 @@ std::vector<CardValue> VehicleCardValues(const std::string& trace) {
     std::vector<CardValue> values;
     std::string line;
     int card = 0;
-    while (std::getline(in, line)) {
+    while (NextLine(in, line)) {
         if (line.rfind("<CARD NAME=\"11\"", 0) == 0)
             card = 11;
         else if (line.rfind("<CARD NAME=\"12\"", 0) == 0)

@@ -5,6 +5,7 @@
 #include "Common.h"
 #include "LoadedLibrary.h"
 #include "ReaderOutput.h"
+#include "SignalCleanup.h"
 
 #include <sesmark/host.h>
 
@@ -50,6 +51,7 @@ std::string VersionText() {
 } // namespace cli
 
 int main(int argc, char** argv) {
+    cli::SignalCleanup::Install();
     CLI::App app{"sesmark: diagnostic session traces, recorded, replayed, printed and checked "
                  "through libsesmark",
                  "sesmark"};
@@ -80,14 +82,25 @@ int main(int argc, char** argv) {
         std::cerr << "sesmark: " << unknown << '\n';
         return cli::kExitBadInput;
     }
+    // Help and version texts count as output too: one that could not be
+    // written (a full disk) is a failure, not exit 0.
+    const auto finished = [](int status) {
+        try {
+            cli::FinishStandardOutput();
+        } catch (const cli::CliError& e) {
+            std::cerr << "sesmark: " << e.what() << '\n';
+            return e.Status();
+        }
+        return status;
+    };
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return finished(app.exit(e));
     } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
+        return finished(app.exit(e));
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        return finished(app.exit(e));
     } catch (const CLI::ParseError& e) {
         std::cerr << "sesmark: " << e.what()
                   << "\nRun \"sesmark help\" (or COMMAND --help) for more information.\n";

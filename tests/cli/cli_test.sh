@@ -144,9 +144,44 @@ print)
     has "card 11 (VIN entry)"
     run 0 sm print 1 --html memo.html
     has "memo.html"
-    grep -q '<details>' memo.html || true
-    has "QZWAAAAAAAAAAAAA1" memo.html
-    has '<div class="card" data-type="11"' memo.html
+    has '<h1>Vehicle <span class="vin">QZWAAAAAAAAAAAAA1</span></h1>' memo.html
+    has '<article class="card" id="c1" data-type="11"' memo.html
+    has '<html lang="fr">' memo.html
+    has '<p class="memo" id="memo">Memo slot 1 ' memo.html
+    # Empty blocks and fields are left out: no customer block, no mileage.
+    grep -q 'id="customer"\|id="fact-km"' memo.html && fail "an empty block or field is shown"
+    # The hand-over report of a session with hostile texts, a customer block and
+    # a card of many frames: texts escaped, frames capped, anchors that resolve.
+    printf 'NewTrace\nStore\t1\t4\tDEBUT\nStore\t3\t100\t7E8 000\nStore\t2\t11\tDEBUT\nStore\t3\t50\tQZVZZZZZZZZZZZZZ9\nStore\t2\t11\tFIN\nStoreContexte\tnote\tx"y>z&w\nStore\t1\t4\tFIN\nStore\t2\t10\tDEBUT\nStore\t3\t37\tNAME\nStore\t2\t10\tFIN\nEndTrace\t1\n' >many.session
+    run 0 sm record many.session
+    # The library hands a card 51 frames at most: 205 are written into the
+    # stored trace, and a customer name into its customer block (same length).
+    sed -e "s/^<ATTRIBUT NAME=\"COMTRAME\">7E8 000<\/ATTRIBUT>$/$(for i in $(seq 205); do printf '<ATTRIBUT NAME="COMTRAME">7E8 %03d<\\/ATTRIBUT>\\n' "$i"; done)/" \
+        -e 's/^<CLIENT             NAME="                              "$/<CLIENT             NAME="Durand                        "/' "$OUT" >many.xml
+    [[ $(grep -c COMTRAME many.xml) -eq 205 ]] || fail "many.xml holds $(grep -c COMTRAME many.xml) frames"
+    run 0 sm print many.xml --html many.html
+    has 'x&quot;y&gt;z&amp;w' many.html
+    grep -q 'x"y>z&w' many.html && fail "a context text reached the page unescaped"
+    has '<section class="command" id="s2" data-command="0">' many.html
+    has '>Outside commands <span class="sub">1 card</span>' many.html
+    has '<section id="customer">' many.html
+    has '<tr><th>NAME</th><td>Durand</td></tr>' many.html
+    has "205 frames" many.html
+    has "5 more frames are in the trace file" many.html
+    grep -q '7E8 201' many.html && fail "more than 200 frames on the page"
+    has "7E8 200" many.html
+    python3 - many.html memo.html <<'PY' || fail "anchors: see above"
+import re, sys
+for name in sys.argv[1:]:
+    page = open(name, encoding="utf-8").read()
+    ids = set(re.findall(r'id="([^"]+)"', page))
+    links = re.findall(r'href="#([^"]+)"', page)
+    missing = [l for l in links if l not in ids]
+    dup = len(re.findall(r'id="', page)) != len(ids)
+    if missing or dup or not links:
+        print(name, "links without a target:", missing, "duplicate ids:", dup)
+        sys.exit(1)
+PY
     # A history trace goes through a tool directory of its own: the real memo
     # directory is left as it was.
     before=$(ls "$TOOL/memo")
@@ -421,10 +456,82 @@ browser)
     [[ $(id -u) -eq 0 ]] && flags+=(--no-sandbox)
     chromium "${flags[@]}" --dump-dom "file://$WORK/report.html" >dom.html 2>chromium.log ||
         fail "chromium: $(tail -3 chromium.log)"
-    has "QZXABCDEF12345678" dom.html
-    has 'data-type="102"' dom.html
-    has "card 102 (fault list)" dom.html
-    has "7E8 07 59 02 09 01 23 45 2F" dom.html
+    # The DOM: the heading, the summary's fault rows with their ECU, a frame.
+    python3 - dom.html <<'PY' || fail "the report's DOM: see above"
+import html, re, sys
+dom = open(sys.argv[1], encoding="utf-8").read()
+def text(fragment):
+    return " ".join(html.unescape(re.sub(r"<[^>]+>", " ", fragment)).split())
+problems = []
+h1 = re.search(r"<h1>(.*?)</h1>", dom, re.S)
+if not h1 or text(h1.group(1)) != "Berline Kav 2.0 QDT QZXABCDEF12345678":
+    problems.append("h1: %r" % (h1 and text(h1.group(1))))
+facts = text(re.search(r'<dl class="facts">(.*?)</dl>', dom, re.S).group(1))
+for want in ["Mileage 84250 km", "First registration 12/03/2019", "Workshop Garage de l'Étoile"]:
+    if want not in facts:
+        problems.append("facts lack %r: %s" % (want, facts))
+summary = re.search(r'<section id="summary">(.*?)</section>', dom, re.S).group(1)
+rows = [text(r) for r in re.findall(r"<tr>(.*?)</tr>", summary, re.S)]
+for want in ["P0123 QKM4-C21 Injection", "P0420 QKM4-C21 Injection", "Card 120 · ECU download with file QKM4-C21 41 702 115 27 OK", "trjdd1.jdd"]:
+    if not any(r.startswith(want) for r in rows):
+        problems.append("summary lacks a row %r: %s" % (want, rows))
+pre = re.findall(r"<pre>(.*?)</pre>", dom, re.S)
+if not any("7E8 07 59 02 09 01 23 45 2F" in p for p in pre):
+    problems.append("no frame block holds the fault frame")
+if 'id="filter" hidden' in dom:
+    problems.append("the script did not show the filter box")
+if problems:
+    print("\n".join(problems))
+    sys.exit(1)
+PY
+    # The filter: "#filter=P0420" leaves the fault list card only.
+    chromium "${flags[@]}" --dump-dom "file://$WORK/report.html#filter=P0420" >filtered.html 2>>chromium.log ||
+        fail "chromium (filter): $(tail -3 chromium.log)"
+    shown=$(grep -o '<article class="card" id="c[0-9]*" data-type="[0-9]*" data-line="[0-9]*">' filtered.html | grep -o 'data-type="[0-9]*"' | tr '\n' ' ')
+    [[ "$shown" == 'data-type="102" ' ]] || fail "the filter shows the cards $shown"
+    has "1 of 9 cards" filtered.html
+    # The page without its script: every card shown, no filter box.
+    grep -c '<article class="card"' report.html | grep -qx 9 || fail "the page does not hold the 9 cards"
+    # A screenshot, and a print to PDF of the demo (2 pages) and of a session of
+    # many commands: no heading alone at the foot of a page, frames expanded.
+    chromium "${flags[@]}" --screenshot="$WORK/shot.png" --window-size=1100,1500 "file://$WORK/report.html" 2>>chromium.log
+    [[ $(stat -c %s shot.png 2>/dev/null || echo 0) -gt 20000 ]] || fail "no screenshot"
+    {
+        printf 'NewTrace\n'
+        for c in $(seq 40); do
+            printf 'Store\t1\t%d\tDEBUT\n' "$c"
+            for k in $(seq $((c % 3 + 1))); do
+                printf 'Store\t3\t100\t7E0 %02d %02d\nStore\t2\t102\tDEBUT\nStore\t3\t19\tQKM4-C21\nStore\t3\t18\tP%04d\nStore\t3\t103\tFault %d.%d\nStore\t2\t102\tFIN\n' "$c" "$k" "$c" "$c" "$k"
+            done
+            printf 'Store\t1\t%d\tFIN\n' "$c"
+        done
+        printf 'EndTrace\t1\n'
+    } >long.session
+    run 0 sm record long.session
+    run 0 sm print "$OUT" --html long.html
+    for page in report long; do
+        chromium "${flags[@]}" --print-to-pdf="$WORK/$page.pdf" --no-pdf-header-footer "file://$WORK/$page.html" 2>>chromium.log
+        pdfinfo "$page.pdf" >"$page.info" || fail "chromium made no PDF of $page.html"
+        pages=$(sed -n 's/^Pages: *//p' "$page.info")
+        echo "$page.html: $pages pages"
+        python3 - "$page.html" "$page.pdf" "$pages" <<'PY' || fail "$page.pdf: a heading alone at a page's foot"
+import html, re, subprocess, sys
+page, pdf, pages = sys.argv[1], sys.argv[2], int(sys.argv[3])
+src = open(page, encoding="utf-8").read()
+heads = {" ".join(html.unescape(re.sub(r"<[^>]+>", " ", h)).split())
+         for h in re.findall(r"<h[1-3][^>]*>(.*?)</h[1-3]>", src, re.S)}
+for n in range(1, pages):
+    text = subprocess.run(["pdftotext", "-f", str(n), "-l", str(n), pdf, "-"],
+                          capture_output=True, text=True).stdout
+    lines = [" ".join(l.split()) for l in text.splitlines() if l.strip()]
+    if lines and lines[-1] in heads:
+        print("page", n, "ends with the heading", repr(lines[-1]))
+        sys.exit(1)
+PY
+    done
+    [[ $(sed -n 's/^Pages: *//p' report.info) -le 2 ]] || fail "the demo report prints on more than 2 pages"
+    [[ $(sed -n 's/^Pages: *//p' long.info) -ge 3 ]] || fail "the long report is too short to test page breaks"
+    pdftotext report.pdf - | grep -q "7E8 07 59 02 09 01 23 45 2F" || fail "frames are not expanded in print"
     ;;
 vin_entry)
     command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
@@ -618,6 +725,12 @@ failures)
     run 1 bash -c '"$@" >/dev/full' - "$SESMARK" --tool-dir "$TOOL" record "$FIXTURES/short.session"
     has "write error on standard output" "$WORK/err"
     run 1 bash -c '"$@" >/dev/full' - "$SESMARK" --tool-dir "$TOOL" list
+    # Help and version texts too.
+    for args in "--help" "--version" "print --help" "archive add --help"; do
+        # shellcheck disable=SC2086
+        run 1 bash -c '"$@" >/dev/full' - "$SESMARK" $args
+        has "write error on standard output" "$WORK/err"
+    done
     mkdir adir
     run 2 sm record adir
     has "adir: is a directory" "$WORK/err"
@@ -699,6 +812,30 @@ private)
     rm "$TOOL/InfoTool.xml"
     (umask 027 && "$SESMARK" --tool-dir "$TOOL" tool-id --serial S-3 --major 1 --minor 2 --cd 3 >/dev/null)
     [[ $(stat -c %a "$TOOL/InfoTool.xml") == 640 ]] || fail "new InfoTool.xml under umask 027: $(stat -c %a "$TOOL/InfoTool.xml")"
+    # init under umask 000: no directory writable by others; a link planted
+    # where it writes a file is not followed.
+    mkdir open
+    echo precious >outside.txt
+    ln -s "$WORK/outside.txt" open/Kelvamo.ini
+    (umask 000 && "$SESMARK" init "$WORK/open" >/dev/null 2>&1)
+    for d in open open/hist open/memo open/phrases; do
+        [[ $(( 8#$(stat -c %a "$d") & 2 )) -eq 0 ]] || fail "$d is writable by others: $(stat -c %a "$d")"
+    done
+    [[ $(cat outside.txt) == precious ]] || fail "init wrote through a link"
+    # A signal while the command holds a temporary directory: it is removed,
+    # and the command ends as the signal ends it.
+    mkdir spool
+    for sig in INT TERM HUP; do
+        sleep 5 | TMPDIR="$WORK/spool" "$SESMARK" --tool-dir "$TOOL" print - >/dev/null 2>&1 &
+        pid=$!
+        for _ in $(seq 50); do [[ -n $(ls spool) ]] && break; sleep 0.1; done
+        [[ -n $(ls spool) ]] || fail "print - made no spool directory"
+        kill -$sig $pid
+        wait $pid
+        status=$?
+        [[ $status -gt 128 ]] || fail "SIG$sig: exit $status"
+        [[ -z $(ls spool) ]] || fail "SIG$sig left $(ls spool)"
+    done
     ;;
 *)
     echo "unknown group $GROUP" >&2

@@ -1,0 +1,142 @@
+#include "JsonWriter.h"
+
+#include "PlainRun.h"
+
+#include <charconv>
+
+namespace cli {
+
+namespace {
+constexpr char kHex[] = "0123456789abcdef";
+
+} // namespace
+
+void JsonWriter::AppendEscaped(std::string& out, std::string_view text) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        static constexpr unsigned char kSpecials[] = {'"', '\\'};
+        const char* run = p;
+        p = SkipPlain(p, end, kSpecials);
+        out.append(run, p);
+        if (p == end)
+            break;
+        const unsigned char c = static_cast<unsigned char>(*p++);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0xa0) { // C0, DEL and C1: what the cases above leave below 0xa0
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 15];
+            } else {
+                out += static_cast<char>(0xC0 | (c >> 6));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+    }
+}
+
+void JsonWriter::BeforeValue() {
+    if (m_AfterKey) {
+        m_AfterKey = false;
+        return;
+    }
+    if (!m_First.empty()) {
+        if (!m_First.back())
+            m_Out += ',';
+        m_First.back() = false;
+    }
+}
+
+void JsonWriter::BeginObject() {
+    BeforeValue();
+    m_Out += '{';
+    m_First.push_back(true);
+}
+
+void JsonWriter::EndObject() {
+    m_Out += '}';
+    m_First.pop_back();
+}
+
+void JsonWriter::BeginArray() {
+    BeforeValue();
+    m_Out += '[';
+    m_First.push_back(true);
+}
+
+void JsonWriter::EndArray() {
+    m_Out += ']';
+    m_First.pop_back();
+}
+
+void JsonWriter::Key(std::string_view name) {
+    BeforeValue();
+    m_Out += '"';
+    AppendEscaped(m_Out, name);
+    m_Out += "\":";
+    m_AfterKey = true;
+}
+
+void JsonWriter::String(std::string_view latin1) {
+    BeforeValue();
+    m_Out += '"';
+    AppendEscaped(m_Out, latin1);
+    m_Out += '"';
+}
+
+void JsonWriter::StringOrNull(std::string_view latin1) {
+    if (latin1.empty())
+        Null();
+    else
+        String(latin1);
+}
+
+void JsonWriter::Number(std::int64_t value) {
+    BeforeValue();
+    char text[24];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    (void)ec;
+    m_Out.append(text, end);
+}
+
+void JsonWriter::Unsigned(std::uint64_t value) {
+    BeforeValue();
+    char text[24];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    (void)ec;
+    m_Out.append(text, end);
+}
+
+void JsonWriter::Bool(bool value) {
+    BeforeValue();
+    m_Out += value ? "true" : "false";
+}
+
+void JsonWriter::Null() {
+    BeforeValue();
+    m_Out += "null";
+}
+
+} // namespace cli

@@ -1,0 +1,90 @@
+// A JSON writer that appends straight to a text, for the readers' large
+// outputs: no document is built. Strings are taken as the trace's ISO-8859-1
+// bytes (ASCII texts pass unchanged) and written as UTF-8 with every control
+// character escaped: C0 as JSON requires, and DEL and C1 (U+0080 to U+009F)
+// too, so that no text of a trace reaches a terminal raw.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+class JsonWriter {
+public:
+    explicit JsonWriter(std::string& out) : m_Out(out) {}
+
+    void BeginObject();
+    void EndObject();
+    void BeginArray();
+    void EndArray();
+    // The name of the next member of the object being written.
+    void Key(std::string_view name);
+
+    void String(std::string_view latin1);
+    void Number(std::int64_t value);
+    void Unsigned(std::uint64_t value);
+    void Bool(bool value);
+    void Null();
+    // A string, or null when it is empty.
+    void StringOrNull(std::string_view latin1);
+
+    // Member shorthands.
+    void Member(std::string_view name, std::string_view latin1) {
+        Key(name);
+        String(latin1);
+    }
+    void MemberNumber(std::string_view name, std::int64_t value) {
+        Key(name);
+        Number(value);
+    }
+    void MemberUnsigned(std::string_view name, std::uint64_t value) {
+        Key(name);
+        Unsigned(value);
+    }
+    void MemberBool(std::string_view name, bool value) {
+        Key(name);
+        Bool(value);
+    }
+
+    // Appends the escaped form of a string, without quotes.
+    static void AppendEscaped(std::string& out, std::string_view latin1);
+
+private:
+    void BeforeValue();
+
+    std::string& m_Out;
+    std::vector<bool> m_First; // per open object or array: no member written yet
+    bool m_AfterKey = false;
+};
+
+// Collects text and writes it to a stream in large blocks.
+class BufferedOut {
+public:
+    explicit BufferedOut(std::ostream& out) : m_Stream(out) { m_Text.reserve(kBlock + 4096); }
+    ~BufferedOut() { Flush(); }
+    BufferedOut(const BufferedOut&) = delete;
+    BufferedOut& operator=(const BufferedOut&) = delete;
+
+    std::string& Text() { return m_Text; }
+    // Writes out what has been collected once it is a block or more.
+    void Step() {
+        if (m_Text.size() >= kBlock)
+            Flush();
+    }
+    void Flush() {
+        if (!m_Text.empty())
+            m_Stream.write(m_Text.data(), static_cast<std::streamsize>(m_Text.size()));
+        m_Text.clear();
+    }
+
+private:
+    static constexpr std::size_t kBlock = 1 << 16;
+    std::ostream& m_Stream;
+    std::string m_Text;
+};
+
+} // namespace cli
