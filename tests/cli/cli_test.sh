@@ -694,6 +694,19 @@ pdv_form)
 |none|Escape (27)
 TABLE
     run 2 sm pdv form --bogus
+    # A SESMARK_FORMS that names no front end is bad input, said, for both windows.
+    while IFS='|' read -r forms message; do
+        for window in "pdv form" "vin-entry"; do
+            # shellcheck disable=SC2086
+            SESMARK_FORMS=$forms run 2 sm $window
+            has "SESMARK_FORMS: $message" "$WORK/err"
+            [[ -z $OUT ]] || fail "$window with SESMARK_FORMS=$forms wrote: $OUT"
+        done
+    done <<'TABLE'
+scrpit={F7}|"scrpit={F7}" is none of none, terminal
+script={F77}|"script={F77}" holds keys that are not understood
+script:nowhere.keys|nowhere.keys: No such file or directory
+TABLE
     ;;
 tool_id)
     run 0 sm init
