@@ -78,6 +78,17 @@ double Percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
+// The process's processor time so far, user and system: what a run costs
+// itself, whatever else the machine runs meanwhile.
+double CpuSeconds() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto s = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return s(usage.ru_utime) + s(usage.ru_stime);
+}
+
 double Median(const std::vector<double>& v) {
     if (v.empty())
         return 0;
@@ -234,6 +245,7 @@ public:
         bodyStart = FileSize(trace);
         storeCalls = 0;
         m_Frames->Restart();
+        const double cpuStart = CpuSeconds();
         const auto start = Clock::now();
         Store(1, 12, "DEBUT", 0);
         storeCalls += 1;
@@ -249,12 +261,14 @@ public:
         Store(1, 12, "FIN", 0);
         storeCalls += 1;
         const double seconds = Seconds(start, Clock::now());
+        cpuSeconds = CpuSeconds() - cpuStart;
         bodyEnd = FileSize(trace);
         EndTrace(1);
         return seconds;
     }
 
     long bodyStart = 0, bodyEnd = 0, storeCalls = 0;
+    double cpuSeconds = 0; // of the last Record
     int recorded = 0;
     std::vector<double> fins;
 
@@ -282,22 +296,34 @@ std::vector<std::size_t> ElementStarts(const std::string& body) {
 
 // The floor of recording: the same body bytes written into a new file, with
 // one write(2) per element (starts from ElementStarts) or, with one start
-// pair, in one write.
+// pair, in one write. With reserve, room is reserved ahead as the library's
+// stream does (fallocate keeping the size, 8 MiB at a time).
 double FloorSeconds(const std::string& body, const std::vector<std::size_t>& starts,
-                    const std::string& path) {
+                    const std::string& path, bool reserve = false, double* cpu = nullptr) {
     std::filesystem::remove(path); // a new file, as a session's trace is
     ::sync();
+    const double cpuStart = CpuSeconds();
     const auto t0 = Clock::now();
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
         throw std::runtime_error("floor: cannot create " + path);
+    long reserved = 0;
     for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
         const std::size_t len = starts[i + 1] - starts[i];
+        const long end = static_cast<long>(starts[i + 1]);
+        if (reserve && end > reserved) {
+            const long length = end - reserved + (8L << 20);
+            if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, reserved, length) == 0)
+                reserved += length;
+        }
         if (::write(fd, body.data() + starts[i], len) != static_cast<ssize_t>(len))
             throw std::runtime_error("floor: short write");
     }
     ::close(fd);
-    return Seconds(t0, Clock::now());
+    const double seconds = Seconds(t0, Clock::now());
+    if (cpu)
+        *cpu = CpuSeconds() - cpuStart;
+    return seconds;
 }
 
 // Runs a program and waits for it; its peak resident memory in KiB.
@@ -470,11 +496,15 @@ int RecordMode(const std::string& root, const Options& o) {
     const std::vector<std::size_t> perElement = ElementStarts(body);
     const std::vector<std::size_t> oneWrite{0, body.size()};
     const std::string floorPath = root + "floor.xml";
-    Pairs floor, single;
+    Pairs floor, reserving, single, floorCpu;
     for (int round = 0; round < o.rounds; ++round) {
         const double ours = session.Record(tool, trace);
+        const double oursCpu = session.cpuSeconds;
         std::filesystem::remove(trace);
-        floor.Add(ours, FloorSeconds(body, perElement, floorPath));
+        double theirsCpu = 0;
+        floor.Add(ours, FloorSeconds(body, perElement, floorPath, false, &theirsCpu));
+        floorCpu.Add(oursCpu, theirsCpu);
+        reserving.Add(ours, FloorSeconds(body, perElement, floorPath, true));
         single.Add(ours, FloorSeconds(body, oneWrite, floorPath));
     }
     std::filesystem::remove(floorPath);
@@ -491,6 +521,12 @@ int RecordMode(const std::string& root, const Options& o) {
                  std::to_string(perElement.size() - 1) + " writes)",
              Fixed(oursMedian, 3), Fixed(Median(floor.theirs), 3), floor.RatioText(),
              std::string("<= 1.2x: ") + Verdict(floor.Ratio() <= 1.2)});
+    EmitRow({"Recording: the same pairs in processor time, user and system (s)",
+             Fixed(Median(floorCpu.ours), 3), Fixed(Median(floorCpu.theirs), 3),
+             floorCpu.RatioText(), ""});
+    EmitRow({"Recording: whole body (s) vs one write(2) per element with room reserved ahead as "
+             "the library does (information)",
+             Fixed(oursMedian, 3), Fixed(Median(reserving.theirs), 3), reserving.RatioText(), ""});
     EmitRow({"Recording: whole body (s) vs the body in one write(2) (information: not allowed, "
              "an element handed over must survive a kill)",
              Fixed(oursMedian, 3), Fixed(Median(single.theirs), 3), single.RatioText(), ""});

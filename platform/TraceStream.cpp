@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -74,6 +75,8 @@ bool TraceStream::Open(const std::string& path, int mode) {
     m_BufStart = 0;
     m_BufLen = 0;
     m_End = -1;
+    m_Reserved = 0;
+    m_CannotReserve = false;
     if (m_Fd >= 0 && mode != kRead) {
         const off_t end = ::lseek(m_Fd, 0, SEEK_END);
         m_End = end >= 0 ? static_cast<long>(end) : -1;
@@ -93,6 +96,8 @@ void TraceStream::Fail(const char* what) {
 void TraceStream::Close() {
     // A file written to can still lose what was written when it is closed
     // (a network file system reports the failed write-back here).
+    if (m_Fd >= 0)
+        GiveBackReserve();
     if (m_Fd >= 0 && ::close(m_Fd) != 0 && errno != EINTR && m_End >= 0 && !m_Failed)
         Fail("close");
     m_Fd = -1;
@@ -219,17 +224,49 @@ std::size_t TraceStream::Read(char* buffer, std::size_t size) {
     return done;
 }
 
+namespace {
+// Room reserved at a time: one more system call every so many bytes written,
+// so that the writes of the elements in between cost less.
+constexpr long kReserveStep = 8L << 20;
+} // namespace
+
+void TraceStream::ReserveAhead(long upTo) {
+    if (m_CannotReserve || upTo <= m_Reserved)
+        return;
+    const long from = std::max(m_Reserved, m_End);
+    const long length = upTo - from + kReserveStep;
+    // A file system without reservation writes as before; a full disk is
+    // reported by the write itself.
+    if (::fallocate(m_Fd, FALLOC_FL_KEEP_SIZE, from, length) != 0) {
+        m_CannotReserve = true;
+        return;
+    }
+    m_Reserved = from + length;
+}
+
+void TraceStream::GiveBackReserve() {
+    // Cutting the file at its own size (as the system knows it: nothing is
+    // ever cut) releases the blocks past it.
+    struct stat st {};
+    if (m_Reserved > 0 && ::fstat(m_Fd, &st) == 0 && st.st_size < m_Reserved &&
+        ::ftruncate(m_Fd, st.st_size) != 0)
+        FileOps::ReportFailure("truncate", m_Path, errno);
+    m_Reserved = 0;
+}
+
 bool TraceStream::Write(std::string_view text) {
     if (m_Fd < 0 || m_Failed)
         return false;
     if (text.empty())
         return true;
+    long end = m_Pos + static_cast<long>(text.size());
+    if (m_End >= 0 && end > m_End)
+        ReserveAhead(end);
     if (!FileOps::WriteAllAt(m_Fd, text.data(), text.size(), m_Pos)) {
         Fail("write");
         return false;
     }
     // What the buffer held of the rewritten range is stale now.
-    long end = m_Pos + static_cast<long>(text.size());
     if (m_BufLen != 0 && m_Pos < m_BufStart + static_cast<long>(m_BufLen) && end > m_BufStart)
         m_BufLen = 0;
     m_Pos = end;

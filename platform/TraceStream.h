@@ -99,6 +99,13 @@ private:
     // A stream opened for writing is the file's only writer: it knows where the
     // file ends without asking the system at every write. -1 for reading.
     long m_End = -1;
+    // Room reserved for the file ahead of its end, up to this offset (the
+    // file's size does not change): a write into reserved room finds its
+    // blocks already there. Given back beyond the end when the file closes.
+    void ReserveAhead(long upTo);
+    void GiveBackReserve();
+    long m_Reserved = 0;
+    bool m_CannotReserve = false;
     long m_Pos = 0;
     std::unique_ptr<char[]> m_Buf;
     long m_BufStart = 0;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class TraceStreamTest : public ::testing::Test {
@@ -146,6 +148,32 @@ TEST_F(TraceStreamTest, FailedWriteLeavesTheStreamUnusable) {
     EXPECT_FALSE(s.IsGood());
     EXPECT_FALSE(s.Write("c")); // absorbed from now on
     EXPECT_EQ(ReadFile(Path()), "a");
+}
+
+// Writes at the end reserve room ahead in large steps: each write is still one
+// write call, the file's size is what was written at every moment (what a kill
+// leaves), and closing gives back the room past the end.
+TEST_F(TraceStreamTest, RoomReservedAheadNeitherShowsNorStays) {
+    const std::string line(1000, 'x');
+    TraceStream s;
+    ASSERT_TRUE(s.Open(Path(), TraceStream::kWriteNew));
+    FileOps::ClearFaults();
+    constexpr int kWrites = 20000; // 20 MB: past more than one reserved step
+    for (int i = 1; i <= kWrites; ++i) {
+        ASSERT_TRUE(s.Write(line));
+        if (i % 5000 == 0) {
+            struct stat st {};
+            ASSERT_EQ(::stat(Path().c_str(), &st), 0);
+            EXPECT_EQ(st.st_size, static_cast<off_t>(i) * 1000) << i;
+        }
+    }
+    EXPECT_EQ(FileOps::Calls(FileOps::Op::Write), kWrites);
+    s.Close();
+    struct stat st {};
+    ASSERT_EQ(::stat(Path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, static_cast<off_t>(kWrites) * 1000);
+    // Allocated: the written bytes in whole blocks, not a reserved step more.
+    EXPECT_LE(static_cast<long>(st.st_blocks) * 512, st.st_size + (1L << 20));
 }
 
 } // namespace

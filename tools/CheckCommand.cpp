@@ -16,6 +16,9 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -89,10 +92,97 @@ ReaderCounts CheckWithReader(const std::string& path, std::vector<Finding>& find
     return counts;
 }
 
+// What the library loads (its print walk) and replays (its replay walk).
+struct LibraryCounts {
+    LoadCounts m_Loaded;
+    std::uint64_t m_Walked = 0, m_Missed = 0;
+};
+
+// The library's print walk (GetInfoDiag), run in a child process: the library
+// keeps one trace manager per process, and so the walk goes on beside the
+// replay walk of this process. Started before any thread of the check.
+class LoadCountChild {
+public:
+    explicit LoadCountChild(const std::string& path) : m_Path(path) {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        std::cout.flush();
+        m_Pid = ::fork();
+        if (m_Pid == 0) {
+            ::close(fds[0]);
+            const LoadCounts counts = CountLoadedElements(path);
+            const ssize_t n = ::write(fds[1], &counts, sizeof counts);
+            ::_exit(n == static_cast<ssize_t>(sizeof counts) ? 0 : 1);
+        }
+        ::close(fds[1]);
+        if (m_Pid < 0)
+            ::close(fds[0]);
+        else
+            m_Fd = fds[0];
+    }
+    ~LoadCountChild() { Wait(); }
+    LoadCountChild(const LoadCountChild&) = delete;
+    LoadCountChild& operator=(const LoadCountChild&) = delete;
+
+    // The child's counts; the walk is made here when the child could not be.
+    LoadCounts Wait() {
+        if (m_Done)
+            return m_Counts;
+        m_Done = true;
+        bool got = false;
+        if (m_Fd >= 0) {
+            std::size_t have = 0;
+            auto* bytes = reinterpret_cast<char*>(&m_Counts);
+            for (ssize_t n; have < sizeof m_Counts &&
+                            (n = ::read(m_Fd, bytes + have, sizeof m_Counts - have)) != 0;) {
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    break;
+                have += static_cast<std::size_t>(n);
+            }
+            got = have == sizeof m_Counts;
+            ::close(m_Fd);
+        }
+        int status = 0;
+        if (m_Pid > 0)
+            while (::waitpid(m_Pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            m_Counts = CountLoadedElements(m_Path);
+        return m_Counts;
+    }
+
+private:
+    std::string m_Path;
+    pid_t m_Pid = -1;
+    int m_Fd = -1;
+    bool m_Done = false;
+    LoadCounts m_Counts;
+};
+
+// What the library replays, walking in the trace's own order.
+LibraryCounts ReadWithLibrary(const std::string& path, LoadCountChild& loading) {
+    LibraryCounts counts;
+    {
+        ReplayWalk walk(path);
+        ReplayStep step;
+        while (walk.Next(step)) {
+            if (step.m_Kind == sesmark::EntryKind::Context)
+                continue;
+            ++counts.m_Walked;
+            counts.m_Missed += step.m_Replayed ? 0 : 1;
+        }
+    }
+    counts.m_Loaded = loading.Wait();
+    return counts;
+}
+
 // The body elements the file holds against those the library loads and replays.
-void CheckLoading(const std::string& path, const ReaderCounts& inFile,
-                  std::vector<Finding>& findings) {
-    const LoadCounts loaded = CountLoadedElements(path);
+void CompareLoading(const ReaderCounts& inFile, const LibraryCounts& library,
+                    std::vector<Finding>& findings) {
+    const LoadCounts& loaded = library.m_Loaded;
     if (!loaded.m_Loaded) {
         findings.push_back({0, "the library finds no version block: the trace does not load"});
         return;
@@ -108,17 +198,9 @@ void CheckLoading(const std::string& path, const ReaderCounts& inFile,
             findings.push_back({0, std::to_string(kind.m_File - kind.m_Loaded) + " of " +
                                        std::to_string(kind.m_File) + " " + kind.m_Name +
                                        " do not load"});
-    std::uint64_t missed = 0, walked = 0;
-    ReplayWalk walk(path);
-    ReplayStep step;
-    while (walk.Next(step)) {
-        if (step.m_Kind == sesmark::EntryKind::Context)
-            continue;
-        ++walked;
-        missed += step.m_Replayed ? 0 : 1;
-    }
-    if (missed != 0)
-        findings.push_back({0, std::to_string(missed) + " of " + std::to_string(walked) +
+    if (library.m_Missed != 0)
+        findings.push_back({0, std::to_string(library.m_Missed) + " of " +
+                                   std::to_string(library.m_Walked) +
                                    " commands and cards are not found by a replay"});
 }
 
@@ -210,11 +292,49 @@ int CheckOne(const std::string& trace, const std::string& toolDir) {
     }
     const TraceTarget target(trace, toolDir);
     const std::string& name = trace == "-" ? target.Title() : trace;
-    std::vector<Finding> findings;
-    const ReaderCounts counts = CheckWithReader(target.Path(), findings);
-    if (counts.m_IsTrace)
-        CheckLoading(fs::absolute(target.Path(), ec).string(), counts, findings);
-    CheckXml(target.Path(), findings);
+    const std::string path = target.Path();
+    bool isTrace = false;
+    {
+        sesmark::TraceReader probe(path);
+        sesmark::Entry first;
+        isTrace = probe.Next(first) && probe.IsTrace();
+    }
+    // Four reads of the file at once: the public reader and libxml2 in threads
+    // of their own, the library's replay walk here and its print walk in a
+    // child process.
+    std::unique_ptr<LoadCountChild> loading;
+    if (isTrace)
+        loading = std::make_unique<LoadCountChild>(fs::absolute(path).string());
+    std::vector<Finding> readerFindings, xmlFindings, findings;
+    ReaderCounts counts;
+    const auto guarded = [](std::vector<Finding>& out, auto&& work) {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            out.push_back({0, std::string("the check stopped: ") + e.what()});
+        }
+    };
+    std::thread xml([&] { guarded(xmlFindings, [&] { CheckXml(path, xmlFindings); }); });
+    std::thread reader(
+        [&] { guarded(readerFindings, [&] { counts = CheckWithReader(path, readerFindings); }); });
+    LibraryCounts library;
+    std::vector<Finding> libraryFindings;
+    if (isTrace) {
+        guarded(libraryFindings, [&] {
+            try {
+                library = ReadWithLibrary(fs::absolute(path).string(), *loading);
+            } catch (const CliError&) {
+                library.m_Loaded.m_Loaded = false; // no version block: said below
+            }
+        });
+    }
+    reader.join();
+    xml.join();
+    findings = readerFindings;
+    if (isTrace && counts.m_IsTrace)
+        CompareLoading(counts, library, findings);
+    findings.insert(findings.end(), libraryFindings.begin(), libraryFindings.end());
+    findings.insert(findings.end(), xmlFindings.begin(), xmlFindings.end());
     if (findings.empty()) {
         std::cout << ShownText(name) << ": ok\n";
         return kExitDone;
@@ -232,6 +352,7 @@ int CheckOne(const std::string& trace, const std::string& toolDir) {
 
 int RunCheck(const CliContext& context, const std::vector<std::string>& traces) {
     const std::string toolDir = context.AttachedToolDir();
+    xmlInitParser(); // before the checks' threads use the parser
     int status = kExitDone;
     for (const std::string& trace : traces)
         status = std::max(status, CheckOne(trace, toolDir));

@@ -1,5 +1,7 @@
 #include "JsonWriter.h"
 
+#include "PlainRun.h"
+
 #include <charconv>
 
 namespace cli {
@@ -7,19 +9,15 @@ namespace cli {
 namespace {
 constexpr char kHex[] = "0123456789abcdef";
 
-// Bytes written as they are: printable ASCII but the quote and the backslash.
-constexpr bool Plain(unsigned char c) {
-    return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
-}
 } // namespace
 
 void JsonWriter::AppendEscaped(std::string& out, std::string_view text) {
     const char* p = text.data();
     const char* end = p + text.size();
     while (p < end) {
+        static constexpr unsigned char kSpecials[] = {'"', '\\'};
         const char* run = p;
-        while (p < end && Plain(static_cast<unsigned char>(*p)))
-            ++p;
+        p = SkipPlain(p, end, kSpecials);
         out.append(run, p);
         if (p == end)
             break;

@@ -1,5 +1,7 @@
 #include "ReaderOutput.h"
 
+#include "PlainRun.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,13 +19,10 @@ void AppendShown(std::string& out, std::string_view latin1, bool html) {
     const char* end = p + latin1.size();
     while (p < end) {
         // A run of printable ASCII goes over at once.
+        static constexpr unsigned char kHtml[] = {'&', '<', '>', '"'};
+        static constexpr unsigned char kNone[] = {0x7f}; // DEL: already not plain
         const char* run = p;
-        while (p < end) {
-            const unsigned char c = static_cast<unsigned char>(*p);
-            if (c < 0x20 || c >= 0x7f || (html && (c == '&' || c == '<' || c == '>' || c == '"')))
-                break;
-            ++p;
-        }
+        p = html ? SkipPlain(p, end, kHtml) : SkipPlain(p, end, kNone);
         out.append(run, p);
         if (p == end)
             break;

@@ -45,47 +45,94 @@ std::vector<ParamValue> CurrentCardParams(int type) {
 
 } // namespace
 
-ReplayWalk::ReplayWalk(const std::string& path) : m_Reader(path) {
+namespace {
+// How far the reader may run ahead of the walk.
+constexpr std::size_t kOutlineAhead = 4096;
+} // namespace
+
+ReplayWalk::ReplayWalk(const std::string& path) {
     const auto [directory, file] = SplitPath(path);
     m_Simulate = Simulate(file.c_str(), directory.c_str());
     if (m_Simulate == 0) {
         EndSimulate();
         throw CliError(kExitRefused, path + ": no such trace, or no version block");
     }
+    m_Reader = std::thread(&ReplayWalk::ReadOutline, this, path);
 }
 
 ReplayWalk::~ReplayWalk() {
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Stop = true;
+    }
+    m_Changed.notify_all();
+    if (m_Reader.joinable())
+        m_Reader.join();
     EndSimulate();
+}
+
+void ReplayWalk::ReadOutline(std::string path) {
+    using sesmark::EntryKind;
+    try {
+        sesmark::TraceReader reader(path);
+        sesmark::Entry e;
+        while (reader.Next(e)) {
+            Expected item{e.kind, 0};
+            if (e.kind == EntryKind::CommandStart)
+                item.number = e.command;
+            else if (e.kind == EntryKind::Card)
+                item.number = e.card.type;
+            else if (e.kind != EntryKind::Context)
+                continue;
+            std::unique_lock<std::mutex> lock(m_Mutex);
+            m_Changed.wait(lock, [this] { return m_Stop || m_Queue.size() < kOutlineAhead; });
+            if (m_Stop)
+                break;
+            m_Queue.push_back(item);
+            lock.unlock();
+            m_Changed.notify_all();
+        }
+    } catch (...) {
+        // The walk ends where the reader stopped.
+    }
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        m_ReaderDone = true;
+    }
+    m_Changed.notify_all();
+}
+
+bool ReplayWalk::PopExpected(Expected& item) {
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    m_Changed.wait(lock, [this] { return m_ReaderDone || !m_Queue.empty(); });
+    if (m_Queue.empty())
+        return false;
+    item = m_Queue.front();
+    m_Queue.pop_front();
+    lock.unlock();
+    m_Changed.notify_all();
+    return true;
 }
 
 bool ReplayWalk::Next(ReplayStep& step) {
     using sesmark::EntryKind;
-    while (m_Reader.Next(m_Entry)) {
-        step.m_Params.clear();
-        step.m_Kind = m_Entry.kind;
-        step.m_Replayed = true;
-        switch (m_Entry.kind) {
-        case EntryKind::CommandStart: {
-            int number = 0;
-            step.m_Replayed = Play(TR_COMMAND, number, "DEBUT") == 1 && number == m_Entry.command;
-            step.m_Number = m_Entry.command;
-            return true;
-        }
-        case EntryKind::Card:
-            step.m_Number = m_Entry.card.type;
-            step.m_Replayed =
-                Play(TR_CARD, static_cast<E_TrCardType>(m_Entry.card.type), "DEBUT") == 1;
-            step.m_Params = CurrentCardParams(m_Entry.card.type);
-            Play(TR_CARD, TR_CARD_NONE, "FIN");
-            return true;
-        case EntryKind::Context:
-            step.m_Number = 0;
-            return true; // a host's replay passes over contexts
-        default:
-            break;
-        }
+    Expected item{};
+    if (!PopExpected(item))
+        return false;
+    step.m_Params.clear();
+    step.m_Kind = item.kind;
+    step.m_Number = item.number;
+    step.m_Replayed = true;
+    if (item.kind == EntryKind::CommandStart) {
+        int number = 0;
+        step.m_Replayed = Play(TR_COMMAND, number, "DEBUT") == 1 && number == item.number;
+    } else if (item.kind == EntryKind::Card) {
+        step.m_Replayed = Play(TR_CARD, static_cast<E_TrCardType>(item.number), "DEBUT") == 1;
+        step.m_Params = CurrentCardParams(item.number);
+        Play(TR_CARD, TR_CARD_NONE, "FIN");
     }
-    return false;
+    // A host's replay passes over contexts.
+    return true;
 }
 
 LoadCounts CountLoadedElements(const std::string& path) {

@@ -6,8 +6,12 @@
 
 #include <sesmark/reader.h>
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace cli {
@@ -44,9 +48,23 @@ public:
     bool Next(ReplayStep& step);
 
 private:
-    sesmark::TraceReader m_Reader;
-    sesmark::Entry m_Entry;
+    // One element of the trace's own order, as the reader found it.
+    struct Expected {
+        sesmark::EntryKind kind;
+        int number; // command number or card type
+    };
+    // The reader runs in a thread of its own, a bounded queue ahead of the
+    // walk: the file is read by both at once, memory stays flat.
+    void ReadOutline(std::string path);
+    bool PopExpected(Expected& item);
+
     int m_Simulate = 0;
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    std::deque<Expected> m_Queue;
+    bool m_ReaderDone = false;
+    bool m_Stop = false;
+    std::thread m_Reader;
 };
 
 // How many body elements of each kind the library's print walk (GetInfoDiag)

@@ -1,0 +1,52 @@
+// Finding the end of a run of bytes that an escaper copies unchanged:
+// printable ASCII (0x20 to 0x7e) other than a few bytes of its own. Eight
+// bytes are tested at a time; the frames that make most of a trace are such
+// runs.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace cli {
+
+namespace plain_run {
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+// A high bit in each byte of v that is zero (exact for the lowest such byte,
+// which is all a "none" test needs).
+constexpr std::uint64_t ZeroBytes(std::uint64_t v) {
+    return (v - kOnes) & ~v & kHighs;
+}
+constexpr std::uint64_t Has(std::uint64_t v, unsigned char c) {
+    return ZeroBytes(v ^ (kOnes * c));
+}
+} // namespace plain_run
+
+// The first byte from p on that is not plain; `Special` says which printable
+// bytes are not plain either, `specials` lists them for the word test.
+template <int N>
+inline const char* SkipPlain(const char* p, const char* end, const unsigned char (&specials)[N]) {
+    using namespace plain_run;
+    while (end - p >= 8) {
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        // Below 0x20, 0x80 and above, or DEL: stop at this word.
+        std::uint64_t stop = ((v - kOnes * 0x20) & ~v & kHighs) | (v & kHighs) | Has(v, 0x7f);
+        for (const unsigned char c : specials)
+            stop |= Has(v, c);
+        if (stop != 0)
+            break;
+        p += 8;
+    }
+    for (; p < end; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c >= 0x7f)
+            return p;
+        for (const unsigned char s : specials)
+            if (c == s)
+                return p;
+    }
+    return p;
+}
+
+} // namespace cli
