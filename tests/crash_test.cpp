@@ -12,12 +12,14 @@
 #include "TrManage/CTrTableInfo.h"
 #include "TrManage/InfoBlocks.h"
 
+#include <sesmark/InfoPointDeVente.h>
 #include <sesmark/sesmark.h>
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <csignal>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <sys/wait.h>
@@ -291,4 +293,148 @@ TEST(CrashTest, KilledRecordingsKeepEverythingHandedOver) {
     // The random moments must reach well into the sessions, not only NewTrace.
     EXPECT_GE(tracesChecked, kills / 2);
     EXPECT_GT(maxCards, 10);
+}
+
+namespace {
+
+const char* const kVins[] = {"QZWKILL0000000001", "QZWKILL0000000002", "QZWKILL0000000003"};
+const char* const kNames[] = {"GARAGE UN", "GARAGE DEUX", "GARAGE TROIS"};
+
+// The child of the rewrite and copy kills: a recording of its own, then,
+// until it is killed, a seeded mix of what a workshop does beside it: the
+// vehicle data and the workplace of a stored trace rewritten, the recording
+// copied into memo slot 0 and into a slot emptied first.
+[[noreturn]] void RewriteAndCopyUntilKilled(const std::string& stored, unsigned seed, int ready) {
+    std::mt19937 random(seed);
+    NewTrace();
+    Store(2, 105, "DEBUT", 0);
+    Store(3, 31, "recording beside the rewrites", 0);
+    Store(2, 105, "FIN", 0);
+    Report(ready, "R"); // the kill is timed from here
+    for (int i = 0;; ++i) {
+        switch (random() % 4) {
+        case 0:
+            SetTraceInfoVehicule(stored, kVins[random() % 3], "010120", std::to_string(i));
+            break;
+        case 1: {
+            InfoPointDeVente record;
+            record.SetCorporateName(kNames[random() % 3]);
+            record.SetCity("Ville " + std::to_string(random() % 100));
+            record.SauveGarder_Trace(stored);
+            break;
+        }
+        case 2: {
+            std::string vin = kVins[0], km = "1", dam = "010120";
+            CopyTrToMemo(0, vin, km, dam, 1);
+            break;
+        }
+        default: {
+            const int slot = 5 + static_cast<int>(random() % 3);
+            DeleteTrace(slot);
+            std::string vin = kVins[1], km = "2", dam = "010120";
+            CopyTrToMemo(slot, vin, km, dam, 1);
+            break;
+        }
+        }
+    }
+}
+
+// A stored trace after a killed rewrite: old or new, so whole, of the same
+// size (every rewrite keeps each line's width), each header block at its
+// place with its length, its VIN one of those written.
+void ExpectStoredTraceWhole(const std::string& path, std::size_t size, const std::string& where) {
+    SCOPED_TRACE(where);
+    const std::string text = ReadFile(path);
+    ASSERT_EQ(text.size(), size) << "the stored trace changed its size";
+    ASSERT_EQ(text.compare(0, kProlog.size(), kProlog), 0) << "prolog damaged";
+    std::size_t at = kProlog.size() + 7;
+    for (const HeaderBlock& block : Header()) {
+        ASSERT_EQ(text.compare(at, block.tag.size(), block.tag), 0) << block.tag;
+        ASSERT_EQ(text.compare(at + block.length - 3, 3, "/>\n"), 0) << block.tag;
+        at += block.length;
+    }
+    EXPECT_EQ(text.substr(text.size() - 10), "</SESMARK>");
+    std::string type, dam, vin, km;
+    ASSERT_EQ(GetTraceInfoVehicule(path, type, dam, vin, km), 1);
+    EXPECT_TRUE(vin == "QZWSTORED00000001" || vin == kVins[0] || vin == kVins[1] || vin == kVins[2])
+        << vin;
+}
+
+} // namespace
+
+// 800 kills spread over the rewrites of a stored trace (vehicle set, pdv
+// apply) and the memo copies beside a recording: after each, the stored trace
+// and every memo slot are old or new, never cut, the settings whole, and the
+// next start of the library leaves no temporary file of the killed process.
+TEST(CrashTest, KilledRewritesAndCopiesLeaveOldOrNew) {
+    constexpr int kKills = 800;
+    std::mt19937 random(20261224);
+    TempToolDir tool;
+    tool.Write("Kelvamo.ini", "[FichierFIFO]\nFifoLength=50\n");
+    tool.Reattach();
+    NewTrace();
+    SetVIN("QZWSTORED00000001");
+    Store(2, 105, "DEBUT", 0);
+    Store(3, 31, "stored", 0);
+    Store(2, 105, "FIN", 0);
+    EndTrace(1);
+    const std::string stored = tool.Histo() + "trace1.xml";
+    const std::size_t size = ReadFile(stored).size();
+    int copies = 0, rewritten = 0;
+    std::string last = ReadFile(stored);
+    for (int round = 0; round < kKills; ++round) {
+        const std::string where = "kill " + std::to_string(round);
+        // The history is kept short: each child records one more trace.
+        tool.Write("Kelvamo.ini", "[FichierFIFO]\nFifoLength=50\nLastSaved=1\n");
+        const unsigned seed = static_cast<unsigned>(random());
+        const int delayUs = static_cast<int>(random() % 6000);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            tool.Reattach();
+            RewriteAndCopyUntilKilled(stored, seed, ready[1]);
+        }
+        close(ready[1]);
+        // Timed from the end of the child's start, so that a busy machine
+        // still kills inside the work beside the recording.
+        char r[2];
+        (void)!read(ready[0], r, 2);
+        close(ready[0]);
+        usleep(static_cast<useconds_t>(delayUs));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << where;
+
+        ExpectStoredTraceWhole(stored, size, where);
+        const std::string now = ReadFile(stored);
+        rewritten += now != last;
+        last = now;
+        for (const char* slot : {"traceta.xml", "traceS5.xml", "traceS6.xml", "traceS7.xml"}) {
+            const std::string memo = tool.Memo() + slot;
+            if (!FileExists(memo))
+                continue;
+            ++copies;
+            const std::string text = ReadFile(memo);
+            ASSERT_GE(text.size(), 10u) << where << " " << slot;
+            EXPECT_EQ(text.substr(text.size() - 10), "</SESMARK>")
+                << where << " " << slot << " cut";
+        }
+        ExpectSettingsWhole(ReadFile(tool.Path("Kelvamo.ini")), where);
+        // The next start clears what the killed process left half-written.
+        tool.Reattach();
+        EXPECT_EQ(TemporariesBeside(stored), "") << where;
+        EXPECT_EQ(TemporariesBeside(tool.Memo() + "x"), "") << where;
+        EXPECT_EQ(TemporariesBeside(tool.Path("Kelvamo.ini")), "") << where;
+        if (HasFatalFailure())
+            return;
+    }
+    // The kills must reach past the recording's start into the work beside it.
+    EXPECT_GT(copies, kKills / 2) << "memo copies";
+    EXPECT_GT(rewritten, kKills / 8) << "rewrites of the stored trace";
+    std::cout << "kills " << kKills << ", stored trace rewritten before " << rewritten
+              << " of them, memo slots found " << copies << "\n";
 }

@@ -9,6 +9,7 @@
 #include "host/IniFile.h"
 #include "platform/FileOps.h"
 
+#include <sesmark/InfoOutilXML.h>
 #include <sesmark/InfoPointDeVente.h>
 #include <sesmark/host.h>
 #include <sesmark/sesmark.h>
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sys/mount.h>
@@ -360,6 +362,8 @@ TEST_F(Faults, FullDiskDamagesNoStoredFile) {
     std::string vin, km, dam;
     ASSERT_EQ(CopyTrToMemo(0, vin, km, dam, 1), 0) << "nothing is recorded: refused";
 
+    WriteFile(dir + "InfoTool.xml", "old tool identity\n");
+    WriteFile(dir + "infopdv.xml", "<RaisonSociale>OLD</RaisonSociale>\n");
     // Fill the disk: a second session with large frames, copies to memo slots.
     NewTrace();
     const std::string frame(20000, 'F');
@@ -369,9 +373,43 @@ TEST_F(Faults, FullDiskDamagesNoStoredFile) {
         Store(3, 31, "full", 0);
         Store(2, 105, "FIN", 0);
         CopyTrToMemo(10 + i, vin, km, dam, 1);
+        if (i == 0) {
+            ASSERT_EQ(CopyTrToMemo(0, vin, km, dam, 1), 1);
+        }
     }
     EndTrace(1);
     Session(); // on a full disk
+    std::string health;
+    EXPECT_FALSE(sesmark::RecordingHealthy(health)) << "a cut recording reported as sound";
+
+    // Every writer on the full disk (filled to the last byte): refused or
+    // failed, and the file it would replace as it was.
+    {
+        std::ofstream filler(dir + "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
+            filler.flush();
+    }
+    const std::string memo0 = ReadFile(dir + "memo/traceta.xml");
+    EXPECT_EQ(SetTraceInfoVehicule(dir + "hist/trace1.xml", "QZWFULL0000000001", "010120", "9"),
+              -1);
+    {
+        InfoPointDeVente record;
+        record.SetCorporateName("NEW NAME");
+        EXPECT_EQ(record.SauveGarder_Trace(dir + "hist/trace1.xml"), -1);
+        record.SauveGarder();
+        InfoOutilXML identity;
+        identity.copyToFile();
+    }
+    EXPECT_EQ(ReadFile(dir + "InfoTool.xml"), "old tool identity\n");
+    EXPECT_EQ(ReadFile(dir + "infopdv.xml"), "<RaisonSociale>OLD</RaisonSociale>\n");
+    NewTrace();
+    EXPECT_EQ(CopyTrToMemo(0, vin, km, dam, 1), 0);
+    EndTrace(1);
+    EXPECT_EQ(ReadFile(dir + "memo/traceta.xml"), memo0) << "slot 0 lost its previous memo";
+    EXPECT_EQ(TemporariesBeside(dir + "hist/x"), "");
+    EXPECT_EQ(TemporariesBeside(dir + "memo/x"), "");
+    EXPECT_EQ(TemporariesBeside(dir + "x"), "");
 
     EXPECT_EQ(ReadFile(dir + "hist/trace1.xml"), first);
     ExpectSettingsParse(dir + "Kelvamo.ini");

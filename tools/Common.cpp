@@ -1,5 +1,7 @@
 #include "Common.h"
 
+#include "ReaderOutput.h"
+
 #include "SignalCleanup.h"
 
 #include <sesmark/host.h>
@@ -158,6 +160,14 @@ TempDirectory::~TempDirectory() {
     std::error_code ec;
     fs::remove_all(m_Path, ec);
     SignalCleanup::Remove(m_Path.string());
+}
+
+InputFile::InputFile(const std::string& argument) : m_Path(argument) {
+    if (argument != "-")
+        return;
+    m_Spool = std::make_unique<TempDirectory>("sesmark-stdin-");
+    m_Path = (m_Spool->Path() / "stdin.xml").string();
+    SpoolStandardInput(m_Path);
 }
 
 int ParseSlot(const std::string& text) {

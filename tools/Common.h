@@ -6,6 +6,7 @@
 #include "Latin1Text.h"
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -75,6 +76,18 @@ public:
 
 private:
     std::filesystem::path m_Path;
+};
+
+// A file named on the command line, "-" standing for standard input: copied
+// to a temporary file first, for the readers that need a file.
+class InputFile {
+public:
+    explicit InputFile(const std::string& argument);
+    const std::string& Path() const { return m_Path; }
+
+private:
+    std::unique_ptr<TempDirectory> m_Spool;
+    std::string m_Path;
 };
 
 // Slot numbers: a decimal integer text, else CliError(2).

@@ -80,17 +80,19 @@ void StepJson(JsonWriter& w, const ReplayStep& step) {
     w.EndObject();
 }
 
-int RunReplay(const CliContext& context, const std::string& trace, bool json) {
+int RunReplay(const CliContext& context, const std::string& argument, bool json) {
     context.AttachedToolDir();
+    const InputFile input(argument); // "-": standard input
+    const std::string& trace = input.Path();
     std::error_code ec;
     if (!fs::is_regular_file(trace, ec))
-        throw CliError(kExitRefused, trace + ": no such trace file");
+        throw CliError(kExitRefused, argument + ": no such trace file");
     {
         // A file that is no trace is bad input, not a missing version block.
         sesmark::TraceReader probe(trace);
         sesmark::Entry first;
         if (probe.Next(first))
-            RequireTrace(first, trace);
+            RequireTrace(first, argument);
     }
     const fs::path path = fs::absolute(trace, ec);
     ReplayWalk walk(path.string());
@@ -98,7 +100,7 @@ int RunReplay(const CliContext& context, const std::string& trace, bool json) {
     if (!json) {
         {
             BlockStream out(std::cout);
-            out << "replay of " << ShownText(trace) << " ("
+            out << "replay of " << ShownText(argument) << " ("
                 << (walk.SimulateResult() == 1 ? "recorded by this version"
                                                : "recorded by another version")
                 << ")\n";
@@ -138,7 +140,7 @@ void AddReplayCommands(CLI::App& app, CliContext& context) {
         app.add_subcommand("replay", "replay a stored trace as a host does (Simulate, Play)");
     auto trace = std::make_shared<std::string>();
     auto json = std::make_shared<bool>(false);
-    replay->add_option("TRACE", *trace, "the trace file")->required();
+    replay->add_option("TRACE", *trace, "the trace file (\"-\": standard input)")->required();
     replay->add_flag("--json", *json, "write JSON (UTF-8, docs/json-formats.md)");
     replay->callback([&context, trace, json] {
         context.m_Action = [&context, trace, json] { return RunReplay(context, *trace, *json); };

@@ -43,8 +43,10 @@ void RequireFile(const std::string& trace) {
         throw CliError(kExitRefused, trace + ": no such trace file");
 }
 
-int RunVehicleGet(const CliContext& context, const std::string& trace) {
+int RunVehicleGet(const CliContext& context, const std::string& argument) {
     context.AttachedToolDir();
+    const InputFile input(argument); // "-": standard input
+    const std::string& trace = input.Path();
     RequireFile(trace);
     {
         sesmark::TraceReader reader(trace);
@@ -241,7 +243,7 @@ void AddStoreCommands(CLI::App& app, CliContext& context) {
     vehicle->require_subcommand(1);
     auto* get = vehicle->add_subcommand("get", "show the vehicle data of a trace");
     auto getTrace = std::make_shared<std::string>();
-    get->add_option("TRACE", *getTrace, "the trace file")->required();
+    get->add_option("TRACE", *getTrace, "the trace file (\"-\": standard input)")->required();
     get->callback([&context, getTrace] {
         context.m_Action = [&context, getTrace] { return RunVehicleGet(context, *getTrace); };
     });

@@ -335,6 +335,29 @@ TABLE
         fail "completion of vehicle set --d: $(complete_words sesmark vehicle set --d)"
     [[ "$(complete_words sesmark check trace-)" == trace-a.xml ]] || fail "completion of a file"
     run 2 "$SESMARK" help --completion fish
+    # "-": standard input where a trace is read, standard output where a page is written.
+    run 0 sm init
+    run 0 sm record "$FIXTURES/short.session"
+    trace=$OUT
+    # The same output from the file and from standard input (replay names
+    # its input on its first line).
+    for args in "vehicle get" "replay" "replay --json" "print" "check"; do
+        # shellcheck disable=SC2086
+        run 0 sm $args "$trace"
+        from_file=$OUT
+        # shellcheck disable=SC2086
+        sm $args - <"$trace" >"$WORK/out" 2>"$WORK/err" || fail "$args - exited $?: $(cat "$WORK/err")"
+        from_stdin=$(cat "$WORK/out")
+        case $args in
+        "vehicle get") [[ "$from_stdin" == "$from_file" ]] || fail "vehicle get - differs" ;;
+        replay) [[ "$(tail -n +2 <<<"$from_stdin")" == "$(tail -n +2 <<<"$from_file")" ]] || fail "replay - differs" ;;
+        esac
+    done
+    echo junk | sm replay - >/dev/null 2>"$WORK/err"
+    [[ $? -eq 2 ]] || fail "replay - of a non-trace is not exit 2"
+    grep -q '^sesmark: -: not a trace' "$WORK/err" || fail "replay - names $(cat "$WORK/err")"
+    sm print "$trace" --html - >stdout.html || fail "print --html -"
+    grep -q '<h1>' stdout.html || fail "print --html - wrote no page"
     if command -v zsh >/dev/null; then
         "$SESMARK" help --completion zsh >_sesmark && zsh -n _sesmark || fail "zsh completion syntax"
     fi
