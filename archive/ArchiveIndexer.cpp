@@ -162,6 +162,19 @@ FileReport ArchiveIndexer::Store(Parsed& parsed) {
 
 IndexSummary ArchiveIndexer::Add(const std::vector<std::string>& paths,
                                  const IndexOptions& options) {
+    IndexSummary summary = AddFiles(paths, options);
+    if (summary.m_Added + summary.m_Replaced >= kOptimizeAfter) {
+        try {
+            m_Writer.Optimize();
+        } catch (const std::exception&) {
+            // Statistics only: the traces are stored.
+        }
+    }
+    return summary;
+}
+
+IndexSummary ArchiveIndexer::AddFiles(const std::vector<std::string>& paths,
+                                      const IndexOptions& options) {
     const std::vector<Candidate> files = Expand(paths, options.m_Recursive);
     IndexSummary summary;
     summary.m_Files = static_cast<std::int64_t>(files.size());

@@ -44,7 +44,9 @@ public:
     ArchiveIndexer(std::string target, ArchiveStore& writer)
         : m_Target(std::move(target)), m_Writer(writer) {}
 
+    // After kOptimizeAfter traces written, the planner's statistics are refreshed.
     IndexSummary Add(const std::vector<std::string>& paths, const IndexOptions& options);
+    static constexpr std::int64_t kOptimizeAfter = 1000;
 
     // The files a list of paths names: files as given, the *.xml files of a
     // directory (of its subdirectories too when recursive), sorted. A path that
@@ -62,6 +64,7 @@ private:
     struct Parsed;
     static Parsed Read(const std::string& path, ArchiveStore& lookup);
     FileReport Store(Parsed& parsed);
+    IndexSummary AddFiles(const std::vector<std::string>& paths, const IndexOptions& options);
 
     std::string m_Target;
     ArchiveStore& m_Writer;

@@ -57,6 +57,8 @@ public:
     // Removes a trace and all its rows; false when there is no such trace.
     bool Remove(std::int64_t id);
     int SchemaVersion();
+    // Refreshes the planner's statistics after a bulk load.
+    virtual void Optimize() = 0;
 
 protected:
     // A write transaction that excludes other writers of `path` (all writers

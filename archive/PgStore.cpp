@@ -203,6 +203,11 @@ void PgStore::Execute(const std::string& sql, const std::vector<SqlParam>& param
         Fail("statement");
 }
 
+void PgStore::Optimize() {
+    // The searched tables; autovacuum would come to them later.
+    Execute("ANALYZE traces, cards, faults, parameters, downloads", {});
+}
+
 void PgStore::BeginWrite(const std::string& path) {
     Execute("BEGIN", {});
     // Writers of one path wait for each other; the schema's creation and

@@ -19,6 +19,7 @@ public:
     Dialect SqlDialect() const override { return Dialect::Postgres; }
     std::vector<SqlRow> Select(const std::string& sql,
                                const std::vector<SqlParam>& params) override;
+    void Optimize() override;
 
     // "?" placeholders as PostgreSQL's $1, $2, ...
     static std::string Numbered(const std::string& sql);

@@ -164,6 +164,10 @@ void SqliteStore::Execute(const std::string& sql, const std::vector<SqlParam>& p
         Fail("statement");
 }
 
+void SqliteStore::Optimize() {
+    Execute("PRAGMA optimize", {});
+}
+
 void SqliteStore::BeginWrite(const std::string&) {
     // IMMEDIATE takes the write lock at once (waiting through the busy
     // timeout), so a transaction never has to be retried half-way.

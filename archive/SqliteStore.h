@@ -19,6 +19,7 @@ public:
     Dialect SqlDialect() const override { return Dialect::Sqlite; }
     std::vector<SqlRow> Select(const std::string& sql,
                                const std::vector<SqlParam>& params) override;
+    void Optimize() override;
 
     // How long a writer waits for another one before it gives up.
     static constexpr int kBusyTimeoutMs = 120000;
