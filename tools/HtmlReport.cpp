@@ -432,17 +432,28 @@ void HtmlReport::WriteCard(const sesmark::Card& card) {
         m_Out << "</tbody>\n</table>\n";
     }
     if (!card.frames.empty()) {
-        const std::size_t shown = std::min(card.frames.size(), kFramesShown);
+        std::size_t shown = 0;
+        while (shown < card.frames.size() && shown < kFramesShown &&
+               m_FrameBytes + card.frames[shown].size() <= kFrameBytesShown)
+            m_FrameBytes += card.frames[shown++].size();
         m_Out << "<div class=\"frames\"><input type=\"checkbox\" class=\"toggle\" id=\"f"
               << m_CardsWritten << "\"><label for=\"f" << m_CardsWritten << "\">"
               << Plural(card.frames.size(), "frame", "frames")
-              << " <small>COMTRAME 100</small></label>\n<pre>";
-        for (std::size_t i = 0; i < shown; ++i)
-            m_Out << Text(card.frames[i]) << (i + 1 < shown ? "\n" : "");
-        m_Out << "</pre>";
-        if (shown < card.frames.size())
+              << " <small>COMTRAME 100</small></label>\n";
+        if (shown > 0) {
+            m_Out << "<pre>";
+            for (std::size_t i = 0; i < shown; ++i)
+                m_Out << Text(card.frames[i]) << (i + 1 < shown ? "\n" : "");
+            m_Out << "</pre>";
+        }
+        if (shown < card.frames.size()) {
+            m_FramesLeftOut += card.frames.size() - shown;
             m_Out << "\n<p class=\"more\">" << card.frames.size() - shown
-                  << " more frames are in the trace file, not on this page.</p>";
+                  << (shown == kFramesShown ? " more frames" : " frames")
+                  << " are in the trace file, not on this page"
+                  << (shown < kFramesShown ? " (the page holds 4 MiB of frames at most)" : "")
+                  << ".</p>";
+        }
         m_Out << "</div>\n";
     }
     m_Out << "</article>\n";
@@ -513,6 +524,8 @@ void HtmlReport::End() {
         m_Out << "Tool serial " << Text(serial) << ". ";
     if (!m_ShownPath.empty())
         m_Out << "Trace file <code>" << Text(m_ShownPath) << "</code>. ";
+    if (m_FramesLeftOut > 0)
+        m_Out << Plural(m_FramesLeftOut, "frame is", "frames are") << " in the trace file only. ";
     m_Out << "Report made by sesmark " SESMARK_CLI_VERSION ".\n</footer>\n<script>\n"
           << kScript << "\n</script>\n</body>\n</html>\n";
 }

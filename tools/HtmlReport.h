@@ -27,9 +27,11 @@ public:
     // entities, control characters shown as \xNN.
     static std::string Text(const std::string& latin1);
 
-    // Frames shown per card; the others are counted (a trace of many
-    // megabytes of frames stays a page a browser opens).
+    // Frames shown per card, and bytes of frame text on the whole page; the
+    // others are counted, not shown, so that a trace of a hundred megabytes of
+    // frames stays a page a browser opens and prints.
     static constexpr std::size_t kFramesShown = 200;
+    static constexpr std::size_t kFrameBytesShown = 4 << 20;
 
 private:
     void WriteHead(const std::string& title);
@@ -52,6 +54,8 @@ private:
     TraceFacts::SectionWalk m_Walk;
     std::size_t m_Sections = 0; // sections opened so far
     std::size_t m_CardsWritten = 0;
+    std::size_t m_FrameBytes = 0;    // frame text written so far
+    std::size_t m_FramesLeftOut = 0; // frames counted, not shown
     bool m_InHeader = true;
     bool m_SectionOpen = false;
     bool m_KeepOpen = false; // a section's heading waits for its first item

@@ -154,6 +154,7 @@ print)
     # a card of many frames: texts escaped, frames capped, anchors that resolve.
     printf 'NewTrace\nStore\t1\t4\tDEBUT\nStore\t3\t100\t7E8 000\nStore\t2\t11\tDEBUT\nStore\t3\t50\tQZVZZZZZZZZZZZZZ9\nStore\t2\t11\tFIN\nStoreContexte\tnote\tx"y>z&w\nStore\t1\t4\tFIN\nStore\t2\t10\tDEBUT\nStore\t3\t37\tNAME\nStore\t2\t10\tFIN\nEndTrace\t1\n' >many.session
     run 0 sm record many.session
+    many_trace=$OUT
     # The library hands a card 51 frames at most: 205 are written into the
     # stored trace, and a customer name into its customer block (same length).
     sed -e "s/^<ATTRIBUT NAME=\"COMTRAME\">7E8 000<\/ATTRIBUT>$/$(for i in $(seq 205); do printf '<ATTRIBUT NAME="COMTRAME">7E8 %03d<\\/ATTRIBUT>\\n' "$i"; done)/" \
@@ -170,6 +171,19 @@ print)
     has "5 more frames are in the trace file" many.html
     grep -q '7E8 201' many.html && fail "more than 200 frames on the page"
     has "7E8 200" many.html
+    # Frames of 24 KB: the page stops at 4 MiB of frames and says so.
+    python3 - "$many_trace" big.xml <<'PY'
+import sys
+src = open(sys.argv[1], "rb").read()
+frame = b"7E8" + b" AB" * 8000
+frames = b"\n".join(b'<ATTRIBUT NAME="COMTRAME">%s %03d</ATTRIBUT>' % (frame, i) for i in range(205))
+open(sys.argv[2], "wb").write(src.replace(b'<ATTRIBUT NAME="COMTRAME">7E8 000</ATTRIBUT>', frames))
+PY
+    run 0 sm print big.xml --html big.html
+    [[ $(stat -c %s big.xml) -gt 4900000 && $(stat -c %s big.html) -lt 4400000 ]] ||
+        fail "big.xml $(stat -c %s big.xml) bytes gave a page of $(stat -c %s big.html)"
+    has "frames are in the trace file, not on this page (the page holds 4 MiB of frames at most)" big.html
+    has "are in the trace file only." big.html
     python3 - many.html memo.html <<'PY' || fail "anchors: see above"
 import re, sys
 for name in sys.argv[1:]:
