@@ -287,3 +287,28 @@ def test_kill_during_add_leaves_whole_traces(archive, tmp_path_factory):
     # The archive a kill left is completed by the next add.
     last.sm("add", directory, check=0)
     assert whole_traces_only(last, by_file) == 60
+
+
+def test_texts_survive_the_store_byte_for_byte(archive, tmp_path):
+    """Tabs, line feeds, backslashes, quotes and ISO-8859-1 letters in values
+    (COPY's and SQL's special characters) come back exactly as the file has them."""
+    tool = tmp_path / "tool"
+    sm("init", tool, check=0)
+    value = "a\\tb\\\\c\\nd \\xE9\\xB0 'q' \\\\N %_"
+    script = tmp_path / "s.session"
+    script.write_text("NewTrace\nStore\t2\t11\tDEBUT\nStore\t3\t50\tQZV0TEXTS00000001\n"
+                      "Store\t2\t11\tFIN\nStore\t2\t102\tDEBUT\nStore\t3\t12\t" + value + "\n"
+                      "Store\t3\t18\tP0001\nStore\t2\t102\tFIN\nStoreContexte\tnote\t" + value +
+                      "\nEndTrace\t1\n", encoding="latin-1")
+    path = sm("--tool-dir", tool, "record", script, check=0).out.strip()
+    archive.sm("add", path, check=0)
+    (trace_id,), = archive.rows("SELECT id FROM traces")
+    for form in ([], ["--json"]):
+        printed = sm("--tool-dir", tool, "print", path, *form, check=0).out
+        assert archive.sm("show", trace_id, *form, check=0).out == printed
+    stored = "a\tb\\c\nd \u00e9\u00b0 'q' \\N %_"
+    (family,), = archive.rows("SELECT family FROM cards WHERE type = 102")
+    assert family == stored
+    assert found_files(archive, "--field", "FAMILY=" + stored) == [os.path.basename(path)]
+    assert found_files(archive, "--field", "FAMILY~" + "\\N %_") == [os.path.basename(path)]
+    assert found_files(archive, "--field", "FAMILY~" + "N %x") == []

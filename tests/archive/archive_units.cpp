@@ -1,0 +1,83 @@
+// The archive's own conversions: card dates to ISO 8601, trace bytes to the
+// stored UTF-8 and back, search arguments.
+#include <ArchiveQuery.h>
+#include <ArchiveTrace.h>
+#include <PgStore.h>
+#include <TraceIngest.h>
+
+#include <gtest/gtest.h>
+
+using namespace sesmark::archive;
+
+TEST(ArchiveDates, CardDatesAsIso) {
+    const struct {
+        const char* text;
+        const char* iso; // nullptr: no date
+    } cases[] = {
+        {"5/3/2007 9:7:3", "2007-03-05T09:07:03"},
+        {"05/03/2007 09:07:03", "2007-03-05T09:07:03"},
+        {"31/12/2026 23:59:59     ", "2026-12-31T23:59:59"}, // the field's padding
+        {"                   ", nullptr},                    // never closed
+        {"5/3/2007", nullptr},
+        {"5/13/2007 9:7:3", nullptr},
+        {"0/3/2007 9:7:3", nullptr},
+        {"5/3/2007 24:0:0", nullptr},
+        {"5/3/207 9:7:3", nullptr},
+        {"5/3/2007 9:7:3x", nullptr},
+        {"-5/3/2007 9:7:3", nullptr},
+        {"99999/3/2007 9:7:3", nullptr},
+    };
+    for (const auto& c : cases) {
+        const OptText iso = TraceIngest::IsoDate(c.text);
+        if (c.iso == nullptr)
+            EXPECT_FALSE(iso) << c.text;
+        else
+            EXPECT_EQ(iso.value_or("none"), c.iso) << c.text;
+    }
+    EXPECT_EQ(ArchiveQuery::RangeEnd("2026-03-05").value_or(""), "2026-03-05T23:59:59");
+    EXPECT_EQ(ArchiveQuery::RangeEnd("2026-03-05T10:00:00").value_or(""), "2026-03-05T10:00:00");
+    EXPECT_FALSE(ArchiveQuery::RangeStart("5/3/2026"));
+}
+
+TEST(ArchiveTexts, EveryByteComesBackFromTheStoredText) {
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    const std::string stored = TraceIngest::ToUtf8(all);
+    EXPECT_EQ(stored.find('\0'), std::string::npos); // no database text holds NUL
+    EXPECT_EQ(ArchiveTrace::ToLatin1(stored), all);
+}
+
+TEST(ArchiveTexts, CopyTextAndPlaceholders) {
+    std::string copy;
+    PgStore::AppendCopyText(copy, "a\tb\nc\rd\\N");
+    EXPECT_EQ(copy, "a\\tb\\nc\\rd\\\\N");
+    EXPECT_EQ(PgStore::Numbered("a = ? AND b LIKE '?' ESCAPE '\\' AND c = ?"),
+              "a = $1 AND b LIKE '?' ESCAPE '\\' AND c = $2");
+}
+
+TEST(ArchiveSearch, FieldArguments) {
+    const struct {
+        const char* text;
+        bool ok;
+        const char* tag;
+        const char* value;
+        bool contains;
+    } cases[] = {
+        {"FAMILY=ABS", true, "FAMILY", "ABS", false},
+        {"REF HARD~96 1", true, "REF HARD", "96 1", true},
+        {"LIBELLE=a=b~c", true, "LIBELLE", "a=b~c", false},
+        {"KEY=", true, "KEY", "", false},
+        {"=ABS", false, "", "", false},
+        {"FAMILY", false, "", "", false},
+    };
+    for (const auto& c : cases) {
+        FieldMatch m;
+        ASSERT_EQ(FieldMatch::Parse(c.text, m), c.ok) << c.text;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(m.m_Tag, c.tag);
+        EXPECT_EQ(m.m_Value, c.value);
+        EXPECT_EQ(m.m_Contains, c.contains);
+    }
+}
