@@ -101,9 +101,9 @@ constexpr CommandDoc kCommands[] = {
     {"vin-entry",
      kRecordEnv,
      {{"sesmark vin-entry --vin QZXABCDEF12345678", "the vehicle window with a VIN filled in"},
-      {"SESMARK_FORMS='script=84250{ENTER}' sesmark vin-entry --vin QZXABCDEF12345678 "
+      {"SESMARK_FORMS='script={ENTER}84250{ENTER}' sesmark vin-entry --vin QZXABCDEF12345678 "
        "--vin-km-only",
-       "the same without a terminal, keys given"}}},
+       "without a terminal: Enter keeps the VIN, the mileage typed, Enter"}}},
     {"pdv",
      kToolEnv,
      {{"sesmark pdv show", "every field of the point-of-sale record"},

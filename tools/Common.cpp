@@ -4,6 +4,7 @@
 
 #include "SignalCleanup.h"
 
+#include <sesmark/forms.h>
 #include <sesmark/host.h>
 
 #include <cctype>
@@ -38,6 +39,28 @@ std::string ResolveToolDirectory(const std::string& option) {
 
 void AttachLibrary(const std::string& toolDir) {
     sesmark::Reattach(toolDir);
+}
+
+void ChooseFormFrontEnd() {
+    if (isatty(STDIN_FILENO) == 1) {
+        sesmark::SetFormFrontEnd(std::string("terminal"));
+        return;
+    }
+    const char* choice = std::getenv("SESMARK_FORMS");
+    if (choice == nullptr || *choice == '\0')
+        return; // no choice: the window ends at once, as without a screen
+    const std::string text = choice;
+    if (sesmark::SetFormFrontEnd(text))
+        return;
+    const bool script = text.rfind("script=", 0) == 0 || text.rfind("script:", 0) == 0;
+    if (text.rfind("script:", 0) == 0 && access(text.c_str() + 7, R_OK) != 0)
+        throw CliError(kExitBadInput,
+                       "SESMARK_FORMS: " + text.substr(7) + ": " + std::strerror(errno));
+    throw CliError(kExitBadInput,
+                   "SESMARK_FORMS: \"" + text + "\" " +
+                       (script ? "holds keys that are not understood (keys are typed text and "
+                                 "names in braces, e.g. {ENTER}, {F1}, {DOWN})"
+                               : "is none of none, terminal, script=KEYS and script:FILE"));
 }
 
 ToolPaths ReadToolPaths(const std::string& toolDir) {

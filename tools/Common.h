@@ -38,6 +38,12 @@ std::string ResolveToolDirectory(const std::string& option);
 // Makes the library work on `toolDir` (a fresh trace manager reading its setup).
 void AttachLibrary(const std::string& toolDir);
 
+// How the entry windows are shown: in the terminal when standard input is one,
+// else as SESMARK_FORMS says. A SESMARK_FORMS that names no front end (a typo,
+// a script file that cannot be read, a key the script language lacks) is bad
+// input, not a window that silently closes at once.
+void ChooseFormFrontEnd();
+
 // The history and memo directories named by the tool directory's SETUP.CAD
 // (as the library reads them: one KEY=value per line).
 struct ToolPaths {

@@ -218,10 +218,7 @@ std::string KeyName(int key) {
 
 int RunPdvForm(const CliContext& context, bool site) {
     context.AttachedToolDir();
-    // In a terminal the form is drawn there; otherwise SESMARK_FORMS decides
-    // (no choice: the form ends at once, as without a screen).
-    if (isatty(STDIN_FILENO) == 1)
-        sesmark::SetFormFrontEnd(std::string("terminal"));
+    ChooseFormFrontEnd();
     TEvSaisieIdPdv form(nullptr, "sesmark", "Point of sale", 0, site ? 1 : 0, 0);
     const int key = form.Execute();
     std::cout << "closed by " << KeyName(key) << '\n';

@@ -20,10 +20,7 @@ struct VinEntryArgs {
 
 int RunVinEntry(const CliContext& context, VinEntryArgs args) {
     context.AttachedToolDir();
-    // In a terminal the window is drawn there; otherwise SESMARK_FORMS decides
-    // (no choice: the window ends at once, as without a screen).
-    if (isatty(STDIN_FILENO) == 1)
-        sesmark::SetFormFrontEnd(std::string("terminal"));
+    ChooseFormFrontEnd();
     const int accepted =
         SaisieVINKM(args.m_Vin, args.m_Km, args.m_Dam,
                     args.m_VinKmOnly ? SAISIE_VIN_KM : SAISIE_VIN_KM_DAM, args.m_Optional ? 0 : 1);

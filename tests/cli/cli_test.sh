@@ -316,6 +316,17 @@ conventions)
     done < <(sed 's/\\-/-/g' sesmark.1 | sed -n 's/^\.SS "sesmark \([a-z -]*[a-z]\)\( .*\)\?"$/\1/p')
     [[ $(grep -c '^\.SS' sesmark.1) -ge 20 ]] || fail "the man page documents $(grep -c '^\.SS' sesmark.1) commands"
     "$SESMARK" help pdv form | grep -q SESMARK_FORMS || fail "pdv form help lacks SESMARK_FORMS"
+    # The examples that need no terminal do what their help says: run as given.
+    "$SESMARK" init "$WORK/extool" >/dev/null
+    examples=0
+    while read -r example; do
+        examples=$((examples + 1))
+        run 0 env PATH="$(dirname "$SESMARK"):$PATH" ZOLVANE_DIR="$WORK/extool" bash -c "$example"
+    done < <(for c in "vin-entry" "pdv form"; do
+        # shellcheck disable=SC2086
+        "$SESMARK" help $c | sed -n 's/^ *\(SESMARK_FORMS=.*\)$/\1/p'
+    done)
+    [[ $examples -eq 2 ]] || fail "$examples examples with SESMARK_FORMS, not 2"
     # A mistyped command: exit 2 with the nearest name; none when nothing is near.
     while IFS='|' read -r args message; do
         # shellcheck disable=SC2086
@@ -720,6 +731,19 @@ pdv_form)
 |none|Escape (27)
 TABLE
     run 2 sm pdv form --bogus
+    # A SESMARK_FORMS that names no front end is bad input, said, for both windows.
+    while IFS='|' read -r forms message; do
+        for window in "pdv form" "vin-entry"; do
+            # shellcheck disable=SC2086
+            SESMARK_FORMS=$forms run 2 sm $window
+            has "SESMARK_FORMS: $message" "$WORK/err"
+            [[ -z $OUT ]] || fail "$window with SESMARK_FORMS=$forms wrote: $OUT"
+        done
+    done <<'TABLE'
+scrpit={F7}|"scrpit={F7}" is none of none, terminal
+script={F77}|"script={F77}" holds keys that are not understood
+script:nowhere.keys|nowhere.keys: No such file or directory
+TABLE
     ;;
 tool_id)
     run 0 sm init
