@@ -4,28 +4,32 @@
 // skip work another does and the driver can check that they all saw the same.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 // The checksum's one rule: the sum of every byte above the space. Whitespace
 // counts nothing, so that readers which keep, fold or drop whitespace-only
 // text, and those that hand text over in pieces, still agree.
 inline void Touch(const char* p, std::size_t n, std::uint64_t& sum) {
-    std::uint64_t s = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(p[i]);
-        s += c > ' ' ? c : 0;
+    // Summed in pieces small enough for a 32-bit sum, which the compiler turns
+    // into vector code: the checksum's cost is the same small one for every
+    // reader.
+    constexpr std::size_t kPiece = 1 << 16;
+    for (std::size_t start = 0; start < n; start += kPiece) {
+        const std::size_t end = std::min(n, start + kPiece);
+        std::uint32_t s = 0;
+        for (std::size_t i = start; i < end; ++i) {
+            const unsigned char c = static_cast<unsigned char>(p[i]);
+            s += c > ' ' ? c : 0;
+        }
+        sum += s;
     }
-    sum += s;
 }
 inline void Touch(const char* p, std::uint64_t& sum) {
-    std::uint64_t s = 0;
-    for (; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        s += c > ' ' ? c : 0;
-    }
-    sum += s;
+    Touch(p, std::strlen(p), sum);
 }
 
 // Through the library's host interface: Print of memo slot `slot` from the
