@@ -359,6 +359,10 @@ TABLE
     [[ "$(complete_words sesmark vehicle set --d | sort | tr '\n' ' ')" == "--dam --dry-run " ]] ||
         fail "completion of vehicle set --d: $(complete_words sesmark vehicle set --d)"
     [[ "$(complete_words sesmark check trace-)" == trace-a.xml ]] || fail "completion of a file"
+    # An option whose value is one of a set offers that set, not file names.
+    [[ "$(complete_words sesmark export --format '' | tr '\n' ' ')" == "jsonl csv " ]] ||
+        fail "completion of export --format: $(complete_words sesmark export --format '')"
+    [[ "$(complete_words sesmark export --format c)" == csv ]] || fail "completion of --format c"
     run 2 "$SESMARK" help --completion fish
     # "-": standard input where a trace is read, standard output where a page is written.
     run 0 sm init
