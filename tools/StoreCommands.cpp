@@ -57,8 +57,8 @@ int RunVehicleGet(const CliContext& context, const std::string& argument) {
     std::string type, dam, vin, km;
     if (GetTraceInfoVehicule(trace, type, dam, vin, km) != 1)
         throw CliError(kExitRefused, trace + ": cannot be read");
-    std::cout << "type: " << Latin1ToUtf8(type) << "\nVIN:  " << Latin1ToUtf8(vin)
-              << "\nkm:   " << Latin1ToUtf8(km) << "\nDAM:  " << Latin1ToUtf8(dam) << '\n';
+    std::cout << "type: " << ShownText(type) << "\nVIN:  " << ShownText(vin)
+              << "\nkm:   " << ShownText(km) << "\nDAM:  " << ShownText(dam) << '\n';
     return kExitDone;
 }
 
