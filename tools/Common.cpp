@@ -65,6 +65,9 @@ void ChooseFormFrontEnd() {
 
 ToolPaths ReadToolPaths(const std::string& toolDir) {
     ToolPaths paths;
+    std::error_code ec;
+    if (!fs::is_regular_file(toolDir + "SETUP.CAD", ec))
+        return paths; // a FIFO or a device is never waited on
     std::ifstream in(toolDir + "SETUP.CAD", std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {

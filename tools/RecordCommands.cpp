@@ -55,6 +55,19 @@ void RunCheckedScript(ScriptRunner& runner, const CheckedScript& script) {
     fs::current_path(before, ec);
 }
 
+// A setup that names no history directory makes the library record into
+// "Not found"-prefixed files of the working directory: refused up front.
+void RequireHistoryDirectory(const std::string& toolDir) {
+    const ToolPaths paths = ReadToolPaths(toolDir);
+    if (paths.m_Histo.empty())
+        throw CliError(kExitRefused, toolDir + "SETUP.CAD: names no history directory "
+                                               "(PathTraceHistorise=); nothing recorded");
+    if (paths.m_Memo.empty())
+        std::cerr << "sesmark: warning: " << toolDir
+                  << "SETUP.CAD names no memo directory (PathTraceMemorise=): memo copies "
+                     "would land in \"Not found\" files\n";
+}
+
 int RunRecord(const CliContext& context, const std::vector<std::string>& scripts, bool latin1) {
     // Every script is read and checked before the first call: a bad line in
     // any of them records nothing.
@@ -62,7 +75,7 @@ int RunRecord(const CliContext& context, const std::vector<std::string>& scripts
     for (const std::string& script : scripts)
         checked.push_back(
             CheckScriptFile(script, latin1 ? ScriptEncoding::Latin1 : ScriptEncoding::Utf8));
-    context.AttachedToolDir();
+    RequireHistoryDirectory(context.AttachedToolDir());
     ScriptRunner runner(std::cout, std::cerr);
     for (const CheckedScript& script : checked)
         RunCheckedScript(runner, script);
@@ -99,7 +112,7 @@ int RunDemo(const CliContext& context) {
         for (const std::string& name : InitToolDirectory(toolDir))
             std::cout << "  created " << name << '\n';
     }
-    context.AttachedToolDir();
+    RequireHistoryDirectory(context.AttachedToolDir());
 
     std::vector<fs::path> scripts;
     for (const auto& entry : fs::directory_iterator(DemoDirectory(), ec))

@@ -824,6 +824,33 @@ failures)
     has "Kelvamo.ini" "$WORK/err"
     rm "$TOOL/Kelvamo.ini"
     mv settings.before "$TOOL/Kelvamo.ini"
+    # A setup that names no directory (empty, binary, a FIFO): reported,
+    # nothing recorded anywhere.
+    cp "$TOOL/SETUP.CAD" setup.before
+    for kind in empty binary fifo; do
+        rm -f "$TOOL/SETUP.CAD"
+        case $kind in
+        empty) : >"$TOOL/SETUP.CAD" ;;
+        binary) head -c 200 /dev/urandom | tr -d '=' >"$TOOL/SETUP.CAD" ;;
+        fifo) mkfifo "$TOOL/SETUP.CAD" ;;
+        esac
+        cp "$FIXTURES/short.session" here.session
+        timeout 10 "$SESMARK" --tool-dir "$TOOL" record here.session >/dev/null 2>"$WORK/err"
+        status=$?
+        [[ $status -eq 1 ]] || fail "record with a $kind SETUP.CAD: exit $status"
+        has "names no history directory" "$WORK/err"
+        [[ -z $(find . -name 'Not found*') ]] || fail "$kind SETUP.CAD: recorded into $(find . -name 'Not found*')"
+    done
+    rm -f "$TOOL/SETUP.CAD"
+    cp setup.before "$TOOL/SETUP.CAD"
+    # A FIFO as the point-of-sale record: refused at once.
+    mv "$TOOL/infopdv.xml" pdv.saved
+    mkfifo "$TOOL/infopdv.xml"
+    timeout 10 "$SESMARK" --tool-dir "$TOOL" pdv show >/dev/null 2>&1
+    status=$?
+    [[ $status -eq 1 ]] || fail "pdv show with a FIFO as infopdv.xml: exit $status"
+    rm "$TOOL/infopdv.xml"
+    mv pdv.saved "$TOOL/infopdv.xml"
     # A link where a trace is created: refused, its target untouched.
     echo precious >outside.txt
     last=$(sed -n 's/^LastSaved=//p' "$TOOL/Kelvamo.ini" | head -1)
