@@ -28,6 +28,7 @@ h2 .sub,h3 .sub{font-weight:normal;color:var(--muted);font-size:.85em;margin-lef
 h3{font-size:1em;margin:.2em 0 .3em}
 dl.facts{display:grid;grid-template-columns:repeat(auto-fill,minmax(13em,1fr));gap:.35em 1.2em;margin:0}
 dl.facts div{min-width:0}
+#fact-workshop{grid-column:span 2}
 dl.facts dt{color:var(--muted);font-size:.8em}
 dl.facts dd{margin:0;font-weight:600;overflow-wrap:anywhere}
 p.memo{margin:.6em 0 0;color:var(--muted)}

@@ -145,7 +145,8 @@ int RunDemo(const CliContext& context) {
 
 void AddRecordCommands(CLI::App& app, CliContext& context) {
     auto* record = app.add_subcommand(
-        "record", "run session scripts through the library; prints the path of each trace written");
+        "record", "check session scripts whole, then run them through the library; prints the "
+                  "path of each trace written");
     auto scripts = std::make_shared<std::vector<std::string>>();
     record->add_option("SCRIPT", *scripts, "session scripts (\"-\": standard input)")->required();
     auto latin1 = std::make_shared<bool>(false);
