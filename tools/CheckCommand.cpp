@@ -285,9 +285,9 @@ void CheckXml(const std::string& path, std::vector<Finding>& findings) {
 }
 
 int CheckOne(const std::string& trace, const std::string& toolDir) {
-    std::error_code ec;
-    if (trace != "-" && !fs::is_regular_file(trace, ec)) {
-        std::cerr << trace << ": no such trace file\n";
+    if (const std::string problem = trace == "-" ? "" : NotATraceFile(trace, trace);
+        !problem.empty()) {
+        std::cerr << problem << '\n';
         return kExitRefused;
     }
     const TraceTarget target(trace, toolDir);

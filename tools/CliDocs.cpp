@@ -352,6 +352,32 @@ std::string ValueOptions(CLI::App& app) {
     return out;
 }
 
+// Options whose value is one of a set ("TEXT:{jsonl,csv}"), with their words:
+// the completion offers those words, not file names.
+std::vector<std::pair<std::string, std::string>> ChoiceOptions(CLI::App& app) {
+    std::vector<std::pair<std::string, std::string>> choices;
+    auto add = [&choices](CLI::App& where) {
+        for (const CLI::Option* opt : where.get_options()) {
+            const std::string type = opt->get_type_name();
+            const std::size_t open = type.find('{');
+            const std::size_t close = type.rfind('}');
+            if (!opt->nonpositional() || open == std::string::npos || close == std::string::npos ||
+                close < open)
+                continue;
+            std::string words = type.substr(open + 1, close - open - 1);
+            std::replace(words.begin(), words.end(), ',', ' ');
+            for (const std::string& name : opt->get_lnames())
+                if (std::none_of(choices.begin(), choices.end(),
+                                 [&](const auto& c) { return c.first == "--" + name; }))
+                    choices.emplace_back("--" + name, words);
+        }
+    };
+    add(app);
+    for (auto& [path, sub] : AllCommands(app))
+        add(*sub);
+    return choices;
+}
+
 bool TakesFiles(CLI::App& app) {
     for (const CLI::Option* opt : app.get_options())
         if (opt->get_positional() && !opt->nonpositional())
@@ -370,9 +396,11 @@ std::string BashCompletion(CLI::App& app) {
          "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
          "    local cmd=\"\" i w words files=0\n"
          "    case \"$prev\" in\n"
-         "        --tool-dir) COMPREPLY=($(compgen -d -- \"$cur\")); return ;;\n"
-         "        "
-      << ValueOptions(app)
+         "        --tool-dir) COMPREPLY=($(compgen -d -- \"$cur\")); return ;;\n";
+    for (const auto& [name, words] : ChoiceOptions(app))
+        s << "        " << name << ") COMPREPLY=($(compgen -W \"" << words
+          << "\" -- \"$cur\")); return ;;\n";
+    s << "        " << ValueOptions(app)
       << ") COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n"
          "    esac\n"
          "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
@@ -416,9 +444,10 @@ std::string ZshCompletion(CLI::App& app) {
          "    local cmd=\"\" w i files=0\n"
          "    local -a cands\n"
          "    case \"${words[CURRENT-1]}\" in\n"
-         "        --tool-dir) _files -/; return ;;\n"
-         "        "
-      << ValueOptions(app)
+         "        --tool-dir) _files -/; return ;;\n";
+    for (const auto& [name, words] : ChoiceOptions(app))
+        s << "        " << name << ") compadd -- " << words << "; return ;;\n";
+    s << "        " << ValueOptions(app)
       << ") _files; return ;;\n"
          "    esac\n"
          "    for ((i = 2; i < CURRENT; i++)); do\n"

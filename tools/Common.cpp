@@ -41,6 +41,28 @@ void AttachLibrary(const std::string& toolDir) {
     sesmark::Reattach(toolDir);
 }
 
+std::string NotATraceFile(const std::string& path, const std::string& shown) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    switch (status.type()) {
+    case fs::file_type::regular:
+        return std::string();
+    case fs::file_type::not_found:
+    case fs::file_type::none:
+        return shown + ": no such trace file";
+    case fs::file_type::directory:
+        return shown + ": a directory, not a trace file";
+    default:
+        return shown + ": not a regular file (a FIFO, a device or a socket), not a trace file";
+    }
+}
+
+void RequireTraceFile(const std::string& path, const std::string& shown) {
+    const std::string problem = NotATraceFile(path, shown);
+    if (!problem.empty())
+        throw CliError(kExitRefused, problem);
+}
+
 void ChooseFormFrontEnd() {
     if (isatty(STDIN_FILENO) == 1) {
         sesmark::SetFormFrontEnd(std::string("terminal"));

@@ -96,6 +96,13 @@ private:
     std::string m_Path;
 };
 
+// Why `path` cannot be read as a trace file ("no such trace file", "a
+// directory, not a trace file", ...), named `shown` in the message; empty when
+// it is a regular file.
+std::string NotATraceFile(const std::string& path, const std::string& shown);
+// The same as CliError(1), for the commands that read one trace.
+void RequireTraceFile(const std::string& path, const std::string& shown);
+
 // Slot numbers: a decimal integer text, else CliError(2).
 int ParseSlot(const std::string& text);
 

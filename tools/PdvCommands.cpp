@@ -241,9 +241,7 @@ bool HasWorkplaceBlock(const std::string& trace) {
 
 int RunPdvApply(const CliContext& context, const std::string& trace) {
     context.AttachedToolDir();
-    std::error_code ec;
-    if (!fs::is_regular_file(trace, ec))
-        throw CliError(kExitRefused, trace + ": no such trace file");
+    RequireTraceFile(trace, trace);
     if (!HasWorkplaceBlock(trace))
         throw CliError(kExitRefused, trace + ": no trace with a workplace block");
     InfoPointDeVente record;

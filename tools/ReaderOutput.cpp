@@ -219,9 +219,7 @@ TraceTarget::TraceTarget(const std::string& target, const std::string& toolDir) 
     }
     m_Path = target;
     m_Title = target;
-    std::error_code ec;
-    if (!fs::exists(m_Path, ec))
-        throw CliError(kExitRefused, target + ": no such trace file");
+    RequireTraceFile(m_Path, target);
 }
 
 TraceTarget::~TraceTarget() = default;

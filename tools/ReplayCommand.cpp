@@ -84,9 +84,7 @@ int RunReplay(const CliContext& context, const std::string& argument, bool json)
     context.AttachedToolDir();
     const InputFile input(argument); // "-": standard input
     const std::string& trace = input.Path();
-    std::error_code ec;
-    if (!fs::is_regular_file(trace, ec))
-        throw CliError(kExitRefused, argument + ": no such trace file");
+    RequireTraceFile(trace, argument);
     {
         // A file that is no trace is bad input, not a missing version block.
         sesmark::TraceReader probe(trace);
@@ -94,6 +92,7 @@ int RunReplay(const CliContext& context, const std::string& argument, bool json)
         if (probe.Next(first))
             RequireTrace(first, argument);
     }
+    std::error_code ec;
     const fs::path path = fs::absolute(trace, ec);
     ReplayWalk walk(path.string());
     ReplayStep step;

@@ -38,9 +38,7 @@ int RunMemoDelete(const CliContext& context, const std::string& slotText) {
 }
 
 void RequireFile(const std::string& trace) {
-    std::error_code ec;
-    if (!fs::is_regular_file(trace, ec))
-        throw CliError(kExitRefused, trace + ": no such trace file");
+    RequireTraceFile(trace, trace);
 }
 
 int RunVehicleGet(const CliContext& context, const std::string& argument) {

@@ -359,6 +359,10 @@ TABLE
     [[ "$(complete_words sesmark vehicle set --d | sort | tr '\n' ' ')" == "--dam --dry-run " ]] ||
         fail "completion of vehicle set --d: $(complete_words sesmark vehicle set --d)"
     [[ "$(complete_words sesmark check trace-)" == trace-a.xml ]] || fail "completion of a file"
+    # An option whose value is one of a set offers that set, not file names.
+    [[ "$(complete_words sesmark export --format '' | tr '\n' ' ')" == "jsonl csv " ]] ||
+        fail "completion of export --format: $(complete_words sesmark export --format '')"
+    [[ "$(complete_words sesmark export --format c)" == csv ]] || fail "completion of --format c"
     run 2 "$SESMARK" help --completion fish
     # "-": standard input where a trace is read, standard output where a page is written.
     run 0 sm init
@@ -423,6 +427,22 @@ errors)
     has "record"
     run 0 sm record --help
     has "SCRIPT"
+    # What is given in place of a trace file is said: missing, a directory, a FIFO.
+    mkdir adir
+    mkfifo afifo
+    for command in "print" "replay" "check" "vehicle get" "vehicle set --km 5" "pdv apply"; do
+        while IFS='|' read -r file message; do
+            # shellcheck disable=SC2086
+            timeout 10 "$SESMARK" --tool-dir "$TOOL" $command "$file" >"$WORK/out" 2>"$WORK/err"
+            status=$?
+            [[ $status -eq 1 ]] || fail "$command $file: exit $status, not 1"
+            has "$file: $message" "$WORK/err"
+        done <<'TABLE'
+nowhere.xml|no such trace file
+adir|a directory, not a trace file
+afifo|not a regular file
+TABLE
+    done
     # Malformed script lines: exit 2 with file:line and what was expected, and
     # nothing recorded (the history and Kelvamo.ini byte for byte as before).
     run 0 sm record "$FIXTURES/short.session"
