@@ -1,6 +1,7 @@
 // Recording whole sessions through the exported functions, compared byte for
 // byte with traces written out by hand from the document format.
 #include "TestSupport.h"
+#include "platform/FileOps.h"
 
 #include "TrManage/CTrFile.h"
 #include "TrManage/CTrMngr.h"
@@ -432,6 +433,28 @@ TEST_F(Recording, ACardCarriesNothingOfAnEarlierCardOfItsKind) {
         EndTrace(1);
         EXPECT_EQ(LastCard(), alone) << "kind " << kind;
     }
+}
+
+// Every element handed over is one write of its whole text, whatever the
+// reservation of room ahead adds: a kill loses nothing handed over.
+TEST_F(Recording, EachElementHandedOverIsOneWrite) {
+    NewTrace();
+    FileOps::ClearFaults();
+    S(1, 7, "DEBUT");
+    constexpr int kCards = 300;
+    const std::string frame(2000, 'F');
+    for (int i = 0; i < kCards; ++i) {
+        for (int f = 0; f < 4; ++f)
+            S(3, 100, frame.c_str());
+        S(2, 105, "DEBUT");
+        S(3, 31, "1 rpm");
+        S(2, 105, "FIN");
+        EXPECT_EQ(FileOps::Calls(FileOps::Op::Write), 2 + i) << i;
+    }
+    StoreContexte("ECU", "context");
+    S(1, 7, "FIN");
+    EXPECT_EQ(FileOps::Calls(FileOps::Op::Write), kCards + 3);
+    EndTrace(1);
 }
 
 TEST_F(Recording, KilledRecordingKeepsEveryElementHandedOver) {

@@ -256,7 +256,10 @@ int RunPdvApply(const CliContext& context, const std::string& trace) {
                                          ": the point-of-sale record holds no workshop "
                                          "(no trade name, address, city or client code)");
     if (record.SauveGarder_Trace(trace) != 1)
-        throw CliError(kExitRefused, trace + ": the workplace lines could not be rewritten");
+        throw CliError(kExitRefused,
+                       trace + ": the workplace lines could not be rewritten (the trace is being "
+                               "recorded or rewritten by another process, or cannot be replaced; "
+                               "SESMARK_DEBUG=stderr tells why)");
     std::cout << trace << ": workplace rewritten from " << Latin1ToUtf8(record.GetFilePath())
               << '\n';
     return kExitDone;

@@ -200,7 +200,10 @@ int RunVehicleSet(const CliContext& context, const VehicleSetArgs& args) {
             std::cout << Latin1ToUtf8(line) << '\n';
     } else {
         if (SetTraceInfoVehicule(trace, newVin, newDam, newKm) != 1)
-            throw CliError(kExitRefused, trace + ": the vehicle data could not be rewritten");
+            throw CliError(kExitRefused,
+                           trace + ": the vehicle data could not be rewritten (the trace is being "
+                                   "recorded or rewritten by another process, or cannot be "
+                                   "replaced; SESMARK_DEBUG=stderr tells why)");
         std::cout << trace << ": vehicle data rewritten\n";
     }
 
