@@ -3,6 +3,7 @@
 // and its identification form (TEvSaisieIdPdv).
 #include "Commands.h"
 #include "Common.h"
+#include "ReaderOutput.h"
 #include "ValueChecks.h"
 
 #include <sesmark/InfoPointDeVente.h>
@@ -241,7 +242,7 @@ bool HasWorkplaceBlock(const std::string& trace) {
 
 int RunPdvApply(const CliContext& context, const std::string& trace) {
     context.AttachedToolDir();
-    RequireTraceFile(trace, trace);
+    RequireTraceAt(trace, trace); // a file that is no trace is bad input (exit 2)
     if (!HasWorkplaceBlock(trace))
         throw CliError(kExitRefused, trace + ": no trace with a workplace block");
     InfoPointDeVente record;

@@ -69,10 +69,15 @@ escapes)
     ;;
 exit_codes)
     record "$FIXTURES/short.session"
-    for cmd in "print" "print --json" "print --html -" "replay" "vehicle get"; do
+    for cmd in "print" "print --json" "print --html -" "replay" "vehicle get" \
+        "vehicle set --km 5" "pdv apply"; do
         # shellcheck disable=SC2086
         run 2 sm $cmd /etc/passwd
         has "/etc/passwd: not a trace" "$WORK/err"
+        [[ $cmd == "vehicle set"* || $cmd == "pdv apply" ]] && continue
+        # shellcheck disable=SC2086
+        run 2 sm $cmd - </etc/passwd
+        has "standard input: not a trace" "$WORK/err"
     done
     run 2 sm export /etc/passwd "$TRACE"
     has "/etc/passwd: not a trace" "$WORK/err"
