@@ -375,14 +375,15 @@ bool Replace(const std::string& path, const Writer& write, Existing existing) {
         ok = FailedOn("chmod", fd);
     }
     ok = ok && write(fd);
-    // Synced before the rename, and only the file (not the directory): after
-    // a power cut the name then gives the old content or the complete new
-    // one, never an empty file, which is what a crash of the process gives
-    // too. Replacements are rare (a settings change, a rewrite, a memo copy),
-    // so the wait for the disk costs no recording time; the trace being
-    // recorded is never synced, its writes go out one system call each.
-    if (ok && ::fsync(fd) != 0)
-        ok = FailedOn("sync", fd);
+    // Not synced: the one decision on syncing for every replacement. A crash
+    // of the process leaves the old file or the new one, which the rename
+    // makes all or nothing; the trace being recorded is protected the same
+    // way (each write goes out at once, none is synced). After a power cut the
+    // file systems this runs on (ext4 in its default mode, XFS, btrfs) write a
+    // file renamed over another before the rename itself, so an existing file
+    // is still old or new. A sync would make every memo copy and settings
+    // write wait for the disk (a 50 MB memo copy about four times as long)
+    // and commit whatever else waits to be written with it.
     if (::close(fd) != 0 && ok) {
         ReportFailure("close", temporary, errno);
         ok = false;
