@@ -53,6 +53,7 @@ ReplayWalk::ReplayWalk(const std::string& path) {
         throw CliError(kExitRefused, path + ": no such trace, or no version block");
     }
     m_Reader = std::make_unique<sesmark::TraceReader>(path);
+    m_Reader->SetFrameEntries(false);
 }
 
 ReplayWalk::~ReplayWalk() {
