@@ -240,9 +240,9 @@ void ReaderState::Start() {
 }
 
 void ReaderState::Finish(std::uint64_t endOffset) {
-    if (!tag.empty())
-        AddProblem(ProblemKind::CutElement, TagOffset() + 1,
-                   "tag " + Printable(tag) + " cut by the end of the file");
+    // The open command ends first, so that the stream of a damaged file ends
+    // with its problems.
+    const std::uint64_t cutAt = TagOffset() + 1;
     if (commandOpen) {
         Entry& end = queue.emplace_back();
         end.kind = EntryKind::CommandEnd;
@@ -252,6 +252,9 @@ void ReaderState::Finish(std::uint64_t endOffset) {
         commandOpen = false;
         command = 0;
     }
+    if (!tag.empty())
+        AddProblem(ProblemKind::CutElement, cutAt,
+                   "tag " + Printable(tag) + " cut by the end of the file");
     if (stream.ReadFailed())
         AddProblem(ProblemKind::Unreadable, endOffset, "read error");
     if (!epilogueSeen)

@@ -88,6 +88,28 @@ pid_t TemporaryOwner(const std::string& name) {
     return static_cast<pid_t>(pid);
 }
 
+// The process id of a temporary file left by the library's earlier
+// replacements, "Kelvamo.ini.tmp<pid>" and "trjdd<n>.jdd.tmp<pid>" (settings
+// and data-set copies written before the one way above), or 0.
+pid_t LegacyTemporaryOwner(const std::string& name) {
+    const std::size_t at = name.rfind(".tmp");
+    if (at == std::string::npos || at + 4 == name.size() || name.size() - at - 4 > 9)
+        return 0;
+    const std::string before = name.substr(0, at);
+    const bool settings = before == "Kelvamo.ini";
+    const bool dataSet = before.size() > 9 && before.compare(0, 5, "trjdd") == 0 &&
+                         before.compare(before.size() - 4, 4, ".jdd") == 0;
+    if (!settings && !dataSet)
+        return 0;
+    long pid = 0;
+    for (std::size_t i = at + 4; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return 0;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return static_cast<pid_t>(pid);
+}
+
 // A new temporary file in dir, created exclusively under a name nobody can
 // guess, readable by its owner only until Replace gives it its final mode.
 int CreateTemporary(const std::string& dir, std::string& path) {
@@ -375,14 +397,15 @@ bool Replace(const std::string& path, const Writer& write, Existing existing) {
         ok = FailedOn("chmod", fd);
     }
     ok = ok && write(fd);
-    // Synced before the rename, and only the file (not the directory): after
-    // a power cut the name then gives the old content or the complete new
-    // one, never an empty file, which is what a crash of the process gives
-    // too. Replacements are rare (a settings change, a rewrite, a memo copy),
-    // so the wait for the disk costs no recording time; the trace being
-    // recorded is never synced, its writes go out one system call each.
-    if (ok && ::fsync(fd) != 0)
-        ok = FailedOn("sync", fd);
+    // Not synced: the one decision on syncing for every replacement. A crash
+    // of the process leaves the old file or the new one, which the rename
+    // makes all or nothing; the trace being recorded is protected the same
+    // way (each write goes out at once, none is synced). After a power cut the
+    // file systems this runs on (ext4 in its default mode, XFS, btrfs) write a
+    // file renamed over another before the rename itself, so an existing file
+    // is still old or new. A sync would make every memo copy and settings
+    // write wait for the disk (a 50 MB memo copy about four times as long)
+    // and commit whatever else waits to be written with it.
     if (::close(fd) != 0 && ok) {
         ReportFailure("close", temporary, errno);
         ok = false;
@@ -432,7 +455,9 @@ void RemoveStaleTemporariesBeside(const std::string& path) {
     if (d == nullptr)
         return;
     while (const dirent* entry = ::readdir(d)) {
-        const pid_t owner = TemporaryOwner(entry->d_name);
+        pid_t owner = TemporaryOwner(entry->d_name);
+        if (owner == 0)
+            owner = LegacyTemporaryOwner(entry->d_name);
         // Only a process that is gone: a live one (or one of another user,
         // EPERM) may still be writing its file.
         if (owner > 0 && owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH)

@@ -78,7 +78,9 @@ bool Copy(const std::string& from, const std::string& to);
 // Temporary files are named "sesmark-<process id>-<random>.tmp".
 bool IsTemporaryName(const std::string& name);
 // Removes the temporary files whose process is gone from the directory that
-// holds path (a file's path; "" or a name alone: the working directory).
+// holds path (a file's path; "" or a name alone: the working directory); also
+// those of earlier versions that carry a process id ("Kelvamo.ini.tmp<pid>",
+// "trjdd<n>.jdd.tmp<pid>").
 void RemoveStaleTemporariesBeside(const std::string& path);
 
 } // namespace FileOps

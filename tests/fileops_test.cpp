@@ -219,8 +219,12 @@ TEST_F(FileOpsTest, StaleTemporariesOfGoneProcessesAreRemovedOthersKept) {
     const std::string mine = "sesmark-" + std::to_string(::getpid()) + "-0123456789abcdef.tmp";
     const std::string parent = "sesmark-" + std::to_string(::getppid()) + "-0123456789abcdef.tmp";
     const char* const notOurs[] = {"sesmark-notes.tmp", "sesmark-12-xyz.tmp", "trace1.xml",
-                                   "sesmark--ab.tmp"};
-    for (const std::string& name : {dead, mine, parent})
+                                   "sesmark--ab.tmp",   "notes.ini.tmp1",     "Kelvamo.ini.tmpx"};
+    // The names the settings and data-set copies had before.
+    const std::string deadPid = std::to_string(DeadPid());
+    const std::string legacy[] = {"Kelvamo.ini.tmp" + deadPid, "trjdd7.jdd.tmp" + deadPid};
+    const std::string legacyLive = "Kelvamo.ini.tmp" + std::to_string(::getppid());
+    for (const std::string& name : {dead, mine, parent, legacy[0], legacy[1], legacyLive})
         tool.Write("hist/" + name, "partial");
     for (const char* name : notOurs)
         tool.Write("hist/" + std::string(name), "kept");
@@ -228,6 +232,9 @@ TEST_F(FileOpsTest, StaleTemporariesOfGoneProcessesAreRemovedOthersKept) {
     EXPECT_FALSE(FileExists(tool.Histo() + dead));
     EXPECT_TRUE(FileExists(tool.Histo() + mine)) << "this process may still write it";
     EXPECT_TRUE(FileExists(tool.Histo() + parent)) << "a live process may still write it";
+    for (const std::string& name : legacy)
+        EXPECT_FALSE(FileExists(tool.Histo() + name)) << name;
+    EXPECT_TRUE(FileExists(tool.Histo() + legacyLive));
     for (const char* name : notOurs)
         EXPECT_TRUE(FileExists(tool.Histo() + name)) << name;
 }

@@ -492,6 +492,11 @@ TEST(TraceReaderProblems, EachDamageIsReportedWithItsLine) {
          10,
          1},
         {"missing epilogue", kRoot + kCard, {ProblemKind::MissingEpilogue}, 10, 1},
+        {"tag cut inside an open command",
+         kRoot + "<COMMAND NAME=\"7\">\n" + kCard + "</",
+         {ProblemKind::CutElement, ProblemKind::MissingEpilogue},
+         11,
+         1},
         {"content after the epilogue", kRoot + kEnd + kCard, {ProblemKind::MissingEpilogue}, 11, 1},
         {"depth limit", kRoot + Nested(80) + kEnd, {ProblemKind::DepthLimit}, 3, 1},
         {"nesting within the limit", kRoot + Nested(20) + kEnd, {}, 0, 1},
@@ -515,6 +520,10 @@ TEST(TraceReaderProblems, EachDamageIsReportedWithItsLine) {
         if (!c.problems.empty()) {
             EXPECT_EQ(Problems(entries).front().problem.line, c.firstLine) << Describe(entries);
             EXPECT_FALSE(Problems(entries).front().problem.message.empty());
+            // A damaged file's stream ends with its problems.
+            if (c.content.find(kEnd) == std::string::npos) {
+                EXPECT_EQ(entries.back().kind, EntryKind::Problem) << Describe(entries);
+            }
         }
         std::size_t cards = 0;
         for (const Entry& e : entries)

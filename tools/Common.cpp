@@ -136,6 +136,9 @@ std::string HtmlEscape(const std::string& text) {
 }
 
 std::string ReadBytes(const fs::path& path) {
+    std::error_code ec;
+    if (fs::exists(path, ec) && !fs::is_regular_file(path, ec))
+        throw CliError(kExitRefused, path.string() + ": not a regular file");
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw CliError(kExitRefused, path.string() + ": cannot be read");

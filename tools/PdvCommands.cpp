@@ -3,6 +3,7 @@
 // and its identification form (TEvSaisieIdPdv).
 #include "Commands.h"
 #include "Common.h"
+#include "ReaderOutput.h"
 #include "ValueChecks.h"
 
 #include <sesmark/InfoPointDeVente.h>
@@ -241,7 +242,7 @@ bool HasWorkplaceBlock(const std::string& trace) {
 
 int RunPdvApply(const CliContext& context, const std::string& trace) {
     context.AttachedToolDir();
-    RequireTraceFile(trace, trace);
+    RequireTraceAt(trace, trace); // a file that is no trace is bad input (exit 2)
     if (!HasWorkplaceBlock(trace))
         throw CliError(kExitRefused, trace + ": no trace with a workplace block");
     InfoPointDeVente record;
@@ -255,7 +256,10 @@ int RunPdvApply(const CliContext& context, const std::string& trace) {
                                          ": the point-of-sale record holds no workshop "
                                          "(no trade name, address, city or client code)");
     if (record.SauveGarder_Trace(trace) != 1)
-        throw CliError(kExitRefused, trace + ": the workplace lines could not be rewritten");
+        throw CliError(kExitRefused,
+                       trace + ": the workplace lines could not be rewritten (the trace is being "
+                               "recorded or rewritten by another process, or cannot be replaced; "
+                               "SESMARK_DEBUG=stderr tells why)");
     std::cout << trace << ": workplace rewritten from " << Latin1ToUtf8(record.GetFilePath())
               << '\n';
     return kExitDone;

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -127,13 +128,18 @@ std::vector<SlotRow> CollectSlots(const std::string& toolDir) {
     return rows;
 }
 
-std::string Column(const std::string& text, std::size_t width) {
-    const std::string shown = ShownText(text);
+// The characters a text takes on the terminal (UTF-8 lead bytes).
+std::size_t ShownWidth(const std::string& text) {
     std::size_t count = 0;
-    for (const char c : shown)
+    for (const char c : ShownText(text))
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
             ++count;
-    return shown + std::string(count < width ? width - count : 1, ' ');
+    return count;
+}
+
+std::string Column(const std::string& text, std::size_t width) {
+    const std::size_t count = ShownWidth(text);
+    return ShownText(text) + std::string(count < width ? width - count : 1, ' ');
 }
 
 bool VinMatches(const std::string& vin, const std::string& prefix) {
@@ -216,17 +222,28 @@ int ListSlots(const std::string& toolDir, const std::string& vin, bool json) {
         }
         std::cout << JsonDump(list, 2) << '\n';
     } else {
-        std::cout << Column("slot", 11) << Column("date", 21) << Column("vehicle", 22)
-                  << Column("VIN", 19) << Column("km", 9) << Column("memo", 24) << "path\n";
+        // Each column as wide as its longest text and two blanks (at least
+        // the usual width), so that a long vehicle or memo text shifts the
+        // columns after it rather than running into them.
+        using Cells = std::array<std::string, 7>;
+        std::vector<Cells> table{{"slot", "date", "vehicle", "VIN", "km", "memo", "path"}};
         for (const SlotRow& r : rows) {
             const std::string memo =
                 r.m_Cut              ? std::string("CUT SHORT")
                 : r.m_Kind == "memo" ? r.m_Companion + (r.m_Model.empty() ? "" : ", " + r.m_Model)
                                      : "";
-            std::cout << Column(r.m_Kind + " " + std::to_string(r.m_Slot), 11)
-                      << Column(r.m_IsTrace ? r.m_Date : "(not a trace)", 21)
-                      << Column(r.m_Type, 22) << Column(r.m_Vin, 19) << Column(r.m_Km, 9)
-                      << Column(memo, 24) << ShownText(r.m_Path) << '\n';
+            table.push_back({r.m_Kind + " " + std::to_string(r.m_Slot),
+                             r.m_IsTrace ? r.m_Date : "(not a trace)", r.m_Type, r.m_Vin, r.m_Km,
+                             memo, r.m_Path});
+        }
+        std::array<std::size_t, 6> width{11, 21, 22, 19, 9, 24};
+        for (const Cells& cells : table)
+            for (std::size_t i = 0; i < width.size(); ++i)
+                width[i] = std::max(width[i], ShownWidth(cells[i]) + 2);
+        for (const Cells& cells : table) {
+            for (std::size_t i = 0; i < width.size(); ++i)
+                std::cout << Column(cells[i], width[i]);
+            std::cout << ShownText(cells[6]) << '\n';
         }
         if (rows.empty())
             std::cout << (vin.empty() ? "(no traces)\n" : "(no trace of that VIN)\n");

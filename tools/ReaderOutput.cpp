@@ -233,6 +233,14 @@ void RequireTrace(const sesmark::Entry& first, const std::string& name) {
         throw CliError(kExitRefused, name + ": " + first.problem.message);
 }
 
+void RequireTraceAt(const std::string& path, const std::string& shown) {
+    RequireTraceFile(path, shown);
+    sesmark::TraceReader probe(path);
+    sesmark::Entry first;
+    if (probe.Next(first))
+        RequireTrace(first, shown);
+}
+
 void FinishStandardOutput() {
     // A block stream may have met the failure already: its errno is kept.
     const bool wasBad = !std::cout.good();

@@ -84,6 +84,9 @@ void SpoolStandardInput(const std::string& path);
 // The first entry of a trace tells whether it is one: a file that is no trace,
 // or that cannot be read, is an error naming the file (CliError 2 or 1).
 void RequireTrace(const sesmark::Entry& first, const std::string& name);
+// The file at `path` is a regular file that begins as a trace does; else the
+// CliError of RequireTraceFile or RequireTrace, naming `shown`.
+void RequireTraceAt(const std::string& path, const std::string& shown);
 
 // Flushes standard output; a write error other than a closed pipe is
 // CliError(1) with the system's message.

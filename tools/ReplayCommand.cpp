@@ -84,14 +84,8 @@ int RunReplay(const CliContext& context, const std::string& argument, bool json)
     context.AttachedToolDir();
     const InputFile input(argument); // "-": standard input
     const std::string& trace = input.Path();
-    RequireTraceFile(trace, argument);
-    {
-        // A file that is no trace is bad input, not a missing version block.
-        sesmark::TraceReader probe(trace);
-        sesmark::Entry first;
-        if (probe.Next(first))
-            RequireTrace(first, argument);
-    }
+    // A file that is no trace is bad input, not a missing version block.
+    RequireTraceAt(trace, argument == "-" ? "standard input" : argument);
     std::error_code ec;
     const fs::path path = fs::absolute(trace, ec);
     ReplayWalk walk(path.string());

@@ -37,21 +37,11 @@ int RunMemoDelete(const CliContext& context, const std::string& slotText) {
     return kExitDone;
 }
 
-void RequireFile(const std::string& trace) {
-    RequireTraceFile(trace, trace);
-}
-
 int RunVehicleGet(const CliContext& context, const std::string& argument) {
     context.AttachedToolDir();
     const InputFile input(argument); // "-": standard input
     const std::string& trace = input.Path();
-    RequireFile(trace);
-    {
-        sesmark::TraceReader reader(trace);
-        sesmark::Entry first;
-        if (reader.Next(first))
-            RequireTrace(first, trace);
-    }
+    RequireTraceAt(trace, argument == "-" ? "standard input" : argument);
     std::string type, dam, vin, km;
     if (GetTraceInfoVehicule(trace, type, dam, vin, km) != 1)
         throw CliError(kExitRefused, trace + ": cannot be read");
@@ -189,7 +179,7 @@ int RunVehicleSet(const CliContext& context, const VehicleSetArgs& args) {
 
     context.AttachedToolDir();
     const std::string& trace = args.m_Trace;
-    RequireFile(trace);
+    RequireTraceAt(trace, trace); // a file that is no trace is bad input (exit 2)
     // The values not given are kept from the trace.
     std::string type, oldDam, oldVin, oldKm;
     if (GetTraceInfoVehicule(trace, type, oldDam, oldVin, oldKm) != 1)
@@ -210,7 +200,10 @@ int RunVehicleSet(const CliContext& context, const VehicleSetArgs& args) {
             std::cout << Latin1ToUtf8(line) << '\n';
     } else {
         if (SetTraceInfoVehicule(trace, newVin, newDam, newKm) != 1)
-            throw CliError(kExitRefused, trace + ": the vehicle data could not be rewritten");
+            throw CliError(kExitRefused,
+                           trace + ": the vehicle data could not be rewritten (the trace is being "
+                                   "recorded or rewritten by another process, or cannot be "
+                                   "replaced; SESMARK_DEBUG=stderr tells why)");
         std::cout << trace << ": vehicle data rewritten\n";
     }
 

@@ -176,6 +176,12 @@ def test_demo_traces(archive, tmp_path):
                 codes.add(fields[3])
     r = archive.sm("add", tool, "--recursive", check=0)
     traces = stats(archive)["traces"]
+    # Without --db: archive.sqlite in the tool directory.
+    if archive.kind == "sqlite":
+        sm("--tool-dir", tool, "archive", "add", "-r", tool, check=0)
+        assert (tool / "archive.sqlite").is_file()
+        default = json.loads(sm("--tool-dir", tool, "archive", "stats", "--json", check=0).out)
+        assert default["traces"] == traces
     assert traces >= len(sessions)
     for vin in vins:
         assert found_files(archive, "--vin", vin[:6].lower())
@@ -312,3 +318,25 @@ def test_texts_survive_the_store_byte_for_byte(archive, tmp_path):
     assert found_files(archive, "--field", "FAMILY=" + stored) == [os.path.basename(path)]
     assert found_files(archive, "--field", "FAMILY~" + "\\N %_") == [os.path.basename(path)]
     assert found_files(archive, "--field", "FAMILY~" + "N %x") == []
+
+
+def test_archives_it_cannot_use_are_refused_by_name(archive, corpus, tmp_path):
+    directory, manifest = corpus
+    archive.sm("add", directory / manifest[0]["file"], check=0)
+    if archive.kind == "sqlite":
+        import sqlite3
+        with sqlite3.connect(archive.target) as db:
+            db.execute("UPDATE schema_version SET version = 99")
+    else:
+        import psycopg2
+        with psycopg2.connect(archive.target) as db, db.cursor() as cur:
+            cur.execute("UPDATE schema_version SET version = 99")
+    r = archive.sm("stats")
+    assert r.returncode == 1 and "schema version 99, newer than this program's 1" in r.err
+    garbage = tmp_path / "garbage.sqlite"
+    garbage.write_bytes(b"not a database at all, " * 100)
+    r = sm("archive", "--db", garbage, "search")
+    assert r.returncode == 1 and str(garbage) in r.err
+    assert garbage.read_bytes() == b"not a database at all, " * 100
+    r = sm("--tool-dir", tmp_path / "no-such-tool", "archive", "stats")
+    assert r.returncode == 1 and "no such tool directory" in r.err

@@ -384,7 +384,7 @@ TABLE
     done
     echo junk | sm replay - >/dev/null 2>"$WORK/err"
     [[ $? -eq 2 ]] || fail "replay - of a non-trace is not exit 2"
-    grep -q '^sesmark: -: not a trace' "$WORK/err" || fail "replay - names $(cat "$WORK/err")"
+    grep -q '^sesmark: standard input: not a trace' "$WORK/err" || fail "replay - names $(cat "$WORK/err")"
     sm print "$trace" --html - >stdout.html || fail "print --html -"
     grep -q '<h1>' stdout.html || fail "print --html - wrote no page"
     if command -v zsh >/dev/null; then
@@ -818,7 +818,8 @@ failures)
     # pdv apply: a file that is no trace, and a record that names no workshop.
     head -c 300 /dev/urandom >binary.xml
     cp binary.xml binary.before
-    run 1 sm pdv apply binary.xml
+    run 2 sm pdv apply binary.xml
+    has "binary.xml: not a trace" "$WORK/err"
     cmp -s binary.xml binary.before || fail "pdv apply changed a file that is no trace"
     cp "$TRACE" trace.before
     cp "$TOOL/infopdv.xml" pdv.before

@@ -69,10 +69,15 @@ escapes)
     ;;
 exit_codes)
     record "$FIXTURES/short.session"
-    for cmd in "print" "print --json" "print --html -" "replay" "vehicle get"; do
+    for cmd in "print" "print --json" "print --html -" "replay" "vehicle get" \
+        "vehicle set --km 5" "pdv apply"; do
         # shellcheck disable=SC2086
         run 2 sm $cmd /etc/passwd
         has "/etc/passwd: not a trace" "$WORK/err"
+        [[ $cmd == "vehicle set"* || $cmd == "pdv apply" ]] && continue
+        # shellcheck disable=SC2086
+        run 2 sm $cmd - </etc/passwd
+        has "standard input: not a trace" "$WORK/err"
     done
     run 2 sm export /etc/passwd "$TRACE"
     has "/etc/passwd: not a trace" "$WORK/err"
@@ -119,6 +124,16 @@ list)
     python3 -c 'import json,sys; l=json.load(sys.stdin); assert [r["slot"] for r in l if r["kind"]=="memo"]==[0], l; assert all(r["date_iso"] for r in l), l' <<<"$OUT" ||
         fail "list --json: $OUT"
     run 1 sm list --vin QZNONE
+    # Long vehicle and memo texts widen their columns: every path starts under "path".
+    printf 'NewTrace\nStore\t2\t3\tDEBUT\nStore\t3\t6\tBerline Kavalo Grand Tourisme 2\nStore\t2\t3\tFIN\nCopyTrToMemo\t1\t\t\t\t1\nEndTrace\t1\n' >long.session
+    record long.session
+    run 0 sm list
+    python3 -c '
+import sys
+rows = sys.stdin.buffer.read().decode().splitlines()
+column = rows[0].index("path")
+bad = [r for r in rows[1:] if "/" in r and r[column] != "/"]
+assert not bad and len(rows) >= 4, rows' <<<"$OUT" || fail "list columns: $OUT"
     run 0 sm print 0
     has "VIN (50): QZLIST0000000001"
     run 0 sm memo delete 0
