@@ -122,7 +122,8 @@ std::vector<std::string> InitToolDirectory(const std::string& dir) {
         if (fs::is_directory(path, ec))
             continue;
         if (!fs::create_directories(path, ec) && !fs::is_directory(path))
-            throw CliError(kExitRefused, path.string() + ": cannot create the directory");
+            throw CliError(kExitRefused, path.string() + ": cannot create the directory" +
+                                             (ec ? " (" + ec.message() + ")" : std::string()));
         // Traces hold customer and vehicle data: whatever the umask, no other
         // user may write into the directories made here.
         fs::permissions(path, fs::perms::others_write, fs::perm_options::remove, ec);

@@ -55,6 +55,10 @@ recorded_tool() {
 
 case $GROUP in
 init)
+    # A directory that cannot be made: exit 1, and the system's reason.
+    touch afile
+    run 1 "$SESMARK" init afile/tool
+    has "afile/tool/: cannot create the directory (Not a directory)" "$WORK/err"
     run 0 "$SESMARK" init "$TOOL"
     setup=$(printf 'PathTraceHistorise=%shist/\nPathTraceMemorise=%smemo/\nPathPreservedFiles=%s\nLanguage=en\n' "$TOOL" "$TOOL" "$TOOL")
     [[ "$(cat "$TOOL/SETUP.CAD"; echo x)" == "$setup"$'\nx' ]] || fail "SETUP.CAD: $(cat "$TOOL/SETUP.CAD")"
