@@ -154,6 +154,7 @@ struct ReaderState {
     // The card last read, handed out with its Card entry and then frame by frame.
     Card card;
     bool cardPending = false;
+    bool frameEntries = true;
     std::size_t nextFrame = 0;
     std::size_t frameCount = 0;
     std::deque<Entry> queue;
@@ -522,6 +523,11 @@ bool ReaderState::Next(Entry& out) {
             out.offset = front.offset;
             switch (front.kind) {
             case EntryKind::Card:
+                if (!frameEntries) {
+                    // The next card is read into what the caller held.
+                    std::swap(out.card, card);
+                    break;
+                }
                 out.card = card;
                 cardPending = true;
                 nextFrame = 0;
@@ -587,6 +593,11 @@ std::uint64_t TraceReader::Offset() const {
 
 std::uint64_t TraceReader::Size() const {
     return m_Impl ? m_Impl->size : 0;
+}
+
+void TraceReader::SetFrameEntries(bool on) {
+    if (m_Impl)
+        m_Impl->frameEntries = on;
 }
 
 bool TraceReader::IsTrace() const {

@@ -273,6 +273,34 @@ TEST_F(RecordedTrace, ShortSessionInFileOrderWithNamesNumbersFramesAndContexts) 
     EXPECT_EQ(vehicle.block.attributes.front().name, "TYPE");
 }
 
+// Without frame entries the stream is the same but for them, and each card
+// still holds its frames.
+TEST_F(RecordedTrace, FramesOnlyWithTheirCardWhenFrameEntriesAreOff) {
+    const std::string path = RecordShortSession();
+    std::string withoutFrames;
+    std::vector<std::vector<std::string>> frames;
+    for (const Entry& e : ReadAll(path)) {
+        if (e.kind != EntryKind::Frame)
+            withoutFrames += Describe({e});
+        if (e.kind == EntryKind::Card)
+            frames.push_back(e.card.frames);
+    }
+    TraceReader reader(path);
+    reader.SetFrameEntries(false);
+    Entry entry;
+    std::string seen;
+    std::vector<std::vector<std::string>> seenFrames;
+    while (reader.Next(entry)) {
+        EXPECT_NE(entry.kind, EntryKind::Frame);
+        seen += Describe({entry});
+        if (entry.kind == EntryKind::Card)
+            seenFrames.push_back(entry.card.frames);
+    }
+    EXPECT_EQ(seen, withoutFrames);
+    EXPECT_EQ(seenFrames, frames);
+    EXPECT_EQ(frames[0].size(), 2u);
+}
+
 // Every card type, every row of its class set to a value of its own: the reader
 // gives each line its tag, number and list flag as the catalogue has them.
 TEST_F(RecordedTrace, EveryCardKindReadsBackWithTheCatalogueNamesAndNumbers) {

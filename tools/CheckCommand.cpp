@@ -47,6 +47,7 @@ ReaderCounts CheckWithReader(const std::string& path, std::vector<Finding>& find
     bool seen[5] = {};
     ReaderCounts counts;
     sesmark::TraceReader reader(path);
+    reader.SetFrameEntries(false);
     sesmark::Entry e;
     bool body = false;
     auto missingBlocks = [&] {

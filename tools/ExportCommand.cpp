@@ -36,6 +36,8 @@ public:
                         const std::vector<sesmark::HeaderBlock>& blocks) = 0;
     virtual void Entry(const std::string& path, const std::string& vin,
                        const sesmark::Entry& entry) = 0;
+    virtual void Frame(const std::string& path, const std::string& vin, const sesmark::Entry& card,
+                       std::size_t index) = 0;
 };
 
 class JsonLinesSink : public RecordSink {
@@ -61,13 +63,6 @@ public:
             Base("card", path, vin);
             WriteCardMembers(m_Json, e.card, e.command, ParameterForm::kByTag);
             break;
-        case EntryKind::Frame:
-            Base("frame", path, vin);
-            m_Json.MemberNumber("command", e.command);
-            m_Json.MemberUnsigned("card_offset", e.offset);
-            m_Json.MemberUnsigned("index", e.frameIndex);
-            m_Json.Member("frame", e.frame);
-            break;
         case EntryKind::Context:
             Base("context", path, vin);
             WriteContextMembers(m_Json, e.context, e.command);
@@ -79,6 +74,15 @@ public:
         default:
             return;
         }
+        End();
+    }
+    void Frame(const std::string& path, const std::string& vin, const sesmark::Entry& card,
+               std::size_t index) override {
+        Base("frame", path, vin);
+        m_Json.MemberNumber("command", card.command);
+        m_Json.MemberUnsigned("card_offset", card.card.offset);
+        m_Json.MemberUnsigned("index", index);
+        m_Json.Member("frame", card.card.frames[index]);
         End();
     }
     void Finish() override { m_Out.Flush(); }
@@ -138,10 +142,6 @@ public:
                     p.number >= 0 ? std::to_string(p.number) : "", p.value);
             break;
         }
-        case EntryKind::Frame:
-            Row(path, vin, "frame", command, "", "", std::to_string(e.offset), "", "", "",
-                "COMTRAME", std::to_string(e.frameIndex), e.frame);
-            break;
         case EntryKind::Context:
             Row(path, vin, "context", command, "", "", std::to_string(e.context.offset),
                 std::to_string(e.context.line), "", "", e.context.name, "", e.context.text);
@@ -154,6 +154,12 @@ public:
         default:
             break;
         }
+    }
+    void Frame(const std::string& path, const std::string& vin, const sesmark::Entry& card,
+               std::size_t index) override {
+        Row(path, vin, "frame", std::to_string(card.command), "", "",
+            std::to_string(card.card.offset), "", "", "", "COMTRAME", std::to_string(index),
+            card.card.frames[index]);
     }
     void Finish() override { m_Out.Flush(); }
 
@@ -285,6 +291,7 @@ private:
         if (!FirstTime(path))
             return;
         sesmark::TraceReader reader(path);
+        reader.SetFrameEntries(false); // each card's frames follow it below
         sesmark::Entry e;
         std::vector<sesmark::HeaderBlock> blocks;
         std::vector<sesmark::Entry> held;
@@ -338,6 +345,9 @@ private:
                 flushHeader();
             }
             m_Sink.Entry(path, vin, e);
+            if (e.kind == sesmark::EntryKind::Card)
+                for (std::size_t i = 0; i < e.card.frames.size(); ++i)
+                    m_Sink.Frame(path, vin, e, i);
             m_Progress.Update(m_Traces, m_Bytes + reader.Offset(), false);
         }
         if (!headerDone && !first)

@@ -47,6 +47,7 @@ std::string Attr(const sesmark::HeaderBlock& block, const char* name) {
 // reads no further than that card.
 void ReadSlot(SlotRow& row) {
     sesmark::TraceReader reader(row.m_Path);
+    reader.SetFrameEntries(false);
     sesmark::Entry e;
     bool first = true;
     while (reader.Next(e)) {

@@ -69,8 +69,7 @@ void StepJson(JsonWriter& w, const ReplayStep& step) {
             if (p.m_List) {
                 w.Key(p.m_Number == 100 ? "frames" : "entries");
                 w.BeginArray();
-                for (const std::string& entry : SplitList(p.m_Value))
-                    w.String(entry);
+                ForEachListEntry(p.m_Value, [&w](std::string_view entry) { w.String(entry); });
                 w.EndArray();
             }
             w.EndObject();

@@ -75,6 +75,7 @@ void ReplayWalk::ReadOutline(std::string path) {
     using sesmark::EntryKind;
     try {
         sesmark::TraceReader reader(path);
+        reader.SetFrameEntries(false);
         sesmark::Entry e;
         while (reader.Next(e)) {
             Expected item{e.kind, 0};

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -77,6 +78,19 @@ LoadCounts CountLoadedElements(const std::string& path);
 
 // The entries of a list value: the library joins them, each followed by "#".
 std::vector<std::string> SplitList(const std::string& value);
+// The same entries, each handed to visit in turn without a copy.
+template <class Visit> void ForEachListEntry(std::string_view value, Visit visit) {
+    std::size_t start = 0;
+    while (start < value.size()) {
+        const std::size_t hash = value.find('#', start);
+        if (hash == std::string_view::npos) {
+            visit(value.substr(start));
+            return;
+        }
+        visit(value.substr(start, hash - start));
+        start = hash + 1;
+    }
+}
 
 // The short label of a card type from the catalogue, "" for an unknown type.
 std::string CardTypeName(int type);

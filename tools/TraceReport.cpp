@@ -21,6 +21,7 @@ std::string BlockLabel(const std::string& tag) {
 void WriteTraceReport(TraceReport& report, const std::string& path, const std::string& title,
                       const std::string& shownPath) {
     sesmark::TraceReader reader(path);
+    reader.SetFrameEntries(false); // a report takes the frames with their card
     sesmark::Entry entry;
     bool first = true;
     while (reader.Next(entry)) {

@@ -120,6 +120,10 @@ public:
     std::uint64_t Size() const;   // the file's size when it was opened (0 when unreadable)
     // True once a root element was found: the file is a trace.
     bool IsTrace() const;
+    // Whether a Card entry is followed by its Frame entries (the default). Off,
+    // a card's frames are in card.frames only, and the card is handed over
+    // without a copy: for readers that take the frames with their card.
+    void SetFrameEntries(bool on);
 
 private:
     struct Impl;
