@@ -56,7 +56,12 @@ std::string DatabaseTarget(const CliContext& context, const ArchiveArgs& args) {
     return dir + "archive.sqlite";
 }
 
-std::unique_ptr<ArchiveStore> OpenStore(const std::string& target) {
+// An archive to read: an SQLite file must exist already (only add creates one).
+std::unique_ptr<ArchiveStore> OpenStore(const std::string& target, bool create = false) {
+    std::error_code ec;
+    if (!create && !ArchiveStore::IsServerTarget(target) && !fs::exists(target, ec))
+        throw CliError(kExitRefused, target + ": no such archive (\"sesmark archive add\" "
+                                              "creates it)");
     try {
         return ArchiveStore::Open(target);
     } catch (const ArchiveError& e) {
@@ -93,7 +98,7 @@ int RunAdd(const CliContext& context, const ArchiveArgs& args) {
     if (args.m_Jobs < 1)
         throw CliError(kExitBadInput, "--jobs: give at least 1");
     const std::string target = DatabaseTarget(context, args);
-    const std::unique_ptr<ArchiveStore> store = OpenStore(target);
+    const std::unique_ptr<ArchiveStore> store = OpenStore(target, true);
     ArchiveIndexer indexer(target, *store);
     const bool progress = isatty(STDERR_FILENO) == 1;
     const auto start = std::chrono::steady_clock::now();

@@ -234,7 +234,8 @@ def test_two_adds_at_once_both_finish(archive, corpus, tmp_path):
     names = [m["file"] for m in manifest]
     first = [str(directory / n) for n in names[:25]]
     second = [str(directory / n) for n in names[15:]]
-    archive.sm("stats", check=0)  # the schema exists before the race
+    (tmp_path / "empty").mkdir()
+    archive.sm("add", tmp_path / "empty", check=0)  # the schema exists before the race
     procs = [subprocess.Popen([SESMARK, "archive", "--db", archive.target, "add", "--jobs", "2"]
                               + files, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
              for files in (first, second)]
@@ -266,6 +267,7 @@ def test_kill_during_add_leaves_whole_traces(archive, tmp_path_factory):
     directory = tmp_path_factory.mktemp("kill")
     manifest = make_corpus(directory, 60, 23, small=False)
     by_file = {m["file"]: m for m in manifest}
+    empty = tmp_path_factory.mktemp("empty")
     rng = random.Random(20)
     kills = 30 if archive.kind == "sqlite" else 12
     stored = []
@@ -273,7 +275,7 @@ def test_kill_during_add_leaves_whole_traces(archive, tmp_path_factory):
         # Each kill on a fresh archive, at a seeded moment: once a seeded number
         # of traces is in, plus a seeded fraction of a trace's time.
         target = archive.fresh()
-        target.sm("stats", check=0)  # the schema, before the clock starts
+        target.sm("add", empty, check=0)  # the schema, before the clock starts
         wanted = rng.randrange(0, 50)
         delay = rng.uniform(0.0, 0.03)
         p = subprocess.Popen([SESMARK, "archive", "--db", target.target, "add", "--jobs",
@@ -340,3 +342,6 @@ def test_archives_it_cannot_use_are_refused_by_name(archive, corpus, tmp_path):
     assert garbage.read_bytes() == b"not a database at all, " * 100
     r = sm("--tool-dir", tmp_path / "no-such-tool", "archive", "stats")
     assert r.returncode == 1 and "no such tool directory" in r.err
+    missing = tmp_path / "none.sqlite"
+    r = sm("archive", "--db", missing, "search", "--vin", "QZ")
+    assert r.returncode == 1 and "no such archive" in r.err and not missing.exists()
