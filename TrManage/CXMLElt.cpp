@@ -5,6 +5,7 @@
 thread_local int CXMLElt::s_DeepestLevel = 0;
 thread_local int CXMLElt::s_ParseDepth = 0;
 thread_local bool CXMLElt::s_DepthLimitMet = false;
+thread_local std::vector<std::unique_ptr<CXMLElt>> CXMLElt::s_SpareNodes;
 
 bool CXMLElt::TakeDepthLimitMet() {
     const bool met = s_DepthLimitMet;
@@ -19,6 +20,8 @@ constexpr int kEnd = -1;
 // are read into the current element instead, so hostile input cannot exhaust the
 // stack.
 constexpr int kMaxParseDepth = 2 * CXMLElt::kMaxLevel + 8;
+// Released nodes kept per thread, at most: more than a card's tree holds.
+constexpr std::size_t kMaxSpareNodes = 256;
 
 bool IsBlank(int c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -52,6 +55,16 @@ void CXMLElt::DeleteTree() {
         if (e->m_NextSibling)
             all.push_back(std::move(e->m_NextSibling));
     }
+    // Every node now stands alone; the first ones are kept, emptied, for the
+    // next tree (a kept node keeps m_KeepLinks: it has nothing to release).
+    for (std::unique_ptr<CXMLElt>& e : all) {
+        if (s_SpareNodes.size() >= kMaxSpareNodes)
+            break;
+        e->m_Name.clear();
+        e->m_Text.clear();
+        e->m_Attributes.clear();
+        s_SpareNodes.push_back(std::move(e));
+    }
     all.clear();
     s_DeepestLevel = 0;
     m_KeepLinks = true;
@@ -67,6 +80,20 @@ std::string CXMLElt::GetAttrValue(int index) const {
     if (index < 0 || index >= GetAttrCount())
         return std::string();
     return m_Attributes[static_cast<std::size_t>(index)].m_Value;
+}
+
+std::unique_ptr<CXMLElt> CXMLElt::NewNode(TraceStream* source, int level) {
+    if (s_SpareNodes.empty())
+        return std::make_unique<CXMLElt>(source, level);
+    std::unique_ptr<CXMLElt> node = std::move(s_SpareNodes.back());
+    s_SpareNodes.pop_back();
+    // As the constructor makes it.
+    node->m_Source = source;
+    node->m_Level = level;
+    node->m_KeepLinks = false;
+    if (level > s_DeepestLevel)
+        s_DeepestLevel = level;
+    return node;
 }
 
 bool CXMLElt::CanNest() const {
@@ -177,7 +204,7 @@ CXMLElt* CXMLElt::CreateFirstChild(bool& done) {
         return this;
     }
     m_Source->Seek(lt);
-    m_FirstChild = std::make_unique<CXMLElt>(m_Source, m_Level + 1);
+    m_FirstChild = NewNode(m_Source, m_Level + 1);
     return m_FirstChild->Parse(word);
 }
 
@@ -186,7 +213,7 @@ CXMLElt* CXMLElt::CreateNextSibling(CXMLElt* last) {
     m_Source->Get(); // the "<"
     std::string word = ReadWord();
     m_Source->Seek(lt);
-    last->m_NextSibling = std::make_unique<CXMLElt>(m_Source, last->m_Level);
+    last->m_NextSibling = NewNode(m_Source, last->m_Level);
     return last->m_NextSibling->Parse(word);
 }
 

@@ -67,6 +67,9 @@ private:
     CXMLElt* CreateFirstChild(bool& done);
     CXMLElt* CreateNextSibling(CXMLElt* last);
     bool CanNest() const;
+    // A node for a child or sibling: one released by an earlier tree of this
+    // thread when there is one (with the room of its texts), else a new one.
+    static std::unique_ptr<CXMLElt> NewNode(TraceStream* source, int level);
 
     TraceStream* m_Source;
     std::string m_Name;
@@ -84,4 +87,7 @@ private:
     static thread_local int s_DeepestLevel;
     static thread_local int s_ParseDepth;
     static thread_local bool s_DepthLimitMet;
+    // Nodes of released trees, emptied, kept for the next trees of the thread:
+    // a trace is thousands of small trees of the same shape.
+    static thread_local std::vector<std::unique_ptr<CXMLElt>> s_SpareNodes;
 };
