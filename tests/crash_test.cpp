@@ -363,6 +363,8 @@ const char* const kNames[] = {"GARAGE UN", "GARAGE DEUX", "GARAGE TROIS"};
     Store(2, 105, "FIN", 0);
     Report(ready, "R"); // the kill is timed from here
     for (int i = 0;; ++i) {
+        if (i > 0)
+            Report(ready, "O"); // one more piece of work done
         switch (random() % 4) {
         case 0:
             SetTraceInfoVehicule(stored, kVins[random() % 3], "010120", std::to_string(i));
@@ -439,6 +441,7 @@ TEST(CrashTest, KilledRewritesAndCopiesLeaveOldOrNew) {
         tool.Write("Kelvamo.ini", "[FichierFIFO]\nFifoLength=50\nLastSaved=1\n");
         const unsigned seed = static_cast<unsigned>(random());
         const int delayUs = static_cast<int>(random() % 6000);
+        const int afterWork = static_cast<int>(random() % 3);
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
         const pid_t child = fork();
@@ -449,16 +452,19 @@ TEST(CrashTest, KilledRewritesAndCopiesLeaveOldOrNew) {
             RewriteAndCopyUntilKilled(stored, seed, ready[1]);
         }
         close(ready[1]);
-        // Timed from the end of the child's start, so that a busy machine
-        // still kills inside the work beside the recording.
-        char r[2];
-        (void)!read(ready[0], r, 2);
-        close(ready[0]);
+        // Timed from the end of the child's start and a seeded number of
+        // pieces of work done, so that a busy machine still kills inside the
+        // work beside the recording, and after some of it.
+        int reported = 0;
+        for (char c; reported < 1 + afterWork && read(ready[0], &c, 1) == 1;)
+            reported += c == 'R' || c == 'O';
         usleep(static_cast<useconds_t>(delayUs));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << where;
+        close(ready[0]);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << where;
+        ASSERT_EQ(reported, 1 + afterWork) << where << ": the child stopped working";
 
         ExpectStoredTraceWhole(stored, size, where);
         const std::string now = ReadFile(stored);
