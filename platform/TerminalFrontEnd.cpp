@@ -18,14 +18,24 @@
 namespace {
 
 // Draws text (ISO-8859-1: each byte is the character of the same code) from
-// column x of line y, cut at the right edge.
+// column x of line y, cut at the right edge. A character the locale cannot
+// write (an accented letter in an ASCII terminal) is drawn as "?", where
+// curses would leave it out without a trace.
 void Put(int y, int x, const std::string& text) {
     if (y < 0 || y >= LINES || x >= COLS)
         return;
     std::wstring wide;
     wide.reserve(text.size());
-    for (const char c : text)
-        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    std::mbstate_t state{};
+    char bytes[MB_LEN_MAX];
+    for (const char c : text) {
+        wchar_t w = static_cast<wchar_t>(static_cast<unsigned char>(c));
+        if (std::wcrtomb(bytes, w, &state) == static_cast<std::size_t>(-1)) {
+            w = L'?';
+            state = std::mbstate_t{};
+        }
+        wide += w;
+    }
     mvaddnwstr(y, x, wide.c_str(), std::max(0, COLS - x));
 }
 

@@ -152,6 +152,24 @@ TEST(FormsTerminal, LatinOneTextsShownAndTypedInAUtf8Terminal) {
     })) << tmux.Pane();
 }
 
+// In a terminal whose locale writes ASCII only, an accented letter is shown
+// as "?", never left out.
+TEST(FormsTerminal, LatinOneTextsMarkedInAnAsciiTerminal) {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tmux is not installed: the terminal front end is not run";
+    TempToolDir dir;
+    const std::string result = dir.Path("result.txt");
+    const std::string command = "ZOLVANE_DIR=" + Quote(dir.Dir()) +
+                                " LANG=C LC_ALL=C TERM=screen " + Quote(SESMARK_FORM_DRIVER) + " " +
+                                Quote(result) + "; sleep 60";
+    TmuxSession tmux("sesmark-test-ascii-" + std::to_string(getpid()));
+    ASSERT_EQ(tmux.Run("new-session -d -s drv -x 100 -y 30 " + Quote(command)), 0);
+    ASSERT_TRUE(WaitFor([&] { return tmux.Pane().find("Interlocuteur") != std::string::npos; }))
+        << tmux.Pane();
+    const std::string form = tmux.Pane();
+    EXPECT_NE(form.find("Garage de l'?toile"), std::string::npos) << form;
+}
+
 // A refused Enter says why, under the form, above the line of key hints.
 TEST(FormsTerminal, SixteenCharacterVinRefusedWithTheReason) {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0)
