@@ -1,6 +1,6 @@
 // Shared pieces of the sesmark command-line host: errors with their exit
-// status, the tool directory the command works on, text conversion for the
-// terminal, JSON and HTML, and small file helpers.
+// status, the tool directory the command works on, text conversion, and small
+// file helpers.
 #pragma once
 
 #include "Latin1Text.h"
@@ -54,13 +54,9 @@ ToolPaths ReadToolPaths(const std::string& toolDir);
 
 // Trailing blanks removed (fixed-width values of the information blocks).
 std::string TrimRight(const std::string& text);
-// Escapes for HTML text and attribute values (input already UTF-8).
-std::string HtmlEscape(const std::string& text);
 
 // Whole file as bytes; throws CliError(1) naming the file when unreadable.
 std::string ReadBytes(const std::filesystem::path& path);
-// Writes bytes, replacing the file; throws CliError(1) on failure.
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 // Whether a memo slot's trace is cut short: its file ends without the
 // closing "</SESMARK>" (blanks and line ends after it aside), as a crash
 // during an older copy leaves it. Reads only the file's tail.

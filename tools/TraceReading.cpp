@@ -45,11 +45,6 @@ std::vector<ParamValue> CurrentCardParams(int type) {
 
 } // namespace
 
-namespace {
-// How far the reader may run ahead of the walk.
-constexpr std::size_t kOutlineAhead = 4096;
-} // namespace
-
 ReplayWalk::ReplayWalk(const std::string& path) {
     const auto [directory, file] = SplitPath(path);
     m_Simulate = Simulate(file.c_str(), directory.c_str());
@@ -57,68 +52,45 @@ ReplayWalk::ReplayWalk(const std::string& path) {
         EndSimulate();
         throw CliError(kExitRefused, path + ": no such trace, or no version block");
     }
-    m_Reader = std::thread(&ReplayWalk::ReadOutline, this, path);
+    m_Reader = std::make_unique<sesmark::TraceReader>(path);
+    m_Reader->SetFrameEntries(false);
 }
 
 ReplayWalk::~ReplayWalk() {
-    {
-        const std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Stop = true;
-    }
-    m_Changed.notify_all();
-    if (m_Reader.joinable())
-        m_Reader.join();
     EndSimulate();
 }
 
-void ReplayWalk::ReadOutline(std::string path) {
+bool ReplayWalk::NextExpected(Expected& item) {
     using sesmark::EntryKind;
+    if (!m_Reader)
+        return false;
     try {
-        sesmark::TraceReader reader(path);
-        reader.SetFrameEntries(false);
         sesmark::Entry e;
-        while (reader.Next(e)) {
-            Expected item{e.kind, 0};
-            if (e.kind == EntryKind::CommandStart)
-                item.number = e.command;
-            else if (e.kind == EntryKind::Card)
-                item.number = e.card.type;
-            else if (e.kind != EntryKind::Context)
-                continue;
-            std::unique_lock<std::mutex> lock(m_Mutex);
-            m_Changed.wait(lock, [this] { return m_Stop || m_Queue.size() < kOutlineAhead; });
-            if (m_Stop)
-                break;
-            m_Queue.push_back(item);
-            lock.unlock();
-            m_Changed.notify_all();
+        while (m_Reader->Next(e)) {
+            if (e.kind == EntryKind::CommandStart) {
+                item = {e.kind, e.command};
+                return true;
+            }
+            if (e.kind == EntryKind::Card) {
+                item = {e.kind, e.card.type};
+                return true;
+            }
+            if (e.kind == EntryKind::Context) {
+                item = {e.kind, 0};
+                return true;
+            }
         }
     } catch (...) {
         // The walk ends where the reader stopped.
     }
-    {
-        const std::lock_guard<std::mutex> lock(m_Mutex);
-        m_ReaderDone = true;
-    }
-    m_Changed.notify_all();
-}
-
-bool ReplayWalk::PopExpected(Expected& item) {
-    std::unique_lock<std::mutex> lock(m_Mutex);
-    m_Changed.wait(lock, [this] { return m_ReaderDone || !m_Queue.empty(); });
-    if (m_Queue.empty())
-        return false;
-    item = m_Queue.front();
-    m_Queue.pop_front();
-    lock.unlock();
-    m_Changed.notify_all();
-    return true;
+    m_Reader.reset();
+    return false;
 }
 
 bool ReplayWalk::Next(ReplayStep& step) {
     using sesmark::EntryKind;
     Expected item{};
-    if (!PopExpected(item))
+    if (!NextExpected(item))
         return false;
     step.m_Params.clear();
     step.m_Kind = item.kind;

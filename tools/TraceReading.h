@@ -6,13 +6,9 @@
 
 #include <sesmark/reader.h>
 
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace cli {
@@ -54,18 +50,12 @@ private:
         sesmark::EntryKind kind;
         int number; // command number or card type
     };
-    // The reader runs in a thread of its own, a bounded queue ahead of the
-    // walk: the file is read by both at once, memory stays flat.
-    void ReadOutline(std::string path);
-    bool PopExpected(Expected& item);
+    // The next command, card or context of the trace's own order; false at
+    // its end, or where the reader stopped on a fault.
+    bool NextExpected(Expected& item);
 
     int m_Simulate = 0;
-    std::mutex m_Mutex;
-    std::condition_variable m_Changed;
-    std::deque<Expected> m_Queue;
-    bool m_ReaderDone = false;
-    bool m_Stop = false;
-    std::thread m_Reader;
+    std::unique_ptr<sesmark::TraceReader> m_Reader;
 };
 
 // How many body elements of each kind the library's print walk (GetInfoDiag)

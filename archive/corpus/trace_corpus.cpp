@@ -113,7 +113,7 @@ std::string Redate(const std::string& trace, long start, Rng& rng, std::string& 
         std::snprintf(text, sizeof text, "%ld/%d/%d %ld:%ld:%ld", days + 1, month + 1, year,
                       secs / 3600, secs / 60 % 60, secs % 60);
         if (firstDay.empty()) {
-            char iso[32];
+            char iso[64];
             std::snprintf(iso, sizeof iso, "%04d-%02d-%02ld", year, month + 1, days + 1);
             firstDay = iso;
         }
