@@ -345,6 +345,9 @@ vehicle sett x.xml|unknown command "vehicle sett"; did you mean "vehicle set"?
 pdv shwo|did you mean "pdv show"?
 help vehicle sett|did you mean "vehicle set"?
 xyzzy|unknown command "xyzzy" ("sesmark help" lists the commands)
+vehicle|"vehicle" needs one of its commands: get, set ("sesmark help vehicle")
+--tool-dir /tmp archive|"archive" needs one of its commands: add, search, stats, show, remove, prune
+|a command is needed ("sesmark help" lists them)
 TABLE
     # The man page renders without warnings.
     MANWIDTH=80 man -l sesmark.1 >man.txt 2>man.err || fail "man -l failed"
