@@ -40,9 +40,26 @@ bool IsDigits(const std::string& text, std::size_t from, std::size_t count) {
     return true;
 }
 
+int Number(const std::string& t, std::size_t from, std::size_t count) {
+    return std::stoi(t.substr(from, count));
+}
+
+// "YYYY-MM-DD" or "YYYY-MM-DDTHH:MM:SS", each part in its range (a day the
+// month has), so that a mistyped date is refused rather than compared as text.
 bool IsIsoDate(const std::string& t) {
-    return t.size() >= 10 && IsDigits(t, 0, 4) && t[4] == '-' && IsDigits(t, 5, 2) && t[7] == '-' &&
-           IsDigits(t, 8, 2);
+    if ((t.size() != 10 && t.size() != 19) || !IsDigits(t, 0, 4) || t[4] != '-' ||
+        !IsDigits(t, 5, 2) || t[7] != '-' || !IsDigits(t, 8, 2))
+        return false;
+    const int year = Number(t, 0, 4), month = Number(t, 5, 2), day = Number(t, 8, 2);
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1] + (month == 2 && leap))
+        return false;
+    if (t.size() == 10)
+        return true;
+    return t[10] == 'T' && IsDigits(t, 11, 2) && t[13] == ':' && IsDigits(t, 14, 2) &&
+           t[16] == ':' && IsDigits(t, 17, 2) && Number(t, 11, 2) < 24 && Number(t, 14, 2) < 60 &&
+           Number(t, 17, 2) < 60;
 }
 
 TraceHit ReadTraceHit(const SqlRow& row) {

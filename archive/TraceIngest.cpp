@@ -2,6 +2,8 @@
 
 #include "CardRoles.h"
 
+#include "Latin1Utf8.h"
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -69,14 +71,10 @@ std::string TraceIngest::ToUtf8(const std::string& latin1) {
     std::string out;
     out.reserve(latin1.size());
     for (unsigned char c : latin1) {
-        if (c == 0) {
+        if (c == 0)
             out += "\xEF\xBF\xBD";
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        else
+            charset::AppendAsUtf8(out, c);
     }
     return out;
 }

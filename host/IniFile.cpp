@@ -5,6 +5,8 @@
 #include "platform/FileOps.h"
 #include "platform/Text.h"
 
+#include "Latin1Utf8.h"
+
 #include <climits>
 #include <memory>
 #include <strings.h>
@@ -22,59 +24,11 @@ bool SameText(const std::string& a, const std::string& b) {
     return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-// UTF-8 to ISO-8859-1 for the text of a file that starts with a byte-order
-// mark: a character beyond U+00FF, and any byte that starts no well-formed
-// sequence, becomes "?".
+// The text of a file that starts with a byte-order mark, as ISO-8859-1: a
+// character beyond U+00FF, and any byte that starts no well-formed sequence,
+// becomes "?".
 std::string FromUtf8(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        unsigned long code = 0;
-        if (lead < 0x80) {
-            length = 1;
-            code = lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            code = lead & 0x1Fu;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            code = lead & 0x0Fu;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            code = lead & 0x07u;
-        }
-        bool formed = length != 0 && i + length <= text.size();
-        for (std::size_t k = 1; formed && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            formed = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3Fu);
-        }
-        if (!formed) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        out += code <= 0xFF ? static_cast<char>(code) : '?';
-        i += length;
-    }
-    return out;
-}
-
-std::string ToUtf8(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
+    return charset::Utf8ToLatin1Or(text, '?');
 }
 
 bool Quoted(const std::string& value) {
@@ -181,7 +135,9 @@ struct IniText {
     mutable Line scratch;
 
     // Text as the file holds it.
-    std::string Encode(const std::string& text) const { return utf8 ? ToUtf8(text) : text; }
+    std::string Encode(const std::string& text) const {
+        return utf8 ? charset::Latin1ToUtf8(text) : text;
+    }
 
     // The lines of the first copy of section: [first, end) after its header;
     // false when the file has no such section.

@@ -87,6 +87,9 @@ private:
     // Opens path for writing under its lock; -1 when it cannot.
     static int OpenLocked(const std::string& path, int flags);
     int Refill();
+    // AppendUntil and AppendUntilBlankOr: `find` gives where in a buffered
+    // run [begin, end) the scan stops (end when it goes on past the run).
+    template <class Find> bool AppendUntilFound(std::string& out, Find find);
     // Marks the stream failed and reports the failure of `what` with errno.
     void Fail(const char* what);
 

@@ -554,7 +554,21 @@ std::string UnknownCommandMessage(CLI::App& app, const std::vector<std::string>&
         return message + " (\"sesmark help" + (path.empty() ? "" : " " + path) +
                "\" lists the commands)";
     }
-    return std::string();
+    // A group of commands given without one of them ("sesmark vehicle"): name
+    // the ones it has, unless help was asked for.
+    const std::vector<CLI::App*> subs = Subcommands(*current);
+    const bool help = std::any_of(args.begin(), args.end(), [](const std::string& a) {
+        return a == "--help" || a == "-h" || a == "--version";
+    });
+    if (subs.empty() || help)
+        return std::string();
+    if (path.empty())
+        return "a command is needed (\"sesmark help\" lists them)";
+    std::string names;
+    for (CLI::App* sub : subs)
+        names += (names.empty() ? "" : ", ") + sub->get_name();
+    return "\"" + path + "\" needs one of its commands: " + names + " (\"sesmark help " + path +
+           "\")";
 }
 
 std::string ManPage(CLI::App& app) {

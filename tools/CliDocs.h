@@ -21,7 +21,8 @@ CLI::App* FindCommand(CLI::App& app, const std::vector<std::string>& words);
 
 // "" when the sub-command words of `args` (the command line without the
 // program name) are known; else the message for the first unknown one, with
-// the closest known name when one is near ("lst": did you mean "list"?).
+// the closest known name when one is near ("lst": did you mean "list"?), or,
+// when a command is missing ("sesmark vehicle"), the ones that may follow.
 std::string UnknownCommandMessage(CLI::App& app, const std::vector<std::string>& args);
 
 // The man page sesmark(1) in roff.

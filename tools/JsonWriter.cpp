@@ -2,6 +2,8 @@
 
 #include "PlainRun.h"
 
+#include "Latin1Utf8.h"
+
 #include <charconv>
 
 namespace cli {
@@ -50,8 +52,7 @@ void JsonWriter::AppendEscaped(std::string& out, std::string_view text) {
                 out += kHex[c >> 4];
                 out += kHex[c & 15];
             } else {
-                out += static_cast<char>(0xC0 | (c >> 6));
-                out += static_cast<char>(0x80 | (c & 0x3F));
+                charset::AppendAsUtf8(out, c);
             }
         }
     }

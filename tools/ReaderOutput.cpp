@@ -2,6 +2,8 @@
 
 #include "PlainRun.h"
 
+#include "Latin1Utf8.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -40,8 +42,7 @@ void AppendShown(std::string& out, std::string_view latin1, bool html) {
         } else if (u == '"') {
             out += "&quot;";
         } else {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
+            charset::AppendAsUtf8(out, u);
         }
     }
 }

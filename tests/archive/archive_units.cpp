@@ -36,7 +36,13 @@ TEST(ArchiveDates, CardDatesAsIso) {
     }
     EXPECT_EQ(ArchiveQuery::RangeEnd("2026-03-05").value_or(""), "2026-03-05T23:59:59");
     EXPECT_EQ(ArchiveQuery::RangeEnd("2026-03-05T10:00:00").value_or(""), "2026-03-05T10:00:00");
-    EXPECT_FALSE(ArchiveQuery::RangeStart("5/3/2026"));
+    // A range bound is a real day (and time), written in full, or nothing.
+    for (const char* bad : {"5/3/2026", "2026-13-01", "2026-00-10", "2026-02-30", "2025-02-29",
+                            "2026-04-31", "2026-03-05T24:00:00", "2026-03-05T10:60:00",
+                            "2026-03-05T10:00", "2026-03-05x", "2026-03-05 10:00:00"})
+        EXPECT_FALSE(ArchiveQuery::RangeStart(bad)) << bad;
+    for (const char* good : {"2024-02-29", "2026-12-31", "2026-03-05T23:59:59"})
+        EXPECT_EQ(ArchiveQuery::RangeStart(good).value_or(""), good);
 }
 
 TEST(ArchiveTexts, EveryByteComesBackFromTheStoredText) {
