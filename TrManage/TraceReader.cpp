@@ -366,8 +366,6 @@ void ReaderState::ReadCommand(std::uint64_t offset) {
     element.XMLLoad(stream);
     stream.Seek(pastStartTag);
     stream.TakeEndMet();
-    std::string number;
-    element.GetAttribut(0, number);
 
     if (commandOpen) {
         Entry& end = queue.emplace_back();
@@ -376,7 +374,7 @@ void ReaderState::ReadCommand(std::uint64_t offset) {
         end.endSeen = false;
         end.offset = offset;
     }
-    command = std::atoi(number.c_str());
+    command = element.GetCommand();
     commandOpen = true;
     Entry& entry = queue.emplace_back();
     entry.kind = EntryKind::CommandStart;

@@ -222,7 +222,7 @@ std::uint64_t TraceStream::LineAt(long offset) {
     return m_LineOfAsked;
 }
 
-bool TraceStream::AppendUntil(char stop, std::string& out) {
+template <class Find> bool TraceStream::AppendUntilFound(std::string& out, Find find) {
     for (;;) {
         if (m_Pos < m_BufStart || m_Pos >= m_BufStart + static_cast<long>(m_BufLen)) {
             if (Refill() < 0)
@@ -231,33 +231,27 @@ bool TraceStream::AppendUntil(char stop, std::string& out) {
         }
         const char* begin = m_Buf.get() + (m_Pos - m_BufStart);
         const char* end = m_Buf.get() + m_BufLen;
-        const void* hit = std::memchr(begin, stop, static_cast<std::size_t>(end - begin));
-        const char* upTo = hit ? static_cast<const char*>(hit) : end;
-        out.append(begin, upTo);
-        m_Pos += upTo - begin;
-        if (hit)
-            return true;
-    }
-}
-
-bool TraceStream::AppendUntilBlankOr(char stop, std::string& out) {
-    const auto ends = [stop](char c) {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == stop;
-    };
-    for (;;) {
-        if (m_Pos < m_BufStart || m_Pos >= m_BufStart + static_cast<long>(m_BufLen)) {
-            if (Refill() < 0)
-                return false;
-            --m_Pos; // Refill took the byte: put it back, it is scanned below
-        }
-        const char* begin = m_Buf.get() + (m_Pos - m_BufStart);
-        const char* end = m_Buf.get() + m_BufLen;
-        const char* upTo = std::find_if(begin, end, ends);
+        const char* upTo = find(begin, end);
         out.append(begin, upTo);
         m_Pos += upTo - begin;
         if (upTo != end)
             return true;
     }
+}
+
+bool TraceStream::AppendUntil(char stop, std::string& out) {
+    return AppendUntilFound(out, [stop](const char* begin, const char* end) {
+        const void* hit = std::memchr(begin, stop, static_cast<std::size_t>(end - begin));
+        return hit ? static_cast<const char*>(hit) : end;
+    });
+}
+
+bool TraceStream::AppendUntilBlankOr(char stop, std::string& out) {
+    return AppendUntilFound(out, [stop](const char* begin, const char* end) {
+        return std::find_if(begin, end, [stop](char c) {
+            return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == stop;
+        });
+    });
 }
 
 bool TraceStream::CopyFrom(TraceStream& source) {

@@ -103,6 +103,9 @@ private:
     void ForgetLines();
     // Counts the line feeds of the file from the line mark to offset.
     void CountLinesFromFile(long offset);
+    // AppendUntil and AppendUntilBlankOr: `find` gives where in a buffered
+    // run [begin, end) the scan stops (end when it goes on past the run).
+    template <class Find> bool AppendUntilFound(std::string& out, Find find);
     // Marks the stream failed and reports the failure of `what` with errno.
     void Fail(const char* what);
 

@@ -1,11 +1,15 @@
 // Finding the end of a run of bytes that an escaper copies unchanged:
-// printable ASCII (0x20 to 0x7e) other than a few bytes of its own. Eight
-// bytes are tested at a time; the frames that make most of a trace are such
-// runs.
+// printable ASCII (0x20 to 0x7e) other than a few bytes of its own. Sixteen
+// bytes are tested at a time where the processor has SSE2 (every x86-64), eight
+// otherwise; the frames that make most of a trace are such runs.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace cli {
 
@@ -27,6 +31,21 @@ constexpr std::uint64_t Has(std::uint64_t v, unsigned char c) {
 template <int N>
 inline const char* SkipPlain(const char* p, const char* end, const unsigned char (&specials)[N]) {
     using namespace plain_run;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i del = _mm_set1_epi8(0x7f);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Compared as signed bytes, 0x80 and above are negative: "below 0x20"
+        // takes them with C0.
+        __m128i stop = _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del));
+        for (const unsigned char c : specials)
+            stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c))));
+        if (const int mask = _mm_movemask_epi8(stop))
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
     while (end - p >= 8) {
         std::uint64_t v;
         std::memcpy(&v, p, 8);

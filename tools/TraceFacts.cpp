@@ -77,6 +77,7 @@ std::string Reference(const sesmark::Card& card) {
 TraceFacts TraceFacts::Scan(const std::string& path, const std::string& title) {
     TraceFacts facts;
     sesmark::TraceReader reader(path);
+    reader.SetFrameEntries(false); // only counted, from each card
     sesmark::Entry e;
     bool first = true;
     bool inHeader = true;
