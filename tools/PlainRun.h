@@ -29,8 +29,7 @@ constexpr std::uint64_t Has(std::uint64_t v, unsigned char c) {
 #if defined(__SSE2__)
 namespace plain_run {
 // A bit for each of the sixteen bytes at p that is not plain.
-template <int N>
-inline unsigned StopMask(const char* p, const unsigned char (&specials)[N]) {
+template <int N> inline unsigned StopMask(const char* p, const unsigned char (&specials)[N]) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     // Compared as signed bytes, 0x80 and above are negative: "below 0x20"
     // takes them with C0.
