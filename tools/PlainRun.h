@@ -52,14 +52,12 @@ inline const char* SkipPlain(const char* p, const char* end, const unsigned char
         if (const unsigned mask = StopMask(p, specials))
             return p + __builtin_ctz(mask);
     // The last bytes (most texts are shorter than sixteen) are tested the same
-    // way from a copy; the bytes past the end do not count.
+    // way from a copy; the zeros after them stop the scan at the end.
     if (p == end)
         return p;
-    const auto n = static_cast<unsigned>(end - p);
     char tail[16] = {};
-    std::memcpy(tail, p, n);
-    const unsigned mask = StopMask(tail, specials) & ((1u << n) - 1);
-    return mask != 0 ? p + __builtin_ctz(mask) : end;
+    std::memcpy(tail, p, static_cast<std::size_t>(end - p));
+    return p + __builtin_ctz(StopMask(tail, specials));
 #else
     while (end - p >= 8) {
         std::uint64_t v;
