@@ -17,8 +17,7 @@ constexpr unsigned char kHtmlSpecials[] = {'&', '<', '>', '"'};
 
 // The first byte that is not printable ASCII or is one of the specials, byte
 // by byte.
-template <int N>
-std::size_t FirstStop(std::string_view text, const unsigned char (&specials)[N]) {
+template <int N> std::size_t FirstStop(std::string_view text, const unsigned char (&specials)[N]) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x20 || c >= 0x7f)
@@ -33,8 +32,8 @@ std::size_t FirstStop(std::string_view text, const unsigned char (&specials)[N])
 template <int N> void CheckEveryPlace(const unsigned char (&specials)[N]) {
     // Bytes at the edges of the plain range, above it, and the specials of
     // both escapers.
-    const unsigned char probes[] = {0x00, 0x09, 0x1f, 0x20, 0x7e, 0x7f, 0x80, 0x9f, 0xa0,
-                                    0xff, '"',  '\\', '&',  '<',  '>',  'a'};
+    const unsigned char probes[] = {0x00, 0x09, 0x1f, 0x20, 0x7e, 0x7f, 0x80, 0x9f,
+                                    0xa0, 0xff, '"',  '\\', '&',  '<',  '>',  'a'};
     for (std::size_t length = 0; length <= 40; ++length)
         for (std::size_t at = 0; at < length; ++at)
             for (const unsigned char probe : probes) {
@@ -43,7 +42,8 @@ template <int N> void CheckEveryPlace(const unsigned char (&specials)[N]) {
                 buffer[at] = static_cast<char>(probe);
                 buffer += std::string(16, '\x01');
                 const std::string_view text(buffer.data(), length);
-                const char* found = cli::SkipPlain(text.data(), text.data() + text.size(), specials);
+                const char* found =
+                    cli::SkipPlain(text.data(), text.data() + text.size(), specials);
                 EXPECT_EQ(static_cast<std::size_t>(found - text.data()), FirstStop(text, specials))
                     << "length " << length << ", byte 0x" << std::hex << int(probe) << " at "
                     << std::dec << at;
