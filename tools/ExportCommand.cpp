@@ -245,7 +245,14 @@ public:
     explicit Exporter(RecordSink& sink) : m_Sink(sink) {}
 
     // A path named on the command line: a file that is no trace is an error.
+    // "-" is standard input, spooled to a file first; its records have the
+    // path "" (as print --json gives it) and its messages say "standard input".
     void Named(const std::string& path, bool recursive) {
+        if (path == "-") {
+            const InputFile input(path);
+            File(input.Path(), true, "", "standard input");
+            return;
+        }
         std::error_code ec;
         const fs::file_status status = fs::status(path, ec);
         if (ec || !fs::exists(status)) {
@@ -301,7 +308,12 @@ private:
         return m_Seen.insert({info.st_dev, info.st_ino}).second;
     }
 
-    void File(const std::string& path, bool named) {
+    void File(const std::string& path, bool named) { File(path, named, path, path); }
+
+    // Reads `path`; `shown` is the path its records carry, `named` the name its
+    // messages give.
+    void File(const std::string& path, bool named, const std::string& shown,
+              const std::string& name) {
         if (!FirstTime(path))
             return;
         sesmark::TraceReader reader(path);
@@ -312,9 +324,9 @@ private:
         std::string vin;
         bool headerDone = false, first = true;
         auto flushHeader = [&] {
-            m_Sink.Header(path, vin, blocks);
+            m_Sink.Header(shown, vin, blocks);
             for (const sesmark::Entry& h : held)
-                m_Sink.Entry(path, vin, h);
+                m_Sink.Entry(shown, vin, h);
             held.clear();
             blocks.clear();
             headerDone = true;
@@ -326,7 +338,7 @@ private:
                     (e.problem.kind == sesmark::ProblemKind::NotATrace ||
                      e.problem.kind == sesmark::ProblemKind::Unreadable)) {
                     if (named) {
-                        std::cerr << "sesmark: " << path << ": "
+                        std::cerr << "sesmark: " << name << ": "
                                   << (e.problem.kind == sesmark::ProblemKind::NotATrace
                                           ? "not a trace (" + e.problem.message + ")"
                                           : e.problem.message)
@@ -337,7 +349,7 @@ private:
                                                  ? kExitBadInput
                                                  : kExitRefused));
                     } else {
-                        std::cerr << "sesmark: " << path << ": skipped, not a trace\n";
+                        std::cerr << "sesmark: " << name << ": skipped, not a trace\n";
                     }
                     return;
                 }
@@ -358,10 +370,10 @@ private:
                 }
                 flushHeader();
             }
-            m_Sink.Entry(path, vin, e);
+            m_Sink.Entry(shown, vin, e);
             if (e.kind == sesmark::EntryKind::Card)
                 for (std::size_t i = 0; i < e.card.frames.size(); ++i)
-                    m_Sink.Frame(path, vin, e, i);
+                    m_Sink.Frame(shown, vin, e, i);
             m_Progress.Update(m_Traces, m_Bytes + reader.Offset(), false);
         }
         if (!headerDone && !first)
@@ -400,7 +412,9 @@ void AddExportCommands(CLI::App& app, CliContext& context) {
     auto paths = std::make_shared<std::vector<std::string>>();
     auto recursive = std::make_shared<bool>(false);
     auto format = std::make_shared<std::string>("jsonl");
-    command->add_option("PATH", *paths, "trace files, or directories of traces (*.xml)")
+    command
+        ->add_option("PATH", *paths,
+                     "trace files, or directories of traces (*.xml); - for standard input")
         ->required();
     command->add_flag("--recursive,-r", *recursive, "also the directories below each directory");
     command->add_option("--format", *format, "jsonl (default) or csv")

@@ -14,10 +14,42 @@ namespace cli {
 
 namespace {
 
+// The data-set card (type 106) copies the file its attribute 32 names into
+// the history; a file that is not there would leave the trace naming a copy
+// that was never made. Such a line is bad input, found before any call, like
+// a malformed one. Names are taken from the script's directory, where the
+// script runs.
+void RequireDataSetFiles(const CheckedScript& script, const fs::path& home) {
+    constexpr std::int64_t kCard = 2, kParam = 3, kDataSetCard = 106, kDataSetFile = 32;
+    std::int64_t openCard = -1;
+    for (const ScriptCall& call : script.m_Calls) {
+        if (call.m_Name != "Store" || call.m_Numbers.size() < 2 || call.m_Texts.empty())
+            continue;
+        const std::int64_t kind = call.m_Numbers[0], number = call.m_Numbers[1];
+        const std::string& text = call.m_Texts[0];
+        if (kind == kCard && text == "DEBUT")
+            openCard = number;
+        else if (kind == kCard && text == "FIN")
+            openCard = -1;
+        else if (kind == kParam && number == kDataSetFile && openCard == kDataSetCard &&
+                 !text.empty()) {
+            std::error_code ec;
+            if (!fs::is_regular_file(home / text, ec))
+                throw CliError(kExitBadInput, script.m_Name + ":" + std::to_string(call.m_Line) +
+                                                  ": data-set file \"" + text + "\" not found (" +
+                                                  (home / text).lexically_normal().string() + ")");
+        }
+    }
+}
+
 // Reads and checks a whole script file; "-" reads standard input.
 CheckedScript CheckScriptFile(const std::string& script, ScriptEncoding encoding) {
-    if (script == "-")
-        return ScriptRunner::Check(std::cin, "<stdin>", encoding);
+    if (script == "-") {
+        CheckedScript checked = ScriptRunner::Check(std::cin, "<stdin>", encoding);
+        std::error_code ec;
+        RequireDataSetFiles(checked, fs::current_path(ec));
+        return checked;
+    }
     // Only a file is read: a directory is a mistake of the command line, and
     // a FIFO or a device would be waited on ("-" reads standard input).
     std::error_code ec;
@@ -32,6 +64,7 @@ CheckedScript CheckScriptFile(const std::string& script, ScriptEncoding encoding
         throw CliError(kExitRefused, script + ": cannot be read");
     CheckedScript checked = ScriptRunner::Check(in, script, encoding);
     checked.m_Path = script;
+    RequireDataSetFiles(checked, fs::absolute(script, ec).parent_path());
     return checked;
 }
 

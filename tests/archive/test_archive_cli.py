@@ -1,6 +1,7 @@
 """sesmark archive, end to end on SQLite and on a real PostgreSQL server: the
 answers of search and stats against what the indexed traces hold, re-adding,
-damaged and unreadable input, two writers at once, and kills during add."""
+damaged and unreadable input, two writers at once, and kills during add (into
+fresh archives, and among the replacements of one archive's traces)."""
 
 import collections
 import glob
@@ -295,6 +296,56 @@ def test_kill_during_add_leaves_whole_traces(archive, tmp_path_factory):
     # The archive a kill left is completed by the next add.
     last.sm("add", directory, check=0)
     assert whole_traces_only(last, by_file) == 60
+
+
+def test_kills_on_one_archive_each_completed_by_the_next_add(archive, tmp_path_factory):
+    """Seeded kills of adds into one archive that already holds the traces, a
+    seeded part of them changed since (so the kill lands among replacements):
+    after each kill the archive opens, holds whole traces only, each the
+    version of its file before or after the change, and the next add brings
+    every trace up to date."""
+    directory = tmp_path_factory.mktemp("kills")
+    count = 40
+    manifest = make_corpus(directory, count, 31, small=False)
+    by_file = {m["file"]: m for m in manifest}
+    names = sorted(by_file)
+    sizes = {n: {os.path.getsize(os.path.join(directory, n))} for n in names}
+    rng = random.Random(21)
+    kills = 40 if archive.kind == "sqlite" else 8
+    # How long an add that writes every trace takes, to time the kills within.
+    started = time.monotonic()
+    archive.sm("add", directory, check=0)
+    whole = time.monotonic() - started
+    interrupted = 0
+    for _ in range(kills):
+        changed = rng.sample(names, rng.randrange(1, count + 1))
+        for name in changed:
+            # Trailing blank lines: the same entries, another size and hash.
+            with open(os.path.join(directory, name), "ab") as f:
+                f.write(b"\n" * rng.randrange(1, 4))
+            sizes[name].add(os.path.getsize(os.path.join(directory, name)))
+        p = subprocess.Popen([SESMARK, "archive", "--db", archive.target, "add", "--jobs",
+                              str(rng.choice([1, 3])), directory],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=child_env())
+        time.sleep(rng.uniform(0.0, whole * len(changed) / count))
+        p.send_signal(signal.SIGKILL)
+        p.wait()
+        if archive.kind == "sqlite":
+            assert archive.rows("PRAGMA integrity_check") == [("ok",)]
+        assert whole_traces_only(archive, by_file) == count
+        stored = dict(archive.rows("SELECT path, size FROM traces"))
+        for path, size in stored.items():
+            assert size in sizes[os.path.basename(path)], (path, size)
+        current = {n: os.path.getsize(os.path.join(directory, n)) for n in names}
+        interrupted += any(size != current[os.path.basename(path)]
+                           for path, size in stored.items())
+        archive.sm("add", directory, check=0)
+        assert whole_traces_only(archive, by_file) == count
+        assert {os.path.basename(path): size
+                for path, size in archive.rows("SELECT path, size FROM traces")} == current
+        for name in names:
+            sizes[name] = {current[name]}
+    assert interrupted > kills // 2, interrupted  # most kills landed during the add
 
 
 def test_texts_survive_the_store_byte_for_byte(archive, tmp_path):

@@ -481,6 +481,21 @@ TABLE
     # A good script before a bad one records nothing either.
     run 2 sm record "$FIXTURES/short.session" bad.session
     [[ "$(snapshot)" == "$before" ]] || fail "the good script before a bad one was recorded"
+    # A data-set card naming a file that is not beside the script: refused
+    # before any call, from a file or from standard input; the same file name
+    # on another card is no data-set and is let through.
+    mkdir -p sub
+    printf 'NewTrace\nStore\t2\t106\tDEBUT\nStore\t3\t32\tnowhere.jdd\nStore\t2\t106\tFIN\nEndTrace\t1\n' >sub/jdd.session
+    run 2 sm record sub/jdd.session
+    has "sub/jdd.session:3: data-set file \"nowhere.jdd\" not found ($WORK/sub/nowhere.jdd)" "$WORK/err"
+    run 2 bash -c '"$@" < sub/jdd.session' - "$SESMARK" --tool-dir "$TOOL" record -
+    has '<stdin>:3: data-set file "nowhere.jdd" not found' "$WORK/err"
+    [[ "$(snapshot)" == "$before" ]] || fail "a script naming a missing data-set file was recorded"
+    touch sub/nowhere.jdd
+    run 0 sm record sub/jdd.session
+    rm sub/nowhere.jdd
+    sed 's/\t106\t/\t105\t/' sub/jdd.session >sub/measure.session
+    run 0 sm record sub/measure.session
     # A script that leaves its trace open: ended with EndTrace 1 and a warning.
     printf 'NewTrace\nStore\t1\t5\tDEBUT\nStore\t1\t5\tFIN\n' >open.session
     run 0 sm record open.session

@@ -70,7 +70,7 @@ escapes)
 exit_codes)
     record "$FIXTURES/short.session"
     for cmd in "print" "print --json" "print --html -" "replay" "vehicle get" \
-        "vehicle set --km 5" "pdv apply"; do
+        "vehicle set --km 5" "pdv apply" "export" "export --format csv"; do
         # shellcheck disable=SC2086
         run 2 sm $cmd /etc/passwd
         has "/etc/passwd: not a trace" "$WORK/err"
@@ -106,6 +106,19 @@ stdin)
     has "standard input: ok"
     run 2 sm print - </etc/passwd
     has "standard input: not a trace" "$WORK/err"
+    # export -: the records of export FILE, with the path "" of standard input.
+    for format in jsonl csv; do
+        run 0 sm export --format $format "$TRACE"
+        if [[ $format == jsonl ]]; then
+            sed "s|\"path\":\"$TRACE\"|\"path\":\"\"|" "$WORK/out" >file.$format
+        else
+            sed "s|^$TRACE,|,|" "$WORK/out" >file.$format
+        fi
+        grep -qF "$TRACE" file.$format && fail "export $format: the path is left in file.$format"
+        run 0 sm export --format $format - <"$TRACE"
+        [[ -s "$WORK/out" ]] || fail "export $format - wrote nothing"
+        cmp -s "$WORK/out" file.$format || fail "export $format - differs from export FILE"
+    done
     ;;
 list)
     printf 'NewTrace\nStore\t2\t11\tDEBUT\nStore\t3\t50\tQZLIST0000000001\nStore\t2\t11\tFIN\nCopyTrToMemo\t0\t\t\t\t1\nEndTrace\t1\n' >zero.session
