@@ -182,10 +182,12 @@ bool ArchiveTrace::Replay(std::int64_t id, const std::function<void(const Entry&
 
     std::stable_sort(placed.begin(), placed.end(),
                      [](const Placed& a, const Placed& b) { return a.m_EntrySeq < b.m_EntrySeq; });
-    // A command ends where the next command starts, where the first card or
-    // context outside it comes, or at the end of the file (before the missing
-    // epilogue is told).
+    // A command's end is an entry of its own in the reading, so it leaves a gap
+    // in the entry numbers: the command ends in that gap. (It also ends where
+    // the next command starts, where the first card or context outside it
+    // comes, before the missing epilogue is told, and at the end.)
     std::int64_t open = -1;
+    std::int64_t nextSeq = 0;
     const auto close = [&] {
         if (open < 0)
             return;
@@ -201,7 +203,9 @@ bool ArchiveTrace::Replay(std::int64_t id, const std::function<void(const Entry&
         const EntryKind kind = p.m_Entry.kind;
         const bool epilogue =
             kind == EntryKind::Problem && p.m_Entry.problem.kind == ProblemKind::MissingEpilogue;
-        if (kind == EntryKind::CommandStart || epilogue ||
+        const bool gap = p.m_EntrySeq > nextSeq;
+        nextSeq = p.m_EntrySeq + 1;
+        if (kind == EntryKind::CommandStart || epilogue || gap ||
             ((kind == EntryKind::Card || kind == EntryKind::Context) && p.m_CommandSeq != open))
             close();
         if (kind == EntryKind::CommandStart)

@@ -11,7 +11,6 @@
 
 #include <sesmark/reader.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -98,19 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       stored->m_ContentHash == hash.Hex(),
                   "the stored trace has the file's size and hash");
 
-    // The archive stores no place for a command's end: where a damaged trace
-    // reports a problem between a command's last entry and its end, the end is
-    // read back after the problem. The ends are compared on their own, in order.
-    std::vector<Entry> expected, expectedEnds, ends;
-    for (Entry& entry : ReaderEntries(path))
-        (entry.kind == EntryKind::CommandEnd ? expectedEnds : expected).push_back(std::move(entry));
+    const std::vector<Entry> expected = ReaderEntries(path);
     std::size_t index = 0;
     bool same = true;
     ArchiveTrace(store).Replay(stored->m_Id, [&](const Entry& entry) {
-        if (entry.kind == EntryKind::CommandEnd) {
-            ends.push_back(entry);
-            return;
-        }
         if (same && (index >= expected.size() || !SameEntry(expected[index], entry))) {
             std::fprintf(stderr, "entry %zu differs (kind %d read back, %d in the file)\n", index,
                          static_cast<int>(entry.kind),
@@ -120,9 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ++index;
     });
     fuzz::Require(same && index == expected.size(), "the stored trace reads back as the file");
-    fuzz::Require(
-        std::equal(ends.begin(), ends.end(), expectedEnds.begin(), expectedEnds.end(), SameEntry),
-        "the stored commands end as in the file");
 
     fuzz::Require(store.Remove(stored->m_Id), "the stored trace can be removed");
     for (const TableSpec& table : ArchiveSchema::TraceTables())

@@ -159,6 +159,16 @@ def test_damaged_no_trace_and_unreadable_are_reported_and_the_rest_go_on(archive
     printed = sm("--tool-dir", tool, "print", bad / "cut.xml", check=0).out
     assert "problem at line" in printed
     assert archive.sm("show", trace_id, check=0).out == printed
+    # Cut inside the end tag of its last command: the reader ends the command
+    # at the end of the file, then tells the cut tag; shown in that order too.
+    (bad / "cut-end.xml").write_bytes(whole[: whole.rindex(b"</COMMAND>") + 2])
+    archive.sm("add", bad / "cut-end.xml", check=2)
+    (trace_id,), = archive.rows("SELECT id FROM traces WHERE path LIKE ?", ("%cut-end.xml",))
+    printed = json.loads(sm("--tool-dir", tool, "print", "--json", bad / "cut-end.xml",
+                            check=0).out)["entries"]
+    assert [e["kind"] for e in printed[-3:]] == ["command_end", "problem", "problem"], printed
+    shown = json.loads(archive.sm("show", "--json", trace_id, check=0).out)["entries"]
+    assert shown == printed
 
 
 def test_demo_traces(archive, tmp_path):
