@@ -410,7 +410,16 @@ void ReaderState::Produce() {
             return;
         }
         if (tag == "</SESMARK>") {
+            // Only blanks may follow the epilogue: after anything else it is
+            // not the end of the file, and the file is not a whole trace.
             epilogueSeen = true;
+            for (int c; (c = stream.Get()) >= 0;) {
+                if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+                    continue;
+                stream.Back(1);
+                epilogueSeen = false;
+                break;
+            }
             continue;
         }
         if (tag == "</COMMAND>") {
