@@ -26,57 +26,6 @@ namespace sesmark {
 
 namespace {
 
-constexpr std::size_t kLineBuffer = 64 * 1024;
-
-// Lines of byte offsets, counted on a stream of its own so that the reading
-// stream's steps back and forth never count twice. Offsets are asked for in
-// increasing order; an earlier one starts the count again from the top. The
-// file is read in blocks of kLineBuffer bytes, whatever the offsets asked for:
-// one read for many elements, not one for each.
-class LineCounter {
-public:
-    explicit LineCounter(const std::string& path) : m_Path(path) {}
-
-    std::uint64_t LineAt(std::uint64_t offset) {
-        if (offset < m_Offset) {
-            m_Offset = 0;
-            m_Line = 1;
-        }
-        if (!m_Stream.IsOpen() && !m_Stream.Open(m_Path, TraceStream::kRead))
-            return 0;
-        if (!m_Buffer)
-            m_Buffer = std::make_unique<char[]>(kLineBuffer);
-        while (m_Offset < offset) {
-            if (m_Offset < m_BufferStart || m_Offset >= m_BufferStart + m_BufferLength) {
-                m_Stream.Seek(static_cast<long>(m_Offset));
-                m_BufferStart = m_Offset;
-                m_BufferLength = m_Stream.Read(m_Buffer.get(), kLineBuffer);
-                if (m_BufferLength == 0)
-                    break;
-            }
-            const char* from = m_Buffer.get() + (m_Offset - m_BufferStart);
-            const std::uint64_t upTo = std::min(offset, m_BufferStart + m_BufferLength);
-            const char* to = from + (upTo - m_Offset);
-            // Lines are long (a frame is one): a block search finds each end.
-            for (const char* p = from; (p = static_cast<const char*>(std::memchr(
-                                            p, '\n', static_cast<std::size_t>(to - p))));
-                 ++p)
-                ++m_Line;
-            m_Offset = upTo;
-        }
-        return m_Line;
-    }
-
-private:
-    std::string m_Path;
-    TraceStream m_Stream;
-    std::unique_ptr<char[]> m_Buffer;
-    std::uint64_t m_BufferStart = 0;  // file offset of the buffer's first byte
-    std::uint64_t m_BufferLength = 0; // bytes held
-    std::uint64_t m_Offset = 0;
-    std::uint64_t m_Line = 1;
-};
-
 // The layout of each header block, by element kind.
 const InfoLayout* LayoutOfKind(int kind) {
     InfoBlockIndex index;
@@ -137,11 +86,12 @@ namespace {
 // The reader's state and steps; in an unnamed namespace so that none of it
 // is exported with the public class.
 struct ReaderState {
-    explicit ReaderState(const std::string& p) : path(p), lines(p) {}
+    explicit ReaderState(const std::string& p) : path(p) {}
 
     std::string path;
+    // Lines are counted by the stream as its bytes pass; an element's line is
+    // asked for before the element is parsed, while its start is still held.
     TraceStream stream;
-    LineCounter lines;
     std::uint64_t size = 0;
     bool started = false;
     bool done = false;
@@ -187,7 +137,7 @@ void ReaderState::AddProblem(ProblemKind kind, std::uint64_t offset, std::string
     entry.offset = offset;
     entry.problem.kind = kind;
     entry.problem.offset = offset;
-    entry.problem.line = lines.LineAt(offset);
+    entry.problem.line = stream.LineAt(static_cast<long>(offset));
     entry.problem.message = std::move(message);
 }
 
@@ -267,6 +217,7 @@ void ReaderState::Finish(std::uint64_t endOffset) {
 void ReaderState::ReadCard(std::uint64_t offset) {
     const long reached = stream.Tell();
     stream.Back(static_cast<long>(tag.size()) + 1); // to the "<", as the card loader stands
+    const std::uint64_t line = stream.LineAt(static_cast<long>(offset));
     CXMLElt root(&stream, 0);
     root.Parse("CARD");
 
@@ -278,7 +229,7 @@ void ReaderState::ReadCard(std::uint64_t offset) {
     card.parameters.clear();
     card.frames.clear();
     card.offset = offset;
-    card.line = lines.LineAt(offset);
+    card.line = line;
     for (int i = 0; i < root.GetAttrCount(); ++i) {
         const std::string name = root.GetAttrName(i);
         if (name == "NAME")
@@ -327,6 +278,7 @@ void ReaderState::ReadCard(std::uint64_t offset) {
 void ReaderState::ReadContext(std::uint64_t offset) {
     const long reached = stream.Tell();
     stream.Back(11); // as the context loader steps back
+    const std::uint64_t line = stream.LineAt(static_cast<long>(offset));
     CXMLElt element(&stream, 0);
     element.Parse("CONTEXT");
     Entry& entry = queue.emplace_back();
@@ -334,7 +286,7 @@ void ReaderState::ReadContext(std::uint64_t offset) {
     entry.command = command;
     entry.offset = offset;
     entry.context.offset = offset;
-    entry.context.line = lines.LineAt(offset);
+    entry.context.line = line;
     for (int i = 0; i < element.GetAttrCount(); ++i)
         if (element.GetAttrName(i) == "NAME")
             entry.context.name = element.GetAttrValue(i);
@@ -349,6 +301,7 @@ void ReaderState::ReadBlock(const TraceTag& row, std::uint64_t offset) {
     const InfoLayout& layout = *LayoutOfKind(row.kind);
     const long reached = stream.Tell();
     stream.Back(layout.stepBack); // as the block loaders step back
+    const std::uint64_t line = stream.LineAt(static_cast<long>(offset));
     CXMLElt element(&stream, 0);
     element.Parse(layout.element);
 
@@ -359,7 +312,7 @@ void ReaderState::ReadBlock(const TraceTag& row, std::uint64_t offset) {
     HeaderBlock& block = entry.block;
     block.tag = layout.element;
     block.offset = offset;
-    block.line = lines.LineAt(offset);
+    block.line = line;
     block.expectedLength = layout.TextLength() - 1; // without the line feed after "/>"
     for (int i = 0; i < element.GetAttrCount(); ++i)
         block.attributes.push_back({element.GetAttrName(i), element.GetAttrValue(i)});

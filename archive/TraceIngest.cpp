@@ -3,6 +3,7 @@
 #include "CardRoles.h"
 
 #include "Latin1Utf8.h"
+#include "TextTrim.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,10 +16,7 @@ namespace sesmark::archive {
 namespace {
 
 std::string TrimRight(const std::string& text) {
-    std::size_t end = text.size();
-    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t'))
-        --end;
-    return text.substr(0, end);
+    return std::string(text::TrimRight(text, " \t"));
 }
 
 OptText NonEmpty(const std::string& text) {

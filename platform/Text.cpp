@@ -4,20 +4,6 @@
 
 namespace text {
 
-std::string_view TrimLeft(std::string_view text, std::string_view blanks) {
-    const std::size_t b = text.find_first_not_of(blanks);
-    return b == std::string_view::npos ? std::string_view() : text.substr(b);
-}
-
-std::string_view TrimRight(std::string_view text, std::string_view blanks) {
-    const std::size_t e = text.find_last_not_of(blanks);
-    return e == std::string_view::npos ? std::string_view() : text.substr(0, e + 1);
-}
-
-std::string_view Trim(std::string_view text, std::string_view blanks) {
-    return TrimRight(TrimLeft(text, blanks), blanks);
-}
-
 std::vector<std::string_view> SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;

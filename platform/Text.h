@@ -1,20 +1,15 @@
-// The small text operations every layer shares: trimming, splitting a text
-// into lines and reading decimal numbers, each written once.
+// The small text operations every layer shares: trimming (TextTrim.h, shared
+// with the command and the archive), splitting a text into lines and reading
+// decimal numbers, each written once.
 #pragma once
+
+#include "TextTrim.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace text {
-
-// Blanks, tabs, carriage returns and line feeds.
-inline constexpr std::string_view kBlanks = " \t\r\n";
-
-// The text without the given characters around it, before it or after it.
-std::string_view Trim(std::string_view text, std::string_view blanks = kBlanks);
-std::string_view TrimLeft(std::string_view text, std::string_view blanks = kBlanks);
-std::string_view TrimRight(std::string_view text, std::string_view blanks = kBlanks);
 
 // The lines of a text, split at each "\n", each without its "\n" and without
 // one "\r" before it; a last line without "\n" counts when it is not empty.

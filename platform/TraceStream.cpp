@@ -16,6 +16,18 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 // How much of what precedes the position a refill keeps, so that the short
 // steps back of the readers stay inside the buffer.
 constexpr long kKeepBehind = 256;
+
+// The line feeds in n bytes. Lines are long (a frame is one): a block search
+// finds each end.
+std::uint64_t LineFeeds(const char* from, std::size_t n) {
+    std::uint64_t feeds = 0;
+    const char* const to = from + n;
+    for (const char* p = from;
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(to - p))));
+         ++p)
+        ++feeds;
+    return feeds;
+}
 } // namespace
 
 int TraceStream::OpenLocked(const std::string& path, int flags) {
@@ -77,6 +89,8 @@ bool TraceStream::Open(const std::string& path, int mode) {
     m_End = -1;
     m_Reserved = 0;
     m_CannotReserve = false;
+    ForgetLines();
+    m_CountLines = false;
     if (m_Fd >= 0 && mode != kRead) {
         const off_t end = ::lseek(m_Fd, 0, SEEK_END);
         m_End = end >= 0 ? static_cast<long>(end) : -1;
@@ -124,6 +138,8 @@ int TraceStream::Refill() {
     if (!m_Buf)
         m_Buf = std::make_unique<char[]>(kBufferSize);
     long start = m_Pos > kKeepBehind ? m_Pos - kKeepBehind : 0;
+    if (m_CountLines)
+        CountLinesLeaving(start);
     // Reading forward past the buffer: keep only the tail behind the position.
     ssize_t n;
     do {
@@ -143,6 +159,67 @@ int TraceStream::Refill() {
         return -1;
     }
     return static_cast<unsigned char>(m_Buf[m_Pos++ - m_BufStart]);
+}
+
+void TraceStream::CountLinesLeaving(long nextStart) {
+    const long end = m_BufStart + static_cast<long>(m_BufLen);
+    if (m_BufLen == 0 || m_LineMark < m_BufStart || m_LineMark >= nextStart)
+        return;
+    const long upTo = std::min(nextStart, end);
+    if (m_LineMark < upTo)
+        m_FeedsBefore += LineFeeds(m_Buf.get() + (m_LineMark - m_BufStart),
+                                   static_cast<std::size_t>(upTo - m_LineMark));
+    m_LineMark = std::max(m_LineMark, upTo);
+}
+
+void TraceStream::CountLinesFromFile(long offset) {
+    if (m_Fd < 0 || m_LineMark >= offset)
+        return;
+    const auto block = std::make_unique<char[]>(kBufferSize);
+    while (m_LineMark < offset) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min(offset - m_LineMark, static_cast<long>(kBufferSize)));
+        ssize_t n;
+        do {
+            n = ::pread(m_Fd, block.get(), want, m_LineMark);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0)
+            break;
+        m_FeedsBefore += LineFeeds(block.get(), static_cast<std::size_t>(n));
+        m_LineMark += n;
+    }
+}
+
+void TraceStream::ForgetLines() {
+    m_LineMark = 0;
+    m_FeedsBefore = 0;
+    m_LineAsked = -1;
+}
+
+std::uint64_t TraceStream::LineAt(long offset) {
+    if (m_Fd < 0)
+        return 0;
+    if (offset == m_LineAsked)
+        return m_LineOfAsked;
+    m_CountLines = true;
+    const long end = m_BufStart + static_cast<long>(m_BufLen);
+    const auto held = [&](long at) { return m_BufLen != 0 && at >= m_BufStart && at <= end; };
+    if (held(offset) && held(m_LineMark)) {
+        if (offset >= m_LineMark)
+            m_FeedsBefore += LineFeeds(m_Buf.get() + (m_LineMark - m_BufStart),
+                                       static_cast<std::size_t>(offset - m_LineMark));
+        else
+            m_FeedsBefore -= LineFeeds(m_Buf.get() + (offset - m_BufStart),
+                                       static_cast<std::size_t>(m_LineMark - offset));
+        m_LineMark = offset;
+    } else {
+        if (offset < m_LineMark)
+            ForgetLines();
+        CountLinesFromFile(offset);
+    }
+    m_LineAsked = offset;
+    m_LineOfAsked = m_FeedsBefore + 1;
+    return m_LineOfAsked;
 }
 
 template <class Find> bool TraceStream::AppendUntilFound(std::string& out, Find find) {
@@ -194,6 +271,8 @@ bool TraceStream::CopyFrom(TraceStream& source) {
         Fail("write");
         return false;
     }
+    if (m_Pos < m_LineMark || m_Pos <= m_LineAsked)
+        ForgetLines();
     m_BufLen = 0;
     m_Pos += size;
     if (m_End >= 0 && m_Pos > m_End)
@@ -260,6 +339,9 @@ bool TraceStream::Write(std::string_view text) {
         Fail("write");
         return false;
     }
+    // Lines counted past a rewritten byte are counted again.
+    if (m_Pos < m_LineMark || m_Pos <= m_LineAsked)
+        ForgetLines();
     // What the buffer held of the rewritten range is stale now.
     if (m_BufLen != 0 && m_Pos < m_BufStart + static_cast<long>(m_BufLen) && end > m_BufStart)
         m_BufLen = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -77,6 +78,14 @@ public:
     // Whether a read failed for another reason than the end of the file.
     bool ReadFailed() const { return m_ReadFailed; }
 
+    // The line (from 1) of the byte at offset: one more than the line feeds
+    // before it. The stream counts them in its buffer as the bytes pass, so a
+    // reader asking for offsets near its position, in increasing order, costs
+    // one count of each byte and no second read. An offset the buffer no longer
+    // holds is counted from the file, forward from the last offset asked or
+    // from the top. The offset asked last is remembered. 0 when not open.
+    std::uint64_t LineAt(long offset);
+
     // Reads up to size bytes at the position; returns how many were read.
     std::size_t Read(char* buffer, std::size_t size);
     // Writes at the position and moves past the text. False (and the stream no
@@ -87,6 +96,13 @@ private:
     // Opens path for writing under its lock; -1 when it cannot.
     static int OpenLocked(const std::string& path, int flags);
     int Refill();
+    // Before the buffer is refilled from nextStart: counts its line feeds
+    // from the line mark up to there, so that no byte between is lost.
+    void CountLinesLeaving(long nextStart);
+    // Forgets every line counted: the next count starts from the top.
+    void ForgetLines();
+    // Counts the line feeds of the file from the line mark to offset.
+    void CountLinesFromFile(long offset);
     // AppendUntil and AppendUntilBlankOr: `find` gives where in a buffered
     // run [begin, end) the scan stops (end when it goes on past the run).
     template <class Find> bool AppendUntilFound(std::string& out, Find find);
@@ -113,4 +129,11 @@ private:
     std::unique_ptr<char[]> m_Buf;
     long m_BufStart = 0;
     std::size_t m_BufLen = 0;
+    // Line counting, on from the first LineAt: the line feeds before
+    // m_LineMark, and the last offset asked with its line.
+    bool m_CountLines = false;
+    long m_LineMark = 0;
+    std::uint64_t m_FeedsBefore = 0;
+    long m_LineAsked = -1;
+    std::uint64_t m_LineOfAsked = 0;
 };

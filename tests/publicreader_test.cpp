@@ -386,6 +386,68 @@ TEST_F(RecordedTrace, CrlfTraceReadsTheSameBodyAndFlagsItsBlocks) {
     EXPECT_EQ(ProblemKinds(cr), std::vector<ProblemKind>(5, ProblemKind::BlockLength));
 }
 
+// Every line a trace's entries give is its offset's line, in LF and CRLF
+// files, past frames longer than the reader's buffer, and for a problem found
+// only after a long element.
+TEST_F(RecordedTrace, LinesAreExactPastLongFramesAndInCrlf) {
+    NewTrace();
+    S(1, 7, "DEBUT");
+    for (int i = 0; i < 60; ++i) {
+        S(3, 100, "10 22 F1 90");
+        S(2, 11, "DEBUT");
+        S(3, 50, "KZX9Q8800TR0" + std::to_string(10000 + i));
+        S(2, 11, "FIN");
+        if (i % 10 == 0)
+            StoreContexte("ecu", "Dravex KM-3");
+    }
+    S(1, 7, "FIN");
+    EndTrace(0);
+    // Every seventh frame made 70 000 characters long (longer than a card's
+    // frames may be when recorded, as a hand-made file may have them).
+    std::string lf = ReadFile(LastTrace());
+    const std::string shortFrame = "10 22 F1 90", longFrame(70000, 'A');
+    int frame = 0;
+    for (std::size_t at = lf.find(shortFrame); at != std::string::npos;
+         at = lf.find(shortFrame, at + 1))
+        if (frame++ % 7 == 3)
+            lf.replace(at, shortFrame.size(), longFrame);
+    std::string crlf;
+    for (const char c : lf) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    // Cut inside the last long frame, of the last card: the cut is found at
+    // the end of the file, the problem given at the card.
+    const std::string cut = lf.substr(0, lf.rfind(longFrame) + 69000);
+    for (const auto& [name, bytes] :
+         {std::pair<std::string, std::string>{"lf", lf}, {"crlf", crlf}, {"cut", cut}}) {
+        const std::string path = tool.Path(name + ".xml");
+        WriteFile(path, bytes);
+        const auto lineOf = [&](std::uint64_t offset) {
+            return 1 + static_cast<std::uint64_t>(std::count(
+                           bytes.begin(), bytes.begin() + static_cast<long>(offset), '\n'));
+        };
+        std::size_t cards = 0, problems = 0;
+        for (const Entry& e : ReadAll(path)) {
+            if (e.kind == EntryKind::Card) {
+                ++cards;
+                EXPECT_EQ(e.card.line, lineOf(e.card.offset)) << name << " card " << cards;
+            } else if (e.kind == EntryKind::HeaderBlock) {
+                EXPECT_EQ(e.block.line, lineOf(e.block.offset)) << name << " " << e.block.tag;
+            } else if (e.kind == EntryKind::Context) {
+                EXPECT_EQ(e.context.line, lineOf(e.context.offset)) << name << " context";
+            } else if (e.kind == EntryKind::Problem) {
+                ++problems;
+                EXPECT_EQ(e.problem.line, lineOf(e.problem.offset))
+                    << name << " " << e.problem.message;
+            }
+        }
+        EXPECT_EQ(cards, 60u) << name; // the cut card still shows, flagged
+        EXPECT_EQ(problems > 0, name != "lf") << name;
+    }
+}
+
 // Every prefix of a recorded trace, as a crash would leave it: the reader
 // never crashes or hangs, and ends with a problem.
 TEST_F(RecordedTrace, EveryCutOfATraceEndsWithAProblem) {

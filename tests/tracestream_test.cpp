@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -177,3 +178,85 @@ TEST_F(TraceStreamTest, RoomReservedAheadNeitherShowsNorStays) {
 }
 
 } // namespace
+
+// Lines of offsets, counted from the bytes the reading buffer holds as they
+// pass: the same as counting the file's line feeds, for LF and CRLF lines and
+// lines longer than the buffer, whether the reading steps back, jumps ahead or
+// asks for an offset it passed long ago.
+TEST_F(TraceStreamTest, LineOfAnOffsetCountsTheLineFeedsBeforeIt) {
+    std::string content;
+    for (int i = 0; i < 3000; ++i)
+        content += i % 3 == 0 ? "<CARD a=\"x\">\r\n" : "<L>short</L>\n";
+    content += std::string(150000, 'f') + "\n"; // longer than the buffer
+    const long longLineEnd = static_cast<long>(content.size());
+    for (int i = 0; i < 3000; ++i)
+        content += "\r\n<X/>";
+    WriteFile(Path(), content);
+    const auto expected = [&](long offset) {
+        return 1 + static_cast<std::uint64_t>(
+                       std::count(content.begin(), content.begin() + offset, '\n'));
+    };
+    const long size = static_cast<long>(content.size());
+
+    // How a reader goes: read to the next offset, ask for a line just behind.
+    TraceStream s;
+    ASSERT_TRUE(s.Open(Path(), TraceStream::kRead));
+    for (long at = 0; at < size; at += 997) {
+        while (s.Tell() < at + 20 && s.Get() >= 0) {
+        }
+        ASSERT_EQ(s.LineAt(at), expected(at)) << at;
+    }
+
+    // Asked in any order, against any position of the stream.
+    struct Ask {
+        long readTo; // where the stream stands when asked
+        long offset;
+    };
+    const Ask asks[] = {
+        {100, 0},
+        {100, 100},
+        {200, 50},                          // behind the last asked, in the buffer
+        {size, 10},                         // long passed: counted from the top
+        {5000, size - 3},                   // far ahead of what was read
+        {5000, size},                       // the end
+        {5000, size + 10},                  // past the end: the lines the file has
+        {longLineEnd - 5, longLineEnd - 1}, // inside the long line
+        {longLineEnd + 5, longLineEnd},     // just after it
+        {3, 2},
+    };
+    TraceStream t;
+    ASSERT_TRUE(t.Open(Path(), TraceStream::kRead));
+    for (const Ask& a : asks) {
+        t.Seek(a.readTo > 0 ? a.readTo - 1 : 0);
+        t.Get();
+        EXPECT_EQ(t.LineAt(a.offset), expected(std::min(a.offset, size)))
+            << a.offset << " read to " << a.readTo;
+        EXPECT_EQ(t.LineAt(a.offset), expected(std::min(a.offset, size))) << "asked again";
+    }
+
+    // A stream steps back across the start of its buffer, then asks.
+    TraceStream u;
+    ASSERT_TRUE(u.Open(Path(), TraceStream::kRead));
+    u.Seek(140000);
+    u.Get();
+    EXPECT_EQ(u.LineAt(140000), expected(140000));
+    u.Seek(139000);
+    u.Get();
+    EXPECT_EQ(u.LineAt(139500), expected(139500));
+    u.Seek(141000);
+    u.Get();
+    EXPECT_EQ(u.LineAt(140900), expected(140900));
+
+    // Line feeds written before what was counted are counted again.
+    TraceStream w;
+    ASSERT_TRUE(w.Open(Path(), TraceStream::kWriteAppend));
+    w.Seek(40);
+    w.Get();
+    const std::uint64_t before = w.LineAt(200);
+    w.Seek(10);
+    ASSERT_TRUE(w.Write("\n\n"));
+    EXPECT_EQ(w.LineAt(200), before + 2);
+
+    TraceStream closed;
+    EXPECT_EQ(closed.LineAt(10), 0u);
+}

@@ -584,7 +584,7 @@ std::string ManPage(CLI::App& app) {
       << "Every command works on a tool directory: \\fB\\-\\-tool\\-dir\\fR, else "
          "\\fBZOLVANE_DIR\\fR, else the library's default. A script or trace argument of "
          "\\fB\\-\\fR reads standard input (\\fBrecord\\fR, \\fBreplay\\fR, \\fBprint\\fR, "
-         "\\fBcheck\\fR, \\fBvehicle get\\fR; not the commands that rewrite a "
+         "\\fBcheck\\fR, \\fBexport\\fR, \\fBvehicle get\\fR; not the commands that rewrite a "
          "trace in place), and \\fB\\-\\-html \\-\\fR writes the page to standard output.\n"
       << ".SH COMMANDS\n";
     for (auto& [path, sub] : AllCommands(app)) {

@@ -3,6 +3,7 @@
 #include "ReaderOutput.h"
 
 #include "SignalCleanup.h"
+#include "TextTrim.h"
 
 #include <sesmark/forms.h>
 #include <sesmark/host.h>
@@ -108,8 +109,7 @@ ToolPaths ReadToolPaths(const std::string& toolDir) {
 }
 
 std::string TrimRight(const std::string& text) {
-    const auto end = text.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+    return std::string(text::TrimRight(text, " "));
 }
 
 std::string ReadBytes(const fs::path& path) {
