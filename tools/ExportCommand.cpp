@@ -92,8 +92,21 @@ private:
         m_Json.BeginObject();
         m_Json.MemberNumber("schema_version", kJsonSchemaVersion);
         m_Json.Member("record", kind);
-        m_Json.Member("path", path);
-        m_Json.Member("vin", vin);
+        m_Json.Members(TraceMembers(path, vin));
+    }
+    // The trace's "path" and "vin" members, the same in each of its records:
+    // escaped once per trace.
+    const std::string& TraceMembers(const std::string& path, const std::string& vin) {
+        if (m_TraceMembers.empty() || path != m_Path || vin != m_Vin) {
+            m_Path = path;
+            m_Vin = vin;
+            m_TraceMembers = "\"path\":\"";
+            JsonWriter::AppendEscaped(m_TraceMembers, path);
+            m_TraceMembers += "\",\"vin\":\"";
+            JsonWriter::AppendEscaped(m_TraceMembers, vin);
+            m_TraceMembers += '"';
+        }
+        return m_TraceMembers;
     }
     void End() {
         m_Json.EndObject();
@@ -102,6 +115,7 @@ private:
     }
     BufferedOut m_Out;
     JsonWriter m_Json;
+    std::string m_Path, m_Vin, m_TraceMembers;
 };
 
 class CsvSink : public RecordSink {

@@ -365,7 +365,7 @@ void HtmlReport::OpenSection(const sesmark::Entry& e) {
 
 void HtmlReport::WriteCard(const sesmark::Card& card) {
     ++m_CardsWritten;
-    const std::string id = "c" + std::to_string(m_CardsWritten);
+    const std::string id = std::string("c").append(std::to_string(m_CardsWritten));
     m_Out << "<article class=\"card\" id=\"" << id << "\" data-type=\"" << card.type
           << "\" data-line=\"" << card.line << "\">\n<h3>" << CardTitle(card.type);
     const std::string date = TrimRight(card.dateHour);
@@ -377,10 +377,16 @@ void HtmlReport::WriteCard(const sesmark::Card& card) {
     // the columns of one table, an entry a row.
     std::string single;
     auto row = [&single](const std::string& name, int number, const std::string& value) {
-        single += "<tr><th>" + Text(name);
-        if (number >= 0)
-            single += " <small>" + std::to_string(number) + "</small>";
-        single += "</th><td>" + Text(value) + "</td></tr>\n";
+        single += "<tr><th>";
+        AppendShown(single, name, true);
+        if (number >= 0) {
+            single += " <small>";
+            single += std::to_string(number);
+            single += "</small>";
+        }
+        single += "</th><td>";
+        AppendShown(single, value, true);
+        single += "</td></tr>\n";
     };
     if (!card.caller.empty())
         row("caller", -1, card.caller);

@@ -107,6 +107,11 @@ void JsonWriter::String(std::string_view latin1) {
     m_Out += '"';
 }
 
+void JsonWriter::Members(std::string_view json) {
+    BeforeValue();
+    m_Out += json;
+}
+
 void JsonWriter::StringOrNull(std::string_view latin1) {
     if (latin1.empty())
         Null();

@@ -50,6 +50,10 @@ public:
         Bool(value);
     }
 
+    // Members already written as JSON text ("a":1,"b":"x"), into the object
+    // being written.
+    void Members(std::string_view json);
+
     // Appends the escaped form of a string, without quotes.
     static void AppendEscaped(std::string& out, std::string_view latin1);
 
@@ -57,7 +61,7 @@ private:
     void BeforeValue();
 
     std::string& m_Out;
-    std::vector<bool> m_First; // per open object or array: no member written yet
+    std::vector<char> m_First; // per open object or array: no member written yet
     bool m_AfterKey = false;
 };
 

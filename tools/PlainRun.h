@@ -26,26 +26,39 @@ constexpr std::uint64_t Has(std::uint64_t v, unsigned char c) {
 }
 } // namespace plain_run
 
-// The first byte from p on that is not plain; `Special` says which printable
-// bytes are not plain either, `specials` lists them for the word test.
+#if defined(__SSE2__)
+namespace plain_run {
+// A bit for each of the sixteen bytes at p that is not plain.
+template <int N> inline unsigned StopMask(const char* p, const unsigned char (&specials)[N]) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Compared as signed bytes, 0x80 and above are negative: "below 0x20"
+    // takes them with C0.
+    __m128i stop = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
+                                _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7f)));
+    for (const unsigned char c : specials)
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c))));
+    return static_cast<unsigned>(_mm_movemask_epi8(stop));
+}
+} // namespace plain_run
+#endif
+
+// The first byte from p on that is not plain; `specials` lists the printable
+// bytes that are not plain either.
 template <int N>
 inline const char* SkipPlain(const char* p, const char* end, const unsigned char (&specials)[N]) {
     using namespace plain_run;
 #if defined(__SSE2__)
-    const __m128i space = _mm_set1_epi8(0x20);
-    const __m128i del = _mm_set1_epi8(0x7f);
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // Compared as signed bytes, 0x80 and above are negative: "below 0x20"
-        // takes them with C0.
-        __m128i stop = _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del));
-        for (const unsigned char c : specials)
-            stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c))));
-        if (const int mask = _mm_movemask_epi8(stop))
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
-        p += 16;
-    }
-#endif
+    for (; end - p >= 16; p += 16)
+        if (const unsigned mask = StopMask(p, specials))
+            return p + __builtin_ctz(mask);
+    // The last bytes (most texts are shorter than sixteen) are tested the same
+    // way from a copy; the zeros after them stop the scan at the end.
+    if (p == end)
+        return p;
+    char tail[16] = {};
+    std::memcpy(tail, p, static_cast<std::size_t>(end - p));
+    return p + __builtin_ctz(StopMask(tail, specials));
+#else
     while (end - p >= 8) {
         std::uint64_t v;
         std::memcpy(&v, p, 8);
@@ -66,6 +79,7 @@ inline const char* SkipPlain(const char* p, const char* end, const unsigned char
                 return p;
     }
     return p;
+#endif
 }
 
 } // namespace cli

@@ -127,6 +127,13 @@ bool Field(const std::string& text, std::size_t& at, int maxDigits, int& value) 
     }
     return digits > 0;
 }
+// A value of at most `digits` digits, zero-padded to that many.
+void AppendDigits(std::string& out, int value, int digits) {
+    char text[4];
+    for (int i = digits - 1; i >= 0; --i, value /= 10)
+        text[i] = static_cast<char>('0' + value % 10);
+    out.append(text, static_cast<std::size_t>(digits));
+}
 bool Expect(const std::string& text, std::size_t& at, char c) {
     if (at < text.size() && text[at] == c) {
         ++at;
@@ -146,20 +153,29 @@ std::string IsoDateTime(const std::string& text) {
         return std::string();
     if (day < 1 || day > 31 || month < 1 || month > 12 || year < 1000)
         return std::string();
-    char iso[64];
+    // Fields read are below 10^digits and in range: no sign, no overflow.
+    std::string iso;
+    iso.reserve(19);
+    AppendDigits(iso, year, 4);
+    iso += '-';
+    AppendDigits(iso, month, 2);
+    iso += '-';
+    AppendDigits(iso, day, 2);
     std::size_t rest = at;
     if (Expect(text, rest, ' ') && Field(text, rest, 2, hour) && Expect(text, rest, ':') &&
         Field(text, rest, 2, minute) && Expect(text, rest, ':') && Field(text, rest, 2, second) &&
         hour < 24 && minute < 60 && second < 61) {
         at = rest;
-        std::snprintf(iso, sizeof iso, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour,
-                      minute, second);
-    } else {
-        std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", year, month, day);
+        iso += 'T';
+        AppendDigits(iso, hour, 2);
+        iso += ':';
+        AppendDigits(iso, minute, 2);
+        iso += ':';
+        AppendDigits(iso, second, 2);
     }
     while (at < text.size() && text[at] == ' ')
         ++at;
-    return at == text.size() ? std::string(iso) : std::string();
+    return at == text.size() ? iso : std::string();
 }
 
 std::string MemoFileName(int slot) {
