@@ -19,6 +19,7 @@
 
 #include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -88,29 +89,53 @@ std::string Value(int i) {
     }
 }
 
-// What the parent learnt from the reports of a killed child.
-struct Reports {
+// What the parent learns from a child's reports, line by line as they come:
+// whether the trace is open, and the last card reported.
+class Reports {
+public:
+    explicit Reports(int fd) : m_Fd(fd) {}
+
     bool traceOpen = false;
     int lastCard = -1;
-};
 
-Reports ReadReports(int fd) {
-    std::string all;
-    char buf[4096];
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
-        all.append(buf, static_cast<std::size_t>(n));
-    Reports r;
-    std::istringstream in(all);
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty())
-            continue;
-        if (line[0] == 'T')
-            r.traceOpen = true;
-        else if (line[0] == 'C')
-            r.lastCard = std::stoi(line.substr(1));
+    // Reads until `card` has been reported (-1: until the trace is open), or
+    // the child is gone. True when it was reported.
+    bool WaitForCard(int card) {
+        while (!Reached(card) && ReadSome()) {
+        }
+        return Reached(card);
     }
-    return r;
-}
+    // Reads what is left once the child is gone.
+    void ReadToEnd() {
+        while (ReadSome()) {
+        }
+    }
+
+private:
+    bool Reached(int card) const { return card < 0 ? traceOpen : lastCard >= card; }
+
+    bool ReadSome() {
+        char buf[4096];
+        const ssize_t n = read(m_Fd, buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        m_Pending.append(buf, static_cast<std::size_t>(n));
+        for (std::size_t end; (end = m_Pending.find('\n')) != std::string::npos;) {
+            const std::string line = m_Pending.substr(0, end);
+            m_Pending.erase(0, end + 1);
+            if (line.empty())
+                continue;
+            if (line[0] == 'T')
+                traceOpen = true;
+            else if (line[0] == 'C')
+                lastCard = std::stoi(line.substr(1));
+        }
+        return true;
+    }
+
+    int m_Fd;
+    std::string m_Pending;
+};
 
 bool IsNumber(const std::string& v) {
     if (v.empty())
@@ -176,7 +201,33 @@ void ExpectTraceKeepsHandedOver(const std::string& path, int lastCard, const std
     ASSERT_EQ(text.compare(at, 9, "</INFO>\n\n"), 0);
     EXPECT_EQ(text.find("</SESMARK>"), std::string::npos);
 
-    CTrFile reader(Dir(path), Name(path), TraceStream::kRead);
+    // Each element goes to the file in one write, but a SIGKILL stops a write
+    // between two pages: the element being written when the kill came may be
+    // cut, at a page boundary and nowhere else. That last element is not
+    // handed over; the cards before it are read from the whole part.
+    std::string whole = text;
+    const std::size_t lastCardStart = text.rfind("<CARD ");
+    if (lastCardStart != std::string::npos &&
+        text.find("</CARD>\n", lastCardStart) == std::string::npos)
+        whole = text.substr(0, lastCardStart);
+    else if (!text.empty() && text.back() != '\n')
+        whole = text.substr(0, text.rfind('\n') + 1);
+    std::string readPath = path;
+    if (whole.size() != text.size()) {
+        EXPECT_EQ(text.size() % static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), 0u)
+            << "the file ends inside an element, away from a page boundary";
+        readPath = Dir(path) + "whole-part.xml";
+        WriteFile(readPath, whole);
+    }
+    struct RemoveCopy {
+        std::string copy, original;
+        ~RemoveCopy() {
+            if (copy != original)
+                std::remove(copy.c_str());
+        }
+    } removeCopy{readPath, path};
+
+    CTrFile reader(Dir(readPath), Name(readPath), TraceStream::kRead);
     int blocks = 0, cards = 0;
     while (auto element = reader.ReadElement(0)) {
         if (element->GetType() >= 6) {
@@ -217,6 +268,7 @@ TEST(CrashTest, KilledRecordingsKeepEverythingHandedOver) {
             // the directories and the settings anew.
             const unsigned seed = static_cast<unsigned>(random());
             const int delayUs = static_cast<int>(random() % 4000);
+            const int fromCard = static_cast<int>(random() % 41) - 1;
             const pid_t child = fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
@@ -225,21 +277,20 @@ TEST(CrashTest, KilledRecordingsKeepEverythingHandedOver) {
                 RecordUntilKilled(reports[1], seed);
             }
             close(reports[1]);
-            // Every other kill is timed from the end of NewTrace, so that a busy
-            // machine still kills inside the session; the others are timed from
-            // the start and also hit NewTrace and its rotation.
-            bool opened = false;
-            if (round % 2 == 1) {
-                char t[2];
-                opened = read(reports[0], t, 2) == 2 && t[0] == 'T';
-            }
+            // Every other kill is timed from the start and also hits NewTrace
+            // and its rotation. The others are timed from a seeded card's
+            // report (none: the end of NewTrace), so that they reach into the
+            // session, and deep into it, however busy the machine is.
+            Reports r(reports[0]);
+            const bool reached = round % 2 == 0 || r.WaitForCard(fromCard);
             usleep(static_cast<useconds_t>(delayUs));
             kill(child, SIGKILL);
             int status = 0;
             ASSERT_EQ(waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFSIGNALED(status)) << where << ": the child ended on its own";
-            Reports r = ReadReports(reports[0]);
-            r.traceOpen = r.traceOpen || opened;
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+                << where << ": the child ended on its own";
+            ASSERT_TRUE(reached) << where << ": the child never reported card " << fromCard;
+            r.ReadToEnd();
             close(reports[0]);
             ++kills;
 
@@ -312,6 +363,8 @@ const char* const kNames[] = {"GARAGE UN", "GARAGE DEUX", "GARAGE TROIS"};
     Store(2, 105, "FIN", 0);
     Report(ready, "R"); // the kill is timed from here
     for (int i = 0;; ++i) {
+        if (i > 0)
+            Report(ready, "O"); // one more piece of work done
         switch (random() % 4) {
         case 0:
             SetTraceInfoVehicule(stored, kVins[random() % 3], "010120", std::to_string(i));
@@ -388,6 +441,7 @@ TEST(CrashTest, KilledRewritesAndCopiesLeaveOldOrNew) {
         tool.Write("Kelvamo.ini", "[FichierFIFO]\nFifoLength=50\nLastSaved=1\n");
         const unsigned seed = static_cast<unsigned>(random());
         const int delayUs = static_cast<int>(random() % 6000);
+        const int afterWork = static_cast<int>(random() % 3);
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
         const pid_t child = fork();
@@ -398,16 +452,19 @@ TEST(CrashTest, KilledRewritesAndCopiesLeaveOldOrNew) {
             RewriteAndCopyUntilKilled(stored, seed, ready[1]);
         }
         close(ready[1]);
-        // Timed from the end of the child's start, so that a busy machine
-        // still kills inside the work beside the recording.
-        char r[2];
-        (void)!read(ready[0], r, 2);
-        close(ready[0]);
+        // Timed from the end of the child's start and a seeded number of
+        // pieces of work done, so that a busy machine still kills inside the
+        // work beside the recording, and after some of it.
+        int reported = 0;
+        for (char c; reported < 1 + afterWork && read(ready[0], &c, 1) == 1;)
+            reported += c == 'R' || c == 'O';
         usleep(static_cast<useconds_t>(delayUs));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << where;
+        close(ready[0]);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << where;
+        ASSERT_EQ(reported, 1 + afterWork) << where << ": the child stopped working";
 
         ExpectStoredTraceWhole(stored, size, where);
         const std::string now = ReadFile(stored);

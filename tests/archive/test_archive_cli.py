@@ -274,6 +274,22 @@ def whole_traces_only(archive, manifest_by_file):
     return len(rows)
 
 
+def killed_add(archive, directory, empty, wanted, delay, jobs):
+    """An add of directory into a fresh archive, killed once `wanted` traces
+    are in and `delay` seconds later: the archive it left."""
+    target = archive.fresh()
+    target.sm("add", empty, check=0)  # the schema, before the clock starts
+    p = subprocess.Popen([SESMARK, "archive", "--db", target.target, "add", "--jobs", str(jobs),
+                          directory],
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=child_env())
+    while p.poll() is None and target.rows("SELECT count(*) FROM traces")[0][0] < wanted:
+        time.sleep(0.002)
+    time.sleep(delay)
+    p.send_signal(signal.SIGKILL)
+    p.wait()
+    return target
+
+
 def test_kill_during_add_leaves_whole_traces(archive, tmp_path_factory):
     directory = tmp_path_factory.mktemp("kill")
     manifest = make_corpus(directory, 60, 23, small=False)
@@ -284,25 +300,24 @@ def test_kill_during_add_leaves_whole_traces(archive, tmp_path_factory):
     stored = []
     for _ in range(kills):
         # Each kill on a fresh archive, at a seeded moment: once a seeded number
-        # of traces is in, plus a seeded fraction of a trace's time.
-        target = archive.fresh()
-        target.sm("add", empty, check=0)  # the schema, before the clock starts
+        # of traces is in, plus a seeded fraction of a trace's time. An add
+        # that a busy machine let finish first is done again, with the kill
+        # brought forward, until the kill comes during the add.
         wanted = rng.randrange(0, 50)
         delay = rng.uniform(0.0, 0.03)
-        p = subprocess.Popen([SESMARK, "archive", "--db", target.target, "add", "--jobs",
-                              str(rng.choice([1, 3])), directory],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=child_env())
-        while p.poll() is None and target.rows("SELECT count(*) FROM traces")[0][0] < wanted:
-            time.sleep(0.002)
-        time.sleep(delay)
-        p.send_signal(signal.SIGKILL)
-        p.wait()
-        if target.kind == "sqlite":
-            assert target.rows("PRAGMA integrity_check") == [("ok",)]
-        stored.append(whole_traces_only(target, by_file))
-        assert stored[-1] >= wanted
+        jobs = rng.choice([1, 3])
+        for attempt in range(8):
+            target = killed_add(archive, directory, empty, wanted, delay, jobs)
+            if target.kind == "sqlite":
+                assert target.rows("PRAGMA integrity_check") == [("ok",)]
+            n = whole_traces_only(target, by_file)
+            assert n >= wanted
+            if n < 60:
+                break
+            wanted, delay = wanted // 2, delay / 2 if attempt < 6 else 0.0
+        stored.append(n)
         last = target
-    assert sum(n < 60 for n in stored) > kills // 2, stored  # killed during the add
+    assert all(n < 60 for n in stored), stored  # every kill came during the add
     # The archive a kill left is completed by the next add.
     last.sm("add", directory, check=0)
     assert whole_traces_only(last, by_file) == 60
