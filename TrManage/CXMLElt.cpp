@@ -2,14 +2,18 @@
 
 #include "platform/TraceStream.h"
 
-thread_local int CXMLElt::s_DeepestLevel = 0;
-thread_local int CXMLElt::s_ParseDepth = 0;
-thread_local bool CXMLElt::s_DepthLimitMet = false;
-thread_local std::vector<std::unique_ptr<CXMLElt>> CXMLElt::s_SpareNodes;
+struct CXMLElt::ThreadState {
+    int deepestLevel = 0;
+    int parseDepth = 0;
+    bool depthLimitMet = false;
+    std::vector<std::unique_ptr<CXMLElt>> spareNodes;
+};
+
+thread_local CXMLElt::ThreadState CXMLElt::s_Thread;
 
 bool CXMLElt::TakeDepthLimitMet() {
-    const bool met = s_DepthLimitMet;
-    s_DepthLimitMet = false;
+    const bool met = s_Thread.depthLimitMet;
+    s_Thread.depthLimitMet = false;
     return met;
 }
 
@@ -28,13 +32,15 @@ bool IsBlank(int c) {
 }
 } // namespace
 
-CXMLElt::CXMLElt(TraceStream* source, int level) : m_Source(source), m_Level(level) {
-    if (level > s_DeepestLevel)
-        s_DeepestLevel = level;
+CXMLElt::CXMLElt(TraceStream* source, int level)
+    : m_Source(source), m_Level(level), m_Thread(&s_Thread) {
+    if (level > m_Thread->deepestLevel)
+        m_Thread->deepestLevel = level;
 }
 
 CXMLElt::~CXMLElt() {
-    s_DeepestLevel = 0;
+    // A node whose links are kept has been released by DeleteTree, which set
+    // the thread's state; the kept nodes are destroyed with that state itself.
     if (!m_KeepLinks)
         DeleteTree();
 }
@@ -56,17 +62,19 @@ void CXMLElt::DeleteTree() {
             all.push_back(std::move(e->m_NextSibling));
     }
     // Every node now stands alone; the first ones are kept, emptied, for the
-    // next tree (a kept node keeps m_KeepLinks: it has nothing to release).
+    // next tree of the thread releasing them (a kept node keeps m_KeepLinks:
+    // it has nothing to release).
+    ThreadState& here = s_Thread;
     for (std::unique_ptr<CXMLElt>& e : all) {
-        if (s_SpareNodes.size() >= kMaxSpareNodes)
+        if (here.spareNodes.size() >= kMaxSpareNodes)
             break;
         e->m_Name.clear();
         e->m_Text.clear();
         e->m_Attributes.clear();
-        s_SpareNodes.push_back(std::move(e));
+        here.spareNodes.push_back(std::move(e));
     }
     all.clear();
-    s_DeepestLevel = 0;
+    here.deepestLevel = 0;
     m_KeepLinks = true;
 }
 
@@ -82,22 +90,24 @@ std::string CXMLElt::GetAttrValue(int index) const {
     return m_Attributes[static_cast<std::size_t>(index)].m_Value;
 }
 
-std::unique_ptr<CXMLElt> CXMLElt::NewNode(TraceStream* source, int level) {
-    if (s_SpareNodes.empty())
-        return std::make_unique<CXMLElt>(source, level);
-    std::unique_ptr<CXMLElt> node = std::move(s_SpareNodes.back());
-    s_SpareNodes.pop_back();
+std::unique_ptr<CXMLElt> CXMLElt::NewNode(int level) {
+    std::vector<std::unique_ptr<CXMLElt>>& spare = m_Thread->spareNodes;
+    if (spare.empty())
+        return std::make_unique<CXMLElt>(m_Source, level);
+    std::unique_ptr<CXMLElt> node = std::move(spare.back());
+    spare.pop_back();
     // As the constructor makes it.
-    node->m_Source = source;
+    node->m_Source = m_Source;
     node->m_Level = level;
+    node->m_Thread = m_Thread;
     node->m_KeepLinks = false;
-    if (level > s_DeepestLevel)
-        s_DeepestLevel = level;
+    if (level > m_Thread->deepestLevel)
+        m_Thread->deepestLevel = level;
     return node;
 }
 
 bool CXMLElt::CanNest() const {
-    return m_Level < kMaxLevel && s_ParseDepth < kMaxParseDepth;
+    return m_Level < kMaxLevel && m_Thread->parseDepth < kMaxParseDepth;
 }
 
 // After a "<": an end tag reads as "/" and everything up to the ">" (consumed,
@@ -187,7 +197,7 @@ CXMLElt* CXMLElt::ReadOwnContent(const std::string& tag, bool& done) {
     if (c == '<') {
         if (CanNest())
             return CreateFirstChild(done);
-        s_DepthLimitMet = true;
+        m_Thread->depthLimitMet = true;
         m_Source->Back(1); // too deep: the next start tag is read into this element
         return this;
     }
@@ -204,7 +214,7 @@ CXMLElt* CXMLElt::CreateFirstChild(bool& done) {
         return this;
     }
     m_Source->Seek(lt);
-    m_FirstChild = NewNode(m_Source, m_Level + 1);
+    m_FirstChild = NewNode(m_Level + 1);
     return m_FirstChild->Parse(word);
 }
 
@@ -213,7 +223,7 @@ CXMLElt* CXMLElt::CreateNextSibling(CXMLElt* last) {
     m_Source->Get(); // the "<"
     std::string word = ReadWord();
     m_Source->Seek(lt);
-    last->m_NextSibling = NewNode(m_Source, last->m_Level);
+    last->m_NextSibling = NewNode(last->m_Level);
     return last->m_NextSibling->Parse(word);
 }
 
@@ -232,7 +242,8 @@ CXMLElt* CXMLElt::ParseStartTag() {
 }
 
 CXMLElt* CXMLElt::Parse(const std::string& name) {
-    ++s_ParseDepth;
+    ThreadState& thread = *m_Thread;
+    ++thread.parseDepth;
     const std::string endName = "/" + name;
     CXMLElt* last = nullptr;
     for (;;) {
@@ -244,10 +255,11 @@ CXMLElt* CXMLElt::Parse(const std::string& name) {
         const long afterLt = m_Source->Tell();
         std::string tag = ReadTagName();
         if (!tag.empty() && tag[0] != '/') {
-            const bool sibling = m_Level < s_DeepestLevel && !m_Name.empty() && last != nullptr;
-            if (sibling && s_ParseDepth >= kMaxParseDepth)
-                s_DepthLimitMet = true;
-            if (sibling && s_ParseDepth < kMaxParseDepth) {
+            const bool sibling =
+                m_Level < thread.deepestLevel && !m_Name.empty() && last != nullptr;
+            if (sibling && thread.parseDepth >= kMaxParseDepth)
+                thread.depthLimitMet = true;
+            if (sibling && thread.parseDepth < kMaxParseDepth) {
                 m_Source->Seek(afterLt - 1);
                 last = CreateNextSibling(last);
             } else {
@@ -256,10 +268,10 @@ CXMLElt* CXMLElt::Parse(const std::string& name) {
                 if (done)
                     break;
             }
-        } else if (m_Level == 0 || m_Level == s_DeepestLevel || tag == endName) {
+        } else if (m_Level == 0 || m_Level == thread.deepestLevel || tag == endName) {
             break;
         }
     }
-    --s_ParseDepth;
+    --thread.parseDepth;
     return this;
 }

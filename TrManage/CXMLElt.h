@@ -67,9 +67,19 @@ private:
     CXMLElt* CreateFirstChild(bool& done);
     CXMLElt* CreateNextSibling(CXMLElt* last);
     bool CanNest() const;
-    // A node for a child or sibling: one released by an earlier tree of this
-    // thread when there is one (with the room of its texts), else a new one.
-    static std::unique_ptr<CXMLElt> NewNode(TraceStream* source, int level);
+    // A node for a child or sibling of this tree: one released by an earlier
+    // tree of this thread when there is one (with the room of its texts), else
+    // a new one.
+    std::unique_ptr<CXMLElt> NewNode(int level);
+
+    // The state of the parses of one thread: the deepest level of any element
+    // constructed since the last destruction (one tree is alive at a time in a
+    // thread), how deep Parse calls are nested now, whether a parse met the
+    // depth limit, and the nodes of released trees, emptied, kept for the next
+    // trees (a trace is thousands of small trees of the same shape). Per
+    // thread, so that readers in other threads parse on their own.
+    struct ThreadState;
+    static thread_local ThreadState s_Thread;
 
     TraceStream* m_Source;
     std::string m_Name;
@@ -79,15 +89,7 @@ private:
     std::unique_ptr<CXMLElt> m_FirstChild;
     std::unique_ptr<CXMLElt> m_NextSibling;
     bool m_KeepLinks = false;
-
-    // The deepest level of any element constructed since the last destruction
-    // (one tree is alive at a time in a thread), how deep Parse calls are
-    // nested now, and whether a parse met the depth limit. Per thread, so that
-    // readers in other threads parse on their own.
-    static thread_local int s_DeepestLevel;
-    static thread_local int s_ParseDepth;
-    static thread_local bool s_DepthLimitMet;
-    // Nodes of released trees, emptied, kept for the next trees of the thread:
-    // a trace is thousands of small trees of the same shape.
-    static thread_local std::vector<std::unique_ptr<CXMLElt>> s_SpareNodes;
+    // This thread's state, looked up once for a tree by its root and handed
+    // down to every node: not once for every node.
+    ThreadState* m_Thread;
 };
