@@ -20,6 +20,10 @@
 #include <thread>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace cli {
@@ -168,6 +172,7 @@ LibraryCounts ReadWithLibrary(const std::string& path, LoadCountChild& loading) 
     LibraryCounts counts;
     {
         ReplayWalk walk(path);
+        walk.SetValues(false); // where each element is found, not what it holds
         ReplayStep step;
         while (walk.Next(step)) {
             if (step.m_Kind == sesmark::EntryKind::Context)
@@ -223,6 +228,52 @@ void CollectXmlError(void* context, xmlErrorPtr error) {
 // One pass over the bytes: control characters that XML does not allow are
 // counted (and handed to libxml2 as blanks, so that it checks the rest), and
 // libxml2's push parser checks well-formedness without building a tree.
+// The file's line feeds counted, and each control character XML does not
+// allow (below 0x20, other than tab, line feed and carriage return) replaced by
+// a blank, so that libxml2 checks the rest; the first one is kept with its
+// line. Sixteen bytes are tested at once where SSE2 is there; a block that
+// holds such a character, and the last bytes, are taken byte by byte.
+struct ControlScan {
+    std::uint64_t m_Controls = 0, m_FirstLine = 0, m_Line = 1;
+    unsigned m_FirstByte = 0;
+
+    void Scan(char* data, std::size_t n) {
+        std::size_t i = 0;
+        while (i < n) {
+#if defined(__SSE2__)
+            if (n - i >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+                const auto Is = [&v](char c) {
+                    return static_cast<unsigned>(
+                        _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+                };
+                // Below 0x20 as unsigned bytes: min(v, 0x1f) is v.
+                const auto low = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1f)), v)));
+                const unsigned feeds = Is('\n');
+                if ((low & ~(feeds | Is('\t') | Is('\r'))) == 0) {
+                    m_Line += static_cast<unsigned>(__builtin_popcount(feeds));
+                    i += 16;
+                    continue;
+                }
+            }
+#endif
+            for (const std::size_t stop = std::min(n, i + 16); i < stop; ++i) {
+                const unsigned char c = static_cast<unsigned char>(data[i]);
+                if (c == '\n') {
+                    ++m_Line;
+                } else if (c < 0x20 && c != '\t' && c != '\r') {
+                    if (m_Controls++ == 0) {
+                        m_FirstLine = m_Line;
+                        m_FirstByte = c;
+                    }
+                    data[i] = ' ';
+                }
+            }
+        }
+    }
+};
+
 void CheckXml(const std::string& path, std::vector<Finding>& findings) {
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (in == nullptr) {
@@ -242,23 +293,11 @@ void CheckXml(const std::string& path, std::vector<Finding>& findings) {
     xmlCtxtUseOptions(parser,
                       XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_HUGE | XML_PARSE_BIG_LINES);
     std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kChunk);
-    std::uint64_t controls = 0, firstLine = 0, line = 1;
-    unsigned firstByte = 0;
+    ControlScan scan;
     bool readError = false;
     for (;;) {
         const std::size_t n = std::fread(buffer.get(), 1, kChunk, in);
-        for (std::size_t i = 0; i < n; ++i) {
-            const unsigned char c = static_cast<unsigned char>(buffer[i]);
-            if (c == '\n') {
-                ++line;
-            } else if (c < 0x20 && c != '\t' && c != '\r') {
-                if (controls++ == 0) {
-                    firstLine = line;
-                    firstByte = c;
-                }
-                buffer[i] = ' ';
-            }
-        }
+        scan.Scan(buffer.get(), n);
         if (n > 0)
             xmlParseChunk(parser, buffer.get(), static_cast<int>(n), 0);
         if (n < kChunk) {
@@ -272,16 +311,17 @@ void CheckXml(const std::string& path, std::vector<Finding>& findings) {
     std::fclose(in);
     if (readError)
         findings.push_back({0, "read error"});
-    if (controls != 0) {
+    if (scan.m_Controls != 0) {
         char byte[8];
-        std::snprintf(byte, sizeof byte, "\\x%02x", firstByte);
-        findings.push_back({firstLine, std::to_string(controls) +
-                                           " control characters that XML does not allow (the "
-                                           "first one " +
-                                           byte + "): the trace is ill-formed as XML"});
+        std::snprintf(byte, sizeof byte, "\\x%02x", scan.m_FirstByte);
+        findings.push_back(
+            {scan.m_FirstLine, std::to_string(scan.m_Controls) +
+                                   " control characters that XML does not allow (the "
+                                   "first one " +
+                                   byte + "): the trace is ill-formed as XML"});
     }
     if (!wellFormed && check.m_Errors.empty())
-        check.m_Errors.push_back({line, "not well-formed XML"});
+        check.m_Errors.push_back({scan.m_Line, "not well-formed XML"});
     findings.insert(findings.end(), check.m_Errors.begin(), check.m_Errors.end());
 }
 

@@ -107,6 +107,13 @@ void JsonWriter::String(std::string_view latin1) {
     m_Out += '"';
 }
 
+void JsonWriter::EscapedString(std::string_view escaped) {
+    BeforeValue();
+    m_Out += '"';
+    m_Out += escaped;
+    m_Out += '"';
+}
+
 void JsonWriter::Members(std::string_view json) {
     BeforeValue();
     m_Out += json;

@@ -50,6 +50,8 @@ public:
         Bool(value);
     }
 
+    // A string whose escaped form (AppendEscaped) is at hand.
+    void EscapedString(std::string_view escaped);
     // Members already written as JSON text ("a":1,"b":"x"), into the object
     // being written.
     void Members(std::string_view json);

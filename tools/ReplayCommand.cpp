@@ -43,7 +43,7 @@ void StepText(std::ostream& out, const ReplayStep& step) {
     }
 }
 
-void StepJson(JsonWriter& w, const ReplayStep& step) {
+void StepJson(JsonWriter& w, const ReplayStep& step, std::string& escaped) {
     using sesmark::EntryKind;
     w.BeginObject();
     if (step.m_Kind == EntryKind::CommandStart) {
@@ -65,11 +65,16 @@ void StepJson(JsonWriter& w, const ReplayStep& step) {
             w.MemberNumber("attribute", p.m_Number);
             w.Member("tag", p.m_Tag);
             w.MemberBool("list", p.m_List);
-            w.Member("value", p.m_Value);
+            // Escaping leaves '#' as it is: a list's entries are the pieces of
+            // its escaped value, which is escaped once.
+            escaped.clear();
+            JsonWriter::AppendEscaped(escaped, p.m_Value);
+            w.Key("value");
+            w.EscapedString(escaped);
             if (p.m_List) {
                 w.Key(p.m_Number == 100 ? "frames" : "entries");
                 w.BeginArray();
-                ForEachListEntry(p.m_Value, [&w](std::string_view entry) { w.String(entry); });
+                ForEachListEntry(escaped, [&w](std::string_view entry) { w.EscapedString(entry); });
                 w.EndArray();
             }
             w.EndObject();
@@ -111,9 +116,10 @@ int RunReplay(const CliContext& context, const std::string& argument, bool json)
         w.MemberBool("sameVersion", walk.SimulateResult() == 1);
         w.Key("body");
         w.BeginArray();
+        std::string escaped; // a value's escaped text, kept for the next
         while (walk.Next(step)) {
             out.Text() += '\n';
-            StepJson(w, step);
+            StepJson(w, step, escaped);
             out.Step();
         }
         out.Text() += '\n';

@@ -101,7 +101,8 @@ bool ReplayWalk::Next(ReplayStep& step) {
         step.m_Replayed = Play(TR_COMMAND, number, "DEBUT") == 1 && number == item.number;
     } else if (item.kind == EntryKind::Card) {
         step.m_Replayed = Play(TR_CARD, static_cast<E_TrCardType>(item.number), "DEBUT") == 1;
-        step.m_Params = CurrentCardParams(item.number);
+        if (m_Values)
+            step.m_Params = CurrentCardParams(item.number);
         Play(TR_CARD, TR_CARD_NONE, "FIN");
     }
     // A host's replay passes over contexts.

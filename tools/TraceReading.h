@@ -42,6 +42,10 @@ public:
     ReplayWalk& operator=(const ReplayWalk&) = delete;
 
     int SimulateResult() const { return m_Simulate; } // 1 same version, -1 another
+    // Whether Play is asked for each card's values (the default). Off, a step
+    // has no params: for walks that only see where the replay finds each
+    // element.
+    void SetValues(bool on) { m_Values = on; }
     bool Next(ReplayStep& step);
 
 private:
@@ -55,6 +59,7 @@ private:
     bool NextExpected(Expected& item);
 
     int m_Simulate = 0;
+    bool m_Values = true;
     std::unique_ptr<sesmark::TraceReader> m_Reader;
 };
 
