@@ -470,7 +470,7 @@ bool ReaderState::Next(Entry& out) {
             out.command = command;
             out.offset = card.offset;
             out.frameIndex = nextFrame;
-            out.frame = card.frames[nextFrame];
+            out.frame = std::move(card.frames[nextFrame]); // handed out once
             ++nextFrame;
             return true;
         }
