@@ -78,11 +78,16 @@ public:
     }
     void Frame(const std::string& path, const std::string& vin, const sesmark::Entry& card,
                std::size_t index) override {
+        // The most frequent record: its names are written as they are.
         Base("frame", path, vin);
-        m_Json.MemberNumber("command", card.command);
-        m_Json.MemberUnsigned("card_offset", card.card.offset);
-        m_Json.MemberUnsigned("index", index);
-        m_Json.Member("frame", card.card.frames[index]);
+        m_Json.PlainKey("command");
+        m_Json.Number(card.command);
+        m_Json.PlainKey("card_offset");
+        m_Json.Unsigned(card.card.offset);
+        m_Json.PlainKey("index");
+        m_Json.Unsigned(index);
+        m_Json.PlainKey("frame");
+        m_Json.String(card.card.frames[index]);
         End();
     }
     void Finish() override { m_Out.Flush(); }
@@ -90,8 +95,10 @@ public:
 private:
     void Base(const char* kind, const std::string& path, const std::string& vin) {
         m_Json.BeginObject();
-        m_Json.MemberNumber("schema_version", kJsonSchemaVersion);
-        m_Json.Member("record", kind);
+        m_Json.PlainKey("schema_version");
+        m_Json.Number(kJsonSchemaVersion);
+        m_Json.PlainKey("record");
+        m_Json.String(kind);
         m_Json.Members(TraceMembers(path, vin));
     }
     // The trace's "path" and "vin" members, the same in each of its records:

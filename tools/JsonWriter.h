@@ -23,6 +23,9 @@ public:
     void EndArray();
     // The name of the next member of the object being written.
     void Key(std::string_view name);
+    // The same for a name of the program's own, which holds nothing to escape
+    // (ASCII letters, digits and '_'): written as it is.
+    void PlainKey(std::string_view name);
 
     void String(std::string_view latin1);
     void Number(std::int64_t value);
