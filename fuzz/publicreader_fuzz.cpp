@@ -29,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t end = text.find_last_not_of(" \t\r\n");
     const bool closed = end != std::string_view::npos && end + 1 >= 10 &&
                         text.substr(end + 1 - 10, 10) == "</SESMARK>";
-    fuzz::Require(count > 0, "every file gives an entry");
+    // A closed file may give no entry at all: bytes before the root are
+    // skipped as the library's own reader skips them, so anything that ends
+    // with an empty root ("junk<SESMARK></SESMARK>") is an empty trace. Every
+    // other file gives at least its final problem.
     fuzz::Require(closed || lastIsProblem,
                   "a file without its closing root tag ends with a problem");
     return 0;
