@@ -36,9 +36,10 @@ std::vector<Entry> ReaderEntries(const std::string& path) {
     return entries;
 }
 
-// The archive keeps a card's date without its padding blanks.
+// The archive keeps a card's date without its trailing blanks and tabs.
 std::string TrimRight(const std::string& text) {
-    return text.substr(0, text.find_last_not_of(' ') + 1);
+    const std::size_t end = text.find_last_not_of(" \t");
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
 bool SameEntry(const Entry& a, const Entry& b) {
