@@ -4,11 +4,15 @@
 
 #include "TrManage/CTrElmt.h"
 
+#include <ctime>
 #include <string>
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 bool FileExists(const std::string& path);
+// The time of a local date and hour (month 1 to 12), daylight saving as the
+// system says: what the library's clock is fixed to in tests.
+std::time_t LocalTimeOf(int year, int month, int day, int hour, int minute, int second);
 // The names of the library's temporary files in the directory holding path
 // ("" when there is none): what a finished or failed replacement must not leave.
 std::string TemporariesBeside(const std::string& path);

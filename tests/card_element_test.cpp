@@ -16,15 +16,7 @@ namespace {
 // Fixes the library's clock at a local time, for one scope.
 struct FixedClock {
     FixedClock(int year, int month, int day, int hour, int minute, int second) {
-        std::tm when{};
-        when.tm_year = year - 1900;
-        when.tm_mon = month - 1;
-        when.tm_mday = day;
-        when.tm_hour = hour;
-        when.tm_min = minute;
-        when.tm_sec = second;
-        when.tm_isdst = -1;
-        const std::time_t t = std::mktime(&when);
+        const std::time_t t = LocalTimeOf(year, month, day, hour, minute, second);
         SetClockForTests([t] { return t; });
     }
     ~FixedClock() { SetClockForTests(nullptr); }

@@ -26,15 +26,7 @@ const std::string kFixtures = std::string(SESMARK_TEST_FIXTURES) + "/info/";
 
 // 5 March 2007 09:04:07, local time.
 std::time_t March5th2007() {
-    std::tm tm{};
-    tm.tm_year = 2007 - 1900;
-    tm.tm_mon = 2;
-    tm.tm_mday = 5;
-    tm.tm_hour = 9;
-    tm.tm_min = 4;
-    tm.tm_sec = 7;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
+    return LocalTimeOf(2007, 3, 5, 9, 4, 7);
 }
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -23,15 +23,7 @@ using namespace sesmark;
 namespace {
 
 std::time_t FixedTime() {
-    std::tm tm{};
-    tm.tm_mday = 24;
-    tm.tm_mon = 11;
-    tm.tm_year = 126;
-    tm.tm_hour = 10;
-    tm.tm_min = 5;
-    tm.tm_sec = 9;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
+    return LocalTimeOf(2026, 12, 24, 10, 5, 9);
 }
 
 // Every entry of a file; fails the test when the stream would not end.

@@ -98,15 +98,7 @@ std::string Card(int kind, const std::string& date, const std::string& params) {
 
 // 5 March 2007, 09:07:03 local time: cards stamp "5/3/2007 9:7:3".
 std::time_t FixedTime() {
-    std::tm tm{};
-    tm.tm_mday = 5;
-    tm.tm_mon = 2;
-    tm.tm_year = 107;
-    tm.tm_hour = 9;
-    tm.tm_min = 7;
-    tm.tm_sec = 3;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
+    return LocalTimeOf(2007, 3, 5, 9, 7, 3);
 }
 
 class Recording : public ::testing::Test {
