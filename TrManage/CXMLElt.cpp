@@ -90,6 +90,18 @@ std::string CXMLElt::GetAttrValue(int index) const {
     return m_Attributes[static_cast<std::size_t>(index)].m_Value;
 }
 
+std::string_view CXMLElt::AttrNameView(int index) const {
+    if (index < 0 || index >= GetAttrCount())
+        return {};
+    return m_Attributes[static_cast<std::size_t>(index)].m_Name;
+}
+
+std::string_view CXMLElt::AttrValueView(int index) const {
+    if (index < 0 || index >= GetAttrCount())
+        return {};
+    return m_Attributes[static_cast<std::size_t>(index)].m_Value;
+}
+
 std::unique_ptr<CXMLElt> CXMLElt::NewNode(int level) {
     std::vector<std::unique_ptr<CXMLElt>>& spare = m_Thread->spareNodes;
     if (spare.empty())

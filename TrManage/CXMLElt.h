@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 class TraceStream;
@@ -45,6 +47,15 @@ public:
     int GetAttrCount() const { return static_cast<int>(m_Attributes.size()); }
     std::string GetAttrName(int index) const;
     std::string GetAttrValue(int index) const;
+    // The same texts seen where the element keeps them, without a copy; valid
+    // while the element stands as parsed.
+    std::string_view NameView() const { return m_Name; }
+    std::string_view TextView() const { return m_Text; }
+    std::string_view AttrNameView(int index) const;
+    std::string_view AttrValueView(int index) const;
+    // Hands the text over to a caller that keeps it; the element's text is
+    // left empty.
+    std::string TakeText() { return std::move(m_Text); }
     CXMLElt* GetFirstChild() const { return m_FirstChild.get(); }
     CXMLElt* GetNextSibling() const { return m_NextSibling.get(); }
     int GetLevel() const { return m_Level; }
