@@ -208,12 +208,12 @@ void CTrCard::XMLLoad(TraceStream& stream) {
     // Names and values are read where the element reader keeps them, and the
     // texts the card keeps (frames above all) are taken over, not copied.
     for (int i = 0; i < l_Root.GetAttrCount(); ++i)
-        SetAttributFromFile(l_Root.AttrNameView(i), l_Root.AttrValueView(i));
+        SetAttributFromFile(l_Root.GetAttrName(i), l_Root.GetAttrValue(i));
 
     bool l_FirstStatusSeen = false;
     for (CXMLElt* child = l_Root.GetFirstChild(); child != nullptr;
          child = child->GetNextSibling()) {
-        const std::string_view l_Name = child->NameView();
+        const std::string_view l_Name = child->GetName();
         if (l_Name == "PARAM") {
             std::unique_ptr<CTrParam> l_Param = ParamToLoad();
             if (!l_Param)
@@ -221,7 +221,7 @@ void CTrCard::XMLLoad(TraceStream& stream) {
             for (CXMLElt* line = child->GetFirstChild(); line != nullptr;
                  line = line->GetNextSibling()) {
                 // The first attribute names the row, whatever it is called.
-                const int index = l_Param->IndexOfTag(line->AttrValueView(0));
+                const int index = l_Param->IndexOfTag(line->GetAttrValue(0));
                 if (index < l_Param->GetNbAttr())
                     l_Param->SetAttribut(l_Param->NAttrAt(index), line->TakeText());
             }
