@@ -26,9 +26,9 @@ std::string Card(const std::string& attributes, const std::string& param,
 // long stamp, frames, statuses, a parameter of another kind or none at all.
 const std::string kCards[] = {
     Card(" NAME=\"105\" CALLER=\"QX-CALL\" RECIPIENT=\"QX-RECV\" DATE_HOUR=\"24/12/2031 17:45:59\"",
-         AttributeLine("FAMILY", "FAMILY 9") + AttributeLine("MPARVALUE", "880 rpm") + AttributeLine("CALCULO", "ZX BOX") +
-             AttributeLine("COMTRAME", "7A 01 02") + AttributeLine("COMTRAME", std::string(300, 'F')) +
-             AttributeLine("COMTRAME", "7A 03"),
+         AttributeLine("FAMILY", "FAMILY 9") + AttributeLine("MPARVALUE", "880 rpm") +
+             AttributeLine("CALCULO", "ZX BOX") + AttributeLine("COMTRAME", "7A 01 02") +
+             AttributeLine("COMTRAME", std::string(300, 'F')) + AttributeLine("COMTRAME", "7A 03"),
          "<STATUS>first</STATUS>\n<STATUS>second</STATUS>\n"),
     Card(" NAME=\"105\" DATE_HOUR=\"1/2/2030\"", AttributeLine("COMTRAME", "7B"),
          "<STATUS>only one</STATUS>\n"),
@@ -36,10 +36,12 @@ const std::string kCards[] = {
     Card(" CALLER=\"NO NAME\"", AttributeLine("FAMILY", "ignored"), "<STATUS>s</STATUS>\n"),
     Card(" NAME=\"16\"", AttributeLine("FAMILY", "no class"), ""),
     Card(" NAME=\"16\"", AttributeLine("FAMILY", "still none"), ""),
-    Card(" NAME=\"105\" CALLER=\"\"", AttributeLine("MPARVALUE", "12 V") + AttributeLine("COMTRAME", "7C 7C"), ""),
+    Card(" NAME=\"105\" CALLER=\"\"",
+         AttributeLine("MPARVALUE", "12 V") + AttributeLine("COMTRAME", "7C 7C"), ""),
     Card(" NAME=\"20\"",
          AttributeLine("TITRE_ECRAN", "screen") + AttributeLine("CALCULATEUR", "QZ-UNIT") +
-             AttributeLine("LIBELLE", "L1") + AttributeLine("VALEUR", "V1") + AttributeLine("LIBELLE", "L2"),
+             AttributeLine("LIBELLE", "L1") + AttributeLine("VALEUR", "V1") +
+             AttributeLine("LIBELLE", "L2"),
          ""),
     Card(" NAME=\"20\"", AttributeLine("LIBELLE", "L3"), ""),
     Card(" NAME=\"1\"", AttributeLine("ITEMTITLE", "menu") + AttributeLine("COMTRAME", "7D"), ""),
@@ -62,7 +64,8 @@ std::string Trace() {
 // parameter, every parameter number's answer, and its text.
 std::string Describe(CTrElmt& element) {
     auto& card = dynamic_cast<CTrCard&>(element);
-    std::string out = "kind " + std::to_string(card.GetKind()) + " date [" + card.GetDateHour() + "]";
+    std::string out =
+        "kind " + std::to_string(card.GetKind()) + " date [" + card.GetDateHour() + "]";
     for (int n = 0; n <= 4; ++n) {
         std::string value = "untouched";
         out += " " + std::to_string(card.GetAttribut(n, value)) + ":" + value;
