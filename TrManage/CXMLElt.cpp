@@ -26,6 +26,12 @@ constexpr int kEnd = -1;
 constexpr int kMaxParseDepth = 2 * CXMLElt::kMaxLevel + 8;
 // Released nodes kept per thread, at most: more than a card's tree holds.
 constexpr std::size_t kMaxSpareNodes = 256;
+// A kept node keeps the room of a text up to this size, and this many
+// attributes' places.
+constexpr std::size_t kKeptTextRoom = 64 * 1024;
+constexpr std::size_t kKeptAttributes = 32;
+
+const std::string kNoText;
 
 bool IsBlank(int c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -46,47 +52,66 @@ CXMLElt::~CXMLElt() {
 }
 
 void CXMLElt::DeleteTree() {
-    // Collect everything reachable, level by level, taking each link out of its
-    // element so that no destructor below has anything left to release.
-    std::vector<std::unique_ptr<CXMLElt>> all;
+    // Everything reachable joins the thread's spare nodes, level by level, each
+    // link taken out of its element so that no destructor below has anything
+    // left to release; the nodes are emptied for the next tree of the thread
+    // releasing them (a kept node keeps m_KeepLinks: it has nothing to release).
+    ThreadState& here = s_Thread;
+    std::vector<std::unique_ptr<CXMLElt>>& spare = here.spareNodes;
+    const std::size_t first = spare.size();
     if (m_FirstChild)
-        all.push_back(std::move(m_FirstChild));
+        spare.push_back(std::move(m_FirstChild));
     if (m_NextSibling)
-        all.push_back(std::move(m_NextSibling));
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        CXMLElt* e = all[i].get();
+        spare.push_back(std::move(m_NextSibling));
+    for (std::size_t i = first; i < spare.size(); ++i) {
+        CXMLElt* e = spare[i].get();
         e->m_KeepLinks = true;
         if (e->m_FirstChild)
-            all.push_back(std::move(e->m_FirstChild));
+            spare.push_back(std::move(e->m_FirstChild));
         if (e->m_NextSibling)
-            all.push_back(std::move(e->m_NextSibling));
+            spare.push_back(std::move(e->m_NextSibling));
+        e->Empty();
     }
-    // Every node now stands alone; the first ones are kept, emptied, for the
-    // next tree of the thread releasing them (a kept node keeps m_KeepLinks:
-    // it has nothing to release).
-    ThreadState& here = s_Thread;
-    for (std::unique_ptr<CXMLElt>& e : all) {
-        if (here.spareNodes.size() >= kMaxSpareNodes)
-            break;
-        e->m_Name.clear();
-        e->m_Text.clear();
-        e->m_Attributes.clear();
-        here.spareNodes.push_back(std::move(e));
+    // Past the number kept, the nodes go: each stands alone by now.
+    if (spare.size() > kMaxSpareNodes) {
+        spare.resize(kMaxSpareNodes);
+        spare.shrink_to_fit();
     }
-    all.clear();
     here.deepestLevel = 0;
     m_KeepLinks = true;
 }
 
-std::string CXMLElt::GetAttrName(int index) const {
+void CXMLElt::Empty() {
+    // A kept node holds on to the room of its texts for the next tree, but
+    // not to the room of a text that grew large, nor to many attributes.
+    const auto clear = [](std::string& text) {
+        if (text.capacity() > kKeptTextRoom)
+            std::string().swap(text);
+        else
+            text.clear();
+    };
+    clear(m_Name);
+    clear(m_Text);
+    for (std::size_t i = 0; i < m_AttrCount; ++i) {
+        clear(m_Attributes[i].m_Name);
+        clear(m_Attributes[i].m_Value);
+    }
+    m_AttrCount = 0;
+    if (m_Attributes.size() > kKeptAttributes) {
+        m_Attributes.resize(kKeptAttributes);
+        m_Attributes.shrink_to_fit();
+    }
+}
+
+const std::string& CXMLElt::GetAttrName(int index) const {
     if (index < 0 || index >= GetAttrCount())
-        return std::string();
+        return kNoText;
     return m_Attributes[static_cast<std::size_t>(index)].m_Name;
 }
 
-std::string CXMLElt::GetAttrValue(int index) const {
+const std::string& CXMLElt::GetAttrValue(int index) const {
     if (index < 0 || index >= GetAttrCount())
-        return std::string();
+        return kNoText;
     return m_Attributes[static_cast<std::size_t>(index)].m_Value;
 }
 
@@ -112,28 +137,27 @@ bool CXMLElt::CanNest() const {
 
 // After a "<": an end tag reads as "/" and everything up to the ">" (consumed,
 // not kept); a start tag name runs up to a blank, ">" or the end, which is put back.
-std::string CXMLElt::ReadTagName() {
-    std::string name;
-    int c = m_Source->Get();
+void CXMLElt::ReadTagName(std::string& name) {
+    name.clear();
+    const int c = m_Source->Get();
     if (c == kEnd)
-        return name;
+        return;
+    name.push_back(static_cast<char>(c));
     if (c == '/') {
-        name.push_back('/');
         if (m_Source->AppendUntil('>', name))
             m_Source->Get(); // the ">"
-        return name;
+        return;
     }
-    name.push_back(static_cast<char>(c));
     m_Source->AppendUntilBlankOr('>', name); // the terminator stays in the stream
-    return name;
 }
 
-// Up to a blank, ">" or the end; the terminator is consumed.
-std::string CXMLElt::ReadWord() {
-    std::string word;
-    if (m_Source->AppendUntilBlankOr('>', word))
-        m_Source->Get(); // the terminator
-    return word;
+CXMLAttrValue& CXMLElt::AddAttribute() {
+    if (m_AttrCount == m_Attributes.size())
+        m_Attributes.emplace_back();
+    CXMLAttrValue& attribute = m_Attributes[m_AttrCount++];
+    attribute.m_Name.clear();
+    attribute.m_Value.clear();
+    return attribute;
 }
 
 bool CXMLElt::ReadAttributes() {
@@ -150,17 +174,12 @@ bool CXMLElt::ReadAttributes() {
         m_Source->Back(1);
         // The name runs to the "=", the value from behind the opening quote
         // (whatever it is) to the next double quote; both are scanned in blocks.
-        std::string name;
-        if (!m_Source->AppendUntil('=', name)) {
-            m_Attributes.emplace_back(std::move(name), std::string());
+        CXMLAttrValue& attribute = AddAttribute();
+        if (!m_Source->AppendUntil('=', attribute.m_Name))
             return false;
-        }
         m_Source->Get(); // the "="
         m_Source->Get(); // the opening quote
-        std::string value;
-        const bool closed = m_Source->AppendUntil('"', value);
-        m_Attributes.emplace_back(std::move(name), std::move(value));
-        if (!closed)
+        if (!m_Source->AppendUntil('"', attribute.m_Value))
             return false;
         m_Source->Get(); // the closing quote
     }
@@ -207,24 +226,27 @@ CXMLElt* CXMLElt::ReadOwnContent(const std::string& tag, bool& done) {
 }
 
 CXMLElt* CXMLElt::CreateFirstChild(bool& done) {
-    const long lt = m_Source->Tell() - 1;
-    std::string word = ReadWord();
+    // The first word behind the "<": the child's name, read once here and
+    // handed to the child as its start tag (the stream stays behind it).
+    std::string word;
+    const bool ended = m_Source->AppendUntilBlankOr('>', word);
     if (word.empty() || word[0] == '/') {
-        done = true; // no content: the end tag has been read
+        if (ended)
+            m_Source->Get(); // the terminator
+        done = true;         // no content: the end tag has been read
         return this;
     }
-    m_Source->Seek(lt);
     m_FirstChild = NewNode(m_Level + 1);
-    return m_FirstChild->Parse(word);
+    return m_FirstChild->ParseFrom(word, &word);
 }
 
-CXMLElt* CXMLElt::CreateNextSibling(CXMLElt* last) {
-    const long lt = m_Source->Tell();
-    m_Source->Get(); // the "<"
-    std::string word = ReadWord();
-    m_Source->Seek(lt);
+CXMLElt* CXMLElt::CreateNextSibling(CXMLElt* last, const std::string& tag) {
+    // The sibling ends at the end tag of its first word: its name, or nothing
+    // when the tag begins with a blank or ">".
+    const std::string_view word =
+        IsBlank(tag[0]) || tag[0] == '>' ? std::string_view() : std::string_view(tag);
     last->m_NextSibling = NewNode(last->m_Level);
-    return last->m_NextSibling->Parse(word);
+    return last->m_NextSibling->ParseFrom(word, &tag);
 }
 
 CXMLElt* CXMLElt::ParseStartTag() {
@@ -233,7 +255,8 @@ CXMLElt* CXMLElt::ParseStartTag() {
     }
     if (c == kEnd)
         return this;
-    std::string tag = ReadTagName();
+    std::string tag;
+    ReadTagName(tag);
     if (tag.empty() || tag[0] == '/')
         return this;
     m_Name = std::move(tag);
@@ -242,36 +265,41 @@ CXMLElt* CXMLElt::ParseStartTag() {
 }
 
 CXMLElt* CXMLElt::Parse(const std::string& name) {
+    return ParseFrom(name, nullptr);
+}
+
+CXMLElt* CXMLElt::ParseFrom(std::string_view name, const std::string* tag) {
     ThreadState& thread = *m_Thread;
     ++thread.parseDepth;
-    const std::string endName = "/" + name;
     CXMLElt* last = nullptr;
-    for (;;) {
-        int c = m_Source->Get();
-        if (c == kEnd)
-            break;
-        if (c != '<')
-            continue;
-        const long afterLt = m_Source->Tell();
-        std::string tag = ReadTagName();
-        if (!tag.empty() && tag[0] != '/') {
-            const bool sibling =
-                m_Level < thread.deepestLevel && !m_Name.empty() && last != nullptr;
-            if (sibling && thread.parseDepth >= kMaxParseDepth)
-                thread.depthLimitMet = true;
-            if (sibling && thread.parseDepth < kMaxParseDepth) {
-                m_Source->Seek(afterLt - 1);
-                last = CreateNextSibling(last);
-            } else {
-                bool done = false;
-                last = ReadOwnContent(tag, done);
-                if (done)
-                    break;
-            }
-        } else if (m_Level == 0 || m_Level == thread.deepestLevel || tag == endName) {
-            break;
+    if (tag == nullptr || TakeTag(name, *tag, last)) {
+        std::string next;
+        for (int c; (c = m_Source->Get()) != kEnd;) {
+            if (c != '<')
+                continue;
+            ReadTagName(next);
+            if (!TakeTag(name, next, last))
+                break;
         }
     }
     --thread.parseDepth;
     return this;
+}
+
+bool CXMLElt::TakeTag(std::string_view name, const std::string& tag, CXMLElt*& last) {
+    ThreadState& thread = *m_Thread;
+    if (tag.empty() || tag[0] == '/') {
+        const bool ownEnd = tag.size() == name.size() + 1 && tag.compare(1, name.size(), name) == 0;
+        return !(m_Level == 0 || m_Level == thread.deepestLevel || ownEnd);
+    }
+    const bool sibling = m_Level < thread.deepestLevel && !m_Name.empty() && last != nullptr;
+    if (sibling && thread.parseDepth >= kMaxParseDepth)
+        thread.depthLimitMet = true;
+    if (sibling && thread.parseDepth < kMaxParseDepth) {
+        last = CreateNextSibling(last, tag);
+        return true;
+    }
+    bool done = false;
+    last = ReadOwnContent(tag, done);
+    return !done;
 }

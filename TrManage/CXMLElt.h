@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 class TraceStream;
@@ -13,8 +15,6 @@ class TraceStream;
 // One attribute, name and value as read.
 class CXMLAttrValue {
 public:
-    CXMLAttrValue(std::string name, std::string value)
-        : m_Name(std::move(name)), m_Value(std::move(value)) {}
     std::string m_Name;
     std::string m_Value;
 };
@@ -40,11 +40,16 @@ public:
     // the cards that follow it).
     CXMLElt* ParseStartTag();
 
-    std::string GetName() const { return m_Name; }
-    std::string GetText() const { return m_Text; }
-    int GetAttrCount() const { return static_cast<int>(m_Attributes.size()); }
-    std::string GetAttrName(int index) const;
-    std::string GetAttrValue(int index) const;
+    // The texts stay the element's: valid until the tree is released.
+    const std::string& GetName() const { return m_Name; }
+    const std::string& GetText() const { return m_Text; }
+    int GetAttrCount() const { return static_cast<int>(m_AttrCount); }
+    // An index out of range gives an empty text.
+    const std::string& GetAttrName(int index) const;
+    const std::string& GetAttrValue(int index) const;
+    // Hands the text over to a caller that keeps it (a card keeps its
+    // frames); the element's text is left empty.
+    std::string TakeText() { return std::move(m_Text); }
     CXMLElt* GetFirstChild() const { return m_FirstChild.get(); }
     CXMLElt* GetNextSibling() const { return m_NextSibling.get(); }
     int GetLevel() const { return m_Level; }
@@ -58,14 +63,25 @@ public:
     static bool TakeDepthLimitMet();
 
 private:
-    std::string ReadTagName();
-    std::string ReadWord();
+    // Parse, with the element's own start tag already read (tag, the stream
+    // just after it) or, when tag is null, read first.
+    CXMLElt* ParseFrom(std::string_view name, const std::string* tag);
+    // One tag met by the parse of element `name` (last: the element read last);
+    // false when the parse of this element ends with it.
+    bool TakeTag(std::string_view name, const std::string& tag, CXMLElt*& last);
+    void ReadTagName(std::string& name);
     bool ReadAttributes(); // true when the element is empty ("/>")
+    // The next attribute's place, emptied: one kept from an earlier tree when
+    // there is one.
+    CXMLAttrValue& AddAttribute();
     void SkipBlanks();
     void ReadText();
     CXMLElt* ReadOwnContent(const std::string& tag, bool& done);
     CXMLElt* CreateFirstChild(bool& done);
-    CXMLElt* CreateNextSibling(CXMLElt* last);
+    CXMLElt* CreateNextSibling(CXMLElt* last, const std::string& tag);
+    // Empties a released node for another tree, keeping the room of its
+    // texts unless one grew large.
+    void Empty();
     bool CanNest() const;
     // A node for a child or sibling of this tree: one released by an earlier
     // tree of this thread when there is one (with the room of its texts), else
@@ -85,7 +101,10 @@ private:
     std::string m_Name;
     int m_Level;
     std::string m_Text;
+    // The first m_AttrCount are this element's; those after are kept from an
+    // earlier tree for their room.
     std::vector<CXMLAttrValue> m_Attributes;
+    std::size_t m_AttrCount = 0;
     std::unique_ptr<CXMLElt> m_FirstChild;
     std::unique_ptr<CXMLElt> m_NextSibling;
     bool m_KeepLinks = false;

@@ -118,7 +118,14 @@ int RunAdd(const CliContext& context, const ArchiveArgs& args) {
                       << ArchiveIndexer::OutcomeName(r.m_Outcome);
             if (!r.m_Message.empty())
                 std::cerr << ": " << Shown(r.m_Message);
-            std::cerr << (r.m_Stored ? " (indexed as far as it reads)" : " (skipped)") << '\n';
+            // The word in brackets is the count of the summary line the file
+            // went to: a file that is no trace is skipped only when a
+            // directory brought it, a named one fails the run.
+            const bool skipped = r.m_Outcome == FileOutcome::NotATrace && r.m_Found;
+            std::cerr << (r.m_Stored ? " (indexed as far as it reads)"
+                          : skipped  ? " (skipped)"
+                                     : " (failed)")
+                      << '\n';
         }
         const auto now = std::chrono::steady_clock::now();
         if (progress && (now - lastShown > std::chrono::milliseconds(200) || done == total)) {

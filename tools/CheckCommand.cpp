@@ -295,8 +295,10 @@ void CheckXml(const std::string& path, std::vector<Finding>& findings) {
     std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kChunk);
     ControlScan scan;
     bool readError = false;
+    std::uint64_t total = 0;
     for (;;) {
         const std::size_t n = std::fread(buffer.get(), 1, kChunk, in);
+        total += n;
         scan.Scan(buffer.get(), n);
         if (n > 0)
             xmlParseChunk(parser, buffer.get(), static_cast<int>(n), 0);
@@ -320,6 +322,10 @@ void CheckXml(const std::string& path, std::vector<Finding>& findings) {
                                    "first one " +
                                    byte + "): the trace is ill-formed as XML"});
     }
+    // libxml2 calls an empty push "extra content at the end of the document",
+    // which sends the reader to look for content that is not there.
+    if (total == 0 && !readError)
+        check.m_Errors.assign(1, {1, "not well-formed XML: the document is empty"});
     if (!wellFormed && check.m_Errors.empty())
         check.m_Errors.push_back({scan.m_Line, "not well-formed XML"});
     findings.insert(findings.end(), check.m_Errors.begin(), check.m_Errors.end());

@@ -136,11 +136,12 @@ def test_damaged_no_trace_and_unreadable_are_reported_and_the_rest_go_on(archive
     assert "added 1, replaced 0, unchanged 0, damaged 1, skipped 1, failed 1 (4 files)" in r.out
     assert re.search(r"cut\.xml: damaged: .*\(indexed as far as it reads\)", r.err), r.err
     assert re.search(r"notes\.xml: not a trace.*\(skipped\)", r.err), r.err
-    assert re.search(r"missing\.xml: unreadable.*\(skipped\)", r.err), r.err
+    assert re.search(r"missing\.xml: unreadable.*\(failed\)", r.err), r.err
     assert "other.txt" not in r.err
     # Named rather than found in a directory, a file that is no trace fails the run.
     r = archive.sm("add", bad / "notes.xml")
     assert r.returncode == 2 and "failed 1" in r.out
+    assert re.search(r"notes\.xml: not a trace.*\(failed\)", r.err), r.err
 
     s = stats(archive)
     assert s["traces"] == 2 and s["damaged_traces"] == 1 and s["problems"] >= 1

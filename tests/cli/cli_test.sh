@@ -431,6 +431,13 @@ check)
     run 2 sm check junk.xml
     has "no root element <SESMARK>"
     has "junk.xml:1:1: not well-formed XML"
+    # An empty file or input is said to be empty, not to hold extra content.
+    : >empty.xml
+    run 2 sm check empty.xml
+    has "empty.xml:1: not well-formed XML: the document is empty"
+    grep -q 'Extra content' <<<"$OUT" && fail "an empty file is said to hold extra content"
+    run 2 sm check - </dev/null
+    has "standard input:1: not well-formed XML: the document is empty"
     grep -v '<VERSION\|VERSION_CD\|^/>$' "$TRACE" >noversion.xml
     run 2 sm check noversion.xml
     has "header block VERSION missing"
