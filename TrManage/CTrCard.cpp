@@ -64,6 +64,24 @@ void CTrCard::Empty() {
         m_Param->Empty();
 }
 
+void CTrCard::ClearForLoad() {
+    Empty();
+    // Only a parameter of the catalogue is kept: a card without class of its
+    // own loads without parameter.
+    if (m_Param && m_Param->Description() != nullptr) {
+        m_SpareParam = std::move(m_Param);
+        m_SpareKind = m_Kind;
+    }
+    m_Param.reset();
+    m_Kind = 0;
+}
+
+std::unique_ptr<CTrParam> CTrCard::ParamToLoad() {
+    if (m_SpareParam && m_SpareKind == m_Kind)
+        return std::move(m_SpareParam);
+    return CreateParam();
+}
+
 int CTrCard::ValidateCardKind(int n) {
     if ((n >= 1 && n <= 20) || (n >= 100 && n <= 141))
         return n;
@@ -166,12 +184,16 @@ void CTrCard::AppendXML(std::string& out, long& pos) {
 }
 
 void CTrCard::SetAttributByName(std::string name, std::string value) {
+    SetAttributFromFile(name, value);
+}
+
+void CTrCard::SetAttributFromFile(std::string_view name, std::string_view value) {
     if (name == "NAME") {
         m_Kind = ValidateCardKind(text::LeadingNumber(value));
     } else if (name == "CALLER") {
-        m_Caller = value;
+        m_Caller.emplace(value);
     } else if (name == "RECIPIENT") {
-        m_Recipient = value;
+        m_Recipient.emplace(value);
     } else if (name == "DATE_HOUR") {
         // Overlays the start of the field; what the value does not cover stays.
         const std::size_t length = std::min(value.size(), kDateWidth);
@@ -183,15 +205,17 @@ void CTrCard::SetAttributByName(std::string name, std::string value) {
 void CTrCard::XMLLoad(TraceStream& stream) {
     CXMLElt l_Root(&stream, 0);
     l_Root.Parse("CARD");
+    // Names and values are read where the element reader keeps them, and the
+    // texts the card keeps (frames above all) are taken over, not copied.
     for (int i = 0; i < l_Root.GetAttrCount(); ++i)
-        SetAttributByName(l_Root.GetAttrName(i), l_Root.GetAttrValue(i));
+        SetAttributFromFile(l_Root.GetAttrName(i), l_Root.GetAttrValue(i));
 
     bool l_FirstStatusSeen = false;
     for (CXMLElt* child = l_Root.GetFirstChild(); child != nullptr;
          child = child->GetNextSibling()) {
-        const std::string l_Name = child->GetName();
+        const std::string_view l_Name = child->GetName();
         if (l_Name == "PARAM") {
-            std::unique_ptr<CTrParam> l_Param = CreateParam();
+            std::unique_ptr<CTrParam> l_Param = ParamToLoad();
             if (!l_Param)
                 continue;
             for (CXMLElt* line = child->GetFirstChild(); line != nullptr;
@@ -199,14 +223,14 @@ void CTrCard::XMLLoad(TraceStream& stream) {
                 // The first attribute names the row, whatever it is called.
                 const int index = l_Param->IndexOfTag(line->GetAttrValue(0));
                 if (index < l_Param->GetNbAttr())
-                    l_Param->SetAttribut(l_Param->NAttrAt(index), line->GetText());
+                    l_Param->SetAttribut(l_Param->NAttrAt(index), line->TakeText());
             }
             m_Param = std::move(l_Param);
         } else if (l_Name == "STATUS") {
             if (!l_FirstStatusSeen)
-                m_Status1 = child->GetText();
+                m_Status1 = child->TakeText();
             else
-                m_Status2 = child->GetText();
+                m_Status2 = child->TakeText();
             l_FirstStatusSeen = true;
         }
     }

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 class CTrCard : public CTrElmt {
 public:
@@ -39,15 +40,27 @@ public:
     // statuses, stamp and every parameter value go; the parameter and the room
     // its values took stay.
     void Empty();
+    // Makes the card as new (kind 0, no values, no parameter) for the reader
+    // to load another card into it; its parameter, emptied, is kept aside for
+    // the next card it loads of the same kind.
+    void ClearForLoad();
     // Stamps DATE_HOUR with the current local time.
     void Close() override;
 
 private:
+    // SetAttributByName without copies of its own, for the card's loader.
+    void SetAttributFromFile(std::string_view name, std::string_view value);
+    // The parameter to load for the card's kind: the one kept aside when it
+    // is of that kind, else a new one (null for a kind without class).
+    std::unique_ptr<CTrParam> ParamToLoad();
+
     std::optional<std::string> m_Caller;
     std::optional<std::string> m_Recipient;
     std::optional<std::string> m_Status1;
     std::optional<std::string> m_Status2;
     std::unique_ptr<CTrParam> m_Param;
+    std::unique_ptr<CTrParam> m_SpareParam; // of kind m_SpareKind, emptied
     int m_Kind = 0;
+    int m_SpareKind = 0;
     char m_DateHour[20];
 };

@@ -68,6 +68,11 @@ public:
 
     // Reading.
     std::unique_ptr<CTrElmt> ReadElement(int kind);
+    // Takes back an element read from this file that its caller is done with:
+    // a card is loaded again by the next card read, with its parameter and the
+    // room its values took, instead of a new one (a print reads thousands).
+    // Anything else is destroyed.
+    void GiveBackRead(std::unique_ptr<CTrElmt> element);
     std::string NextTag();
     int IsReportedTag(const std::string& tag);
     int SkipToRoot();
@@ -87,4 +92,5 @@ private:
     int m_ReadState = kBeforeRoot;
     HiddenWindow m_Window;
     CardPool m_SpareCards;
+    std::unique_ptr<CTrCard> m_ReadCard; // given back, cleared for the next card read
 };

@@ -88,7 +88,8 @@ std::unique_ptr<CTrElmt> CTrFile::ReadElement(int kind) {
         }
         if (row == nullptr)
             return nullptr; // a tag that leads to no element
-        std::unique_ptr<CTrElmt> element = row->create();
+        std::unique_ptr<CTrElmt> element =
+            row->kind == 2 && m_ReadCard ? std::move(m_ReadCard) : row->create();
         const long toTag = static_cast<long>(tag.size()) + 1; // back over tag and blank
         switch (row->placement) {
         case TagPlacement::kAtTagThenPastStartTag: {
@@ -109,4 +110,12 @@ std::unique_ptr<CTrElmt> CTrFile::ReadElement(int kind) {
         }
         return element;
     }
+}
+
+void CTrFile::GiveBackRead(std::unique_ptr<CTrElmt> element) {
+    if (!element || element->GetType() != 2)
+        return;
+    // Type 2 is the card and nothing else.
+    m_ReadCard.reset(static_cast<CTrCard*>(element.release()));
+    m_ReadCard->ClearForLoad();
 }

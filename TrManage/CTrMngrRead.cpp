@@ -1,5 +1,6 @@
 // Reading stored traces back: replay (Simulate, Play, EndSimulate) and print
 // extraction (Print, GetInfoDiag, EndPrint and the memo look-up).
+#include "TrManage/CTrCard.h"
 #include "TrManage/CTrMngr.h"
 #include "TrManage/CTrParam.h"
 #include "TrManage/Globals.h"
@@ -13,6 +14,15 @@ std::unique_ptr<CTrFile> OpenForReading(const std::string& directory, const std:
     if (reader->IsGood() != 1)
         return nullptr;
     return reader;
+}
+
+// The next element of that kind (0: any) from file, or null; the element read
+// before, which the walk leaves, goes back to the file to be loaded again.
+std::unique_ptr<CTrElmt> ReadNext(CTrFile* file, std::unique_ptr<CTrElmt>& before, int kind) {
+    if (file == nullptr)
+        return nullptr;
+    file->GiveBackRead(std::move(before));
+    return file->ReadElement(kind);
 }
 
 } // namespace
@@ -57,7 +67,7 @@ int CTrMngr::Play(int element, int& kind, const std::string& text, std::string* 
         return 0;
     case 2:
         if (text == "DEBUT") {
-            current = file ? file->ReadElement(2) : nullptr;
+            current = ReadNext(file, current, 2);
             if (!current)
                 return 0;
             std::string type;
@@ -77,12 +87,10 @@ int CTrMngr::Play(int element, int& kind, const std::string& text, std::string* 
         CTrParam* param = current ? current->GetParam() : nullptr;
         if (param == nullptr)
             return 0;
-        std::string v;
-        if (param->GetAttribut(kind, v) != 1)
-            return 0;
-        if (value != nullptr)
-            *value = v;
-        return 1;
+        // The value goes straight to the caller's string: a card's frames are
+        // long, and a copy on the way costs as much as the reading.
+        std::string unused;
+        return param->GetAttribut(kind, value != nullptr ? *value : unused) == 1 ? 1 : 0;
     }
     default:
         return 0;
@@ -158,7 +166,7 @@ int CTrMngr::GetInfoMemo(int slot, std::string& date, std::string& companion, st
 int CTrMngr::GetInfoDiag() {
     CTrFile* file = ReadingFile();
     std::unique_ptr<CTrElmt>& current = ReadingElement();
-    current = file ? file->ReadElement(0) : nullptr;
+    current = ReadNext(file, current, 0);
     return current ? current->GetType() : 0;
 }
 
@@ -166,9 +174,9 @@ int CTrMngr::GiveCardType() const {
     CTrElmt* current = CurrentReadElement();
     if (current == nullptr || current->GetType() != 2)
         return 0;
-    std::string type;
-    current->GetAttribut(0, type);
-    return text::LeadingNumber(type);
+    // Type 2 is the card and nothing else; its kind is the number its NAME
+    // attribute (GetAttribut 0) shows.
+    return static_cast<const CTrCard*>(current)->GetKind();
 }
 
 std::string CTrMngr::RecordingTracePath() const {

@@ -76,12 +76,17 @@ int CTrTableParam::GetAttribut(int p_NAttr, std::string& p_Value) {
         if (m_Rows[row].number != p_NAttr)
             continue;
         if (m_Description.rows[row].list) {
-            std::string l_Joined;
-            for (const std::string& entry : m_Lists[row]) {
-                l_Joined += entry;
-                l_Joined += '#';
+            // Joined in place, in room made once for the whole value.
+            const std::vector<std::string>& list = m_Lists[row];
+            std::size_t length = list.size();
+            for (const std::string& entry : list)
+                length += entry.size();
+            p_Value.clear();
+            p_Value.reserve(length);
+            for (const std::string& entry : list) {
+                p_Value += entry;
+                p_Value += '#';
             }
-            p_Value = l_Joined;
         } else {
             p_Value = SingleValue(i);
         }

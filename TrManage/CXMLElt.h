@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TraceStream;
@@ -46,6 +47,9 @@ public:
     // An index out of range gives an empty text.
     const std::string& GetAttrName(int index) const;
     const std::string& GetAttrValue(int index) const;
+    // Hands the text over to a caller that keeps it (a card keeps its
+    // frames); the element's text is left empty.
+    std::string TakeText() { return std::move(m_Text); }
     CXMLElt* GetFirstChild() const { return m_FirstChild.get(); }
     CXMLElt* GetNextSibling() const { return m_NextSibling.get(); }
     int GetLevel() const { return m_Level; }

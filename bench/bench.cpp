@@ -4,8 +4,8 @@
 // the other, round after round; the ratio quoted is the median of the
 // per-pair ratios, with their range.
 //
-//   sesmark_bench [--cards N] [--read-mb M] [--big-mb B] [--rounds R] [--cli PROGRAM]
-//                                      (--cli: the sesmark command, for its rows)
+//   sesmark_bench [--only GROUPS] [--cards N] [--read-mb M] [--big-mb B] [--rounds R]
+//                 [--cli PROGRAM]      (bench/run's options: --help lists them)
 //   sesmark_bench read READER PATH     (child mode: one reader, one file)
 //   sesmark_bench session DIR CARDS    (a small full session, replay and print,
 //                                       used by scripts/valgrind.sh)
@@ -294,31 +294,52 @@ std::vector<std::size_t> ElementStarts(const std::string& body) {
     return starts;
 }
 
-// The floor of recording: the same body bytes written into a new file, with
-// one write(2) per element (starts from ElementStarts) or, with one start
-// pair, in one write. With reserve, room is reserved ahead as the library's
-// stream does (fallocate keeping the size, 8 MiB at a time).
-double FloorSeconds(const std::string& body, const std::vector<std::size_t>& starts,
+// What a floor writes: the trace's header (written before the clock starts,
+// as NewTrace writes it before a session), then the body's elements.
+struct FloorWork {
+    std::string header, body;
+};
+
+// The floor of recording: the body written into a new file that holds the
+// header already, with one pwrite(2) per element at the offsets the library
+// writes them at (from ElementStarts) or, with one start pair, in one write.
+// With reserve, room is reserved ahead as the library's stream does
+// (fallocate keeping the size, 8 MiB at a time, from the header's write on).
+// Per element, each write takes its bytes from one reused buffer, as the
+// library writes every element from its one reused text: the kernel's cost
+// does not depend on the bytes' values, but it does on whether they are in the
+// cache, and the body as a whole (tens of MB) is not. The body in one write
+// is written from the body itself.
+double FloorSeconds(const FloorWork& work, const std::vector<std::size_t>& starts,
                     const std::string& path, bool reserve = false, double* cpu = nullptr) {
     std::filesystem::remove(path); // a new file, as a session's trace is
-    ::sync();
-    const double cpuStart = CpuSeconds();
-    const auto t0 = Clock::now();
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
         throw std::runtime_error("floor: cannot create " + path);
     long reserved = 0;
-    for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
-        const std::size_t len = starts[i + 1] - starts[i];
-        const long end = static_cast<long>(starts[i + 1]);
+    const auto Put = [&](const char* data, std::size_t len, long at) {
+        const long end = at + static_cast<long>(len);
         if (reserve && end > reserved) {
             const long length = end - reserved + (8L << 20);
             if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, reserved, length) == 0)
                 reserved += length;
         }
-        if (::write(fd, body.data() + starts[i], len) != static_cast<ssize_t>(len))
+        if (::pwrite(fd, data, len, at) != static_cast<ssize_t>(len))
             throw std::runtime_error("floor: short write");
-    }
+    };
+    Put(work.header.data(), work.header.size(), 0);
+    const long base = static_cast<long>(work.header.size());
+    const bool perElement = starts.size() > 2;
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i + 1 < starts.size(); ++i)
+        longest = std::max(longest, starts[i + 1] - starts[i]);
+    const std::string reused = perElement ? work.body.substr(0, longest) : std::string();
+    ::sync();
+    const double cpuStart = CpuSeconds();
+    const auto t0 = Clock::now();
+    for (std::size_t i = 0; i + 1 < starts.size(); ++i)
+        Put(perElement ? reused.data() : work.body.data() + starts[i], starts[i + 1] - starts[i],
+            base + static_cast<long>(starts[i]));
     ::close(fd);
     const double seconds = Seconds(t0, Clock::now());
     if (cpu)
@@ -464,12 +485,27 @@ std::vector<Row> ParseRows(const std::string& text) {
     return rows;
 }
 
+// The groups of rows a run can be limited to (--only), in the table's order.
+enum Group : unsigned {
+    kRecording = 1,
+    kMemo = 2,
+    kRefresh = 4,
+    kReading = 8,
+    kCommands = 16,
+    kEveryGroup = 31,
+};
+constexpr std::pair<const char*, Group> kGroups[] = {
+    {"recording", kRecording}, {"memo", kMemo},         {"refresh", kRefresh},
+    {"reading", kReading},     {"commands", kCommands},
+};
+
 struct Options {
     int cards = 20000;
     long readBytes = 50000000;
     long bigBytes = 100000000;
     int rounds = kDefaultRounds;
-    std::string cli; // the command-line program, for the command rows
+    std::string cli;               // the command-line program, for the command rows
+    unsigned groups = kEveryGroup; // what to measure
 };
 
 // Child mode: recording, memorising and refresh in the tool directory `tool`.
@@ -480,65 +516,79 @@ int RecordMode(const std::string& root, const Options& o) {
     sesmark::Reattach(tool);
 
     // ---- Recording ------------------------------------------------------
-    // A first session gives the body the floors write; then each round records
-    // the same session again, writes its body with one write(2) per element,
-    // and in one write. Every timed run starts with nothing left to write
-    // back, so that none pays for another's pages; each trace is removed once
-    // timed.
-    Session session(o.cards, o.readBytes);
-    std::string trace;
-    session.Record(tool, trace);
-    const std::string body =
-        ReadWhole(trace).substr(static_cast<std::size_t>(session.bodyStart),
-                                static_cast<std::size_t>(session.bodyEnd - session.bodyStart));
-    std::filesystem::remove(trace);
-    session.fins.clear();
-    const std::vector<std::size_t> perElement = ElementStarts(body);
-    const std::vector<std::size_t> oneWrite{0, body.size()};
-    const std::string floorPath = root + "floor.xml";
-    Pairs floor, reserving, single, floorCpu;
-    for (int round = 0; round < o.rounds; ++round) {
-        const double ours = session.Record(tool, trace);
-        const double oursCpu = session.cpuSeconds;
+    int traces = 0; // made so far in the tool directory
+    if (o.groups & kRecording) {
+        // A first session gives the header and body the floors write; then
+        // each round records the same session again, writes its body with one
+        // pwrite(2) per element (plain, and reserving room ahead), and in one
+        // write. Every timed run starts with nothing left to write back, so
+        // that none pays for another's pages; each trace is removed once timed.
+        Session session(o.cards, o.readBytes);
+        std::string trace;
+        session.Record(tool, trace);
+        const std::string whole = ReadWhole(trace);
         std::filesystem::remove(trace);
-        double theirsCpu = 0;
-        floor.Add(ours, FloorSeconds(body, perElement, floorPath, false, &theirsCpu));
-        floorCpu.Add(oursCpu, theirsCpu);
-        reserving.Add(ours, FloorSeconds(body, perElement, floorPath, true));
-        single.Add(ours, FloorSeconds(body, oneWrite, floorPath));
-    }
-    std::filesystem::remove(floorPath);
-    const double recordedMB = static_cast<double>(body.size()) / 1e6;
-    const double oursMedian = Median(floor.ours);
-    EmitRow({"Recording: " + std::to_string(session.recorded) + " cards, " + Fixed(recordedMB, 1) +
-                 " MB, Store calls/s",
-             Fixed(static_cast<double>(session.storeCalls) / oursMedian, 0), "", "", ""});
-    EmitRow({"Recording: one card's FIN, median / p99 (us)",
-             Fixed(Percentile(session.fins, 0.5) * 1e6, 1) + " / " +
-                 Fixed(Percentile(session.fins, 0.99) * 1e6, 1),
-             "", "", ""});
-    EmitRow({"Recording: whole body (s) vs one write(2) per element (" +
-                 std::to_string(perElement.size() - 1) + " writes)",
-             Fixed(oursMedian, 3), Fixed(Median(floor.theirs), 3), floor.RatioText(),
-             std::string("<= 1.2x: ") + Verdict(floor.Ratio() <= 1.2)});
-    EmitRow({"Recording: the same pairs in processor time, user and system (s)",
-             Fixed(Median(floorCpu.ours), 3), Fixed(Median(floorCpu.theirs), 3),
-             floorCpu.RatioText(), ""});
-    EmitRow({"Recording: whole body (s) vs one write(2) per element with room reserved ahead as "
+        session.fins.clear();
+        const auto bodyStart = static_cast<std::size_t>(session.bodyStart);
+        const FloorWork work{
+            whole.substr(0, bodyStart),
+            whole.substr(bodyStart, static_cast<std::size_t>(session.bodyEnd) - bodyStart)};
+        const std::string& body = work.body;
+        const std::vector<std::size_t> perElement = ElementStarts(body);
+        const std::vector<std::size_t> oneWrite{0, body.size()};
+        const std::string floorPath = root + "floor.xml";
+        Pairs floor, reserving, single, floorCpu;
+        for (int round = 0; round < o.rounds; ++round) {
+            const double ours = session.Record(tool, trace);
+            const double oursCpu = session.cpuSeconds;
+            std::filesystem::remove(trace);
+            double theirsCpu = 0;
+            floor.Add(ours, FloorSeconds(work, perElement, floorPath, false, &theirsCpu));
+            floorCpu.Add(oursCpu, theirsCpu);
+            reserving.Add(ours, FloorSeconds(work, perElement, floorPath, true));
+            single.Add(ours, FloorSeconds(work, oneWrite, floorPath));
+        }
+        std::filesystem::remove(floorPath);
+        const double recordedMB = static_cast<double>(body.size()) / 1e6;
+        const double oursMedian = Median(floor.ours);
+        EmitRow({"Recording: " + std::to_string(session.recorded) + " cards, " +
+                     Fixed(recordedMB, 1) + " MB, Store calls/s",
+                 Fixed(static_cast<double>(session.storeCalls) / oursMedian, 0), "", "", ""});
+        EmitRow({"Recording: one card's FIN, median / p99 (us)",
+                 Fixed(Percentile(session.fins, 0.5) * 1e6, 1) + " / " +
+                     Fixed(Percentile(session.fins, 0.99) * 1e6, 1),
+                 "", "", ""});
+        EmitRow({"Recording: whole body (s) vs one pwrite(2) per element (" +
+                     std::to_string(perElement.size() - 1) + " writes)",
+                 Fixed(oursMedian, 3), Fixed(Median(floor.theirs), 3), floor.RatioText(),
+                 std::string("<= 1.2x: ") + Verdict(floor.Ratio() <= 1.2)});
+        EmitRow({"Recording: the same pairs in processor time, user and system (s)",
+                 Fixed(Median(floorCpu.ours), 3), Fixed(Median(floorCpu.theirs), 3),
+                 floorCpu.RatioText(), ""});
+        EmitRow(
+            {"Recording: whole body (s) vs one pwrite(2) per element with room reserved ahead as "
              "the library does (information)",
              Fixed(oursMedian, 3), Fixed(Median(reserving.theirs), 3), reserving.RatioText(), ""});
-    EmitRow({"Recording: whole body (s) vs the body in one write(2) (information: not allowed, "
+        EmitRow(
+            {"Recording: whole body (s) vs the body in one pwrite(2) (information: not allowed, "
              "an element handed over must survive a kill)",
              Fixed(oursMedian, 3), Fixed(Median(single.theirs), 3), single.RatioText(), ""});
+        traces = o.rounds + 1;
+    }
 
     // ---- Refresh and memorising, in one more session ------------------------
     // The refresh is timed at 1 MB and at bigBytes; the memo copies at about
-    // readBytes, the copy in memo slot 1 being the reading benchmark's input.
+    // readBytes, the copy in memo slot 1 being the reading benchmark's input,
+    // the session's trace at bigBytes the commands' and the flat memory row's.
+    const bool timeMemo = o.groups & kMemo, timeRefresh = o.groups & kRefresh;
+    const bool needBig = o.groups & (kRefresh | kReading | kCommands);
+    if (!timeMemo && !needBig)
+        return 0;
     std::mt19937 random(7);
     FramePool frames(random, 700);
     const ValuePool values(random);
     NewTrace();
-    trace = tool + "hist/trace" + std::to_string(o.rounds + 2) + ".xml";
+    const std::string trace = tool + "hist/trace" + std::to_string(traces + 1) + ".xml";
     if (FileSize(trace) < 0)
         throw std::runtime_error("no new trace at " + trace);
     long ignored = 0;
@@ -546,7 +596,7 @@ int RecordMode(const std::string& root, const Options& o) {
     Store(1, 12, "DEBUT", 0);
     while (FileSize(trace) < (1L << 20))
         RecordCard(frames, values, card++, 4, ignored);
-    const double refreshSmall = RefreshCost(2000);
+    const double refreshSmall = timeRefresh ? RefreshCost(2000) : 0;
     while (FileSize(trace) < o.readBytes)
         RecordCard(frames, values, card++, 4, ignored);
 
@@ -555,43 +605,54 @@ int RecordMode(const std::string& root, const Options& o) {
     const long memoBytes = FileSize(trace);
     if (CopyTrToMemo(1, vin, km, dam, 1) != 1) // the reading benchmark's input
         throw std::runtime_error("CopyTrToMemo refused");
-    // Each side replaces a copy it made before (one untimed run of each).
-    const std::string cpCopy = root + "cp-copy.xml", rangeCopy = root + "range-copy.xml";
-    CopyTrToMemo(0, vin, km, dam, 1);
-    Spawn({"cp", trace, cpCopy}, nullptr);
-    CopyFileRange(trace, rangeCopy);
-    Pairs cp, range;
-    for (int round = 0; round < o.rounds; ++round) {
-        ::sync();
-        const auto t0 = Clock::now();
-        if (CopyTrToMemo(0, vin, km, dam, 1) != 1)
-            throw std::runtime_error("CopyTrToMemo to slot 0 refused");
-        const double ours = Seconds(t0, Clock::now());
-        cp.Add(ours, TimedCommand({"cp", trace, cpCopy}));
-        range.Add(ours, CopyFileRange(trace, rangeCopy));
+    if (timeMemo) {
+        // Each side replaces a copy it made before (one untimed run of each).
+        const std::string cpCopy = root + "cp-copy.xml", rangeCopy = root + "range-copy.xml";
+        CopyTrToMemo(0, vin, km, dam, 1);
+        Spawn({"cp", trace, cpCopy}, nullptr);
+        CopyFileRange(trace, rangeCopy);
+        Pairs cp, range;
+        for (int round = 0; round < o.rounds; ++round) {
+            ::sync();
+            const auto t0 = Clock::now();
+            if (CopyTrToMemo(0, vin, km, dam, 1) != 1)
+                throw std::runtime_error("CopyTrToMemo to slot 0 refused");
+            const double ours = Seconds(t0, Clock::now());
+            cp.Add(ours, TimedCommand({"cp", trace, cpCopy}));
+            range.Add(ours, CopyFileRange(trace, rangeCopy));
+        }
+        std::filesystem::remove(cpCopy);
+        std::filesystem::remove(rangeCopy);
+        const std::string memoMB = Fixed(static_cast<double>(memoBytes) / 1e6, 1);
+        EmitRow({"Memorising: CopyTrToMemo of " + memoMB + " MB vs cp as a process (ms)",
+                 Fixed(Median(cp.ours) * 1e3, 1), Fixed(Median(cp.theirs) * 1e3, 1), cp.RatioText(),
+                 std::string("<= 1.5x: ") + Verdict(cp.Ratio() <= 1.5)});
+        EmitRow({"Memorising: CopyTrToMemo vs an in-process copy_file_range loop (ms)",
+                 Fixed(Median(range.ours) * 1e3, 1), Fixed(Median(range.theirs) * 1e3, 1),
+                 range.RatioText(), std::string("<= 1.5x: ") + Verdict(range.Ratio() <= 1.5)});
     }
-    std::filesystem::remove(cpCopy);
-    std::filesystem::remove(rangeCopy);
-    const std::string memoMB = Fixed(static_cast<double>(memoBytes) / 1e6, 1);
-    EmitRow({"Memorising: CopyTrToMemo of " + memoMB + " MB vs cp as a process (ms)",
-             Fixed(Median(cp.ours) * 1e3, 1), Fixed(Median(cp.theirs) * 1e3, 1), cp.RatioText(),
-             std::string("<= 1.5x: ") + Verdict(cp.Ratio() <= 1.5)});
-    EmitRow({"Memorising: CopyTrToMemo vs an in-process copy_file_range loop (ms)",
-             Fixed(Median(range.ours) * 1e3, 1), Fixed(Median(range.theirs) * 1e3, 1),
-             range.RatioText(), std::string("<= 1.5x: ") + Verdict(range.Ratio() <= 1.5)});
+    if (!needBig) {
+        EndTrace(1);
+        return 0;
+    }
 
     Store(1, 13, "DEBUT", 0);
     while (FileSize(trace) < o.bigBytes)
         RecordCard(frames, values, card++, 40, ignored);
     const long bigSize = FileSize(trace);
-    const double refreshBig = RefreshCost(2000);
+    const double refreshBig = timeRefresh ? RefreshCost(2000) : 0;
     Store(1, 13, "FIN", 0);
     EndTrace(1);
-    const double refreshRatio = refreshBig / refreshSmall;
-    EmitRow({"Refresh Store(9): 1 MB trace vs " + Fixed(static_cast<double>(bigSize) / 1e6, 0) +
-                 " MB trace, median of 2000 (us)",
-             Fixed(refreshSmall * 1e6, 2), Fixed(refreshBig * 1e6, 2), Fixed(refreshRatio, 2) + "x",
-             std::string("independent of size (<= 2x): ") + Verdict(refreshRatio <= 2.0)});
+    // The parent's readers and commands take the large trace from this line.
+    std::printf("large trace\t%s\n", trace.c_str());
+    if (timeRefresh) {
+        const double refreshRatio = refreshBig / refreshSmall;
+        EmitRow({"Refresh Store(9): 1 MB trace vs " + Fixed(static_cast<double>(bigSize) / 1e6, 0) +
+                     " MB trace, median of 2000 (us)",
+                 Fixed(refreshSmall * 1e6, 2), Fixed(refreshBig * 1e6, 2),
+                 Fixed(refreshRatio, 2) + "x",
+                 std::string("independent of size (<= 2x): ") + Verdict(refreshRatio <= 2.0)});
+    }
     return 0;
 }
 
@@ -705,31 +766,12 @@ void MeasureCommands(const std::string& self, const Options& o, const std::strin
     std::filesystem::remove(html);
 }
 
-int BenchMode(const std::string& self, const Options& o) {
-    char pattern[] = "/tmp/sesmark-bench-XXXXXX";
-    if (!::mkdtemp(pattern))
-        throw std::runtime_error("mkdtemp");
-    const std::string root = std::string(pattern) + "/";
-    struct Cleanup {
-        std::string dir;
-        ~Cleanup() {
-            std::error_code ec;
-            std::filesystem::remove_all(dir, ec);
-        }
-    } cleanup{root};
-
-    std::string recorded;
-    Spawn({self, "record", root, std::to_string(o.cards), std::to_string(o.readBytes),
-           std::to_string(o.bigBytes), std::to_string(o.rounds)},
-          &recorded);
-    std::vector<Row> rows = ParseRows(recorded);
-
-    // ---- Reading ---------------------------------------------------------------
-    const std::string tool = root + "tool/";
+// The readers, ours and the peers, on the memorised copy in the tool
+// directory, pair by pair, and their memory; big is the large trace. Returns
+// the line that tells the checksum every reader gave.
+std::string MeasureReading(const std::string& self, const Options& o, const std::string& tool,
+                           const std::string& big, std::vector<Row>& rows) {
     const std::string memo = tool + "memo/traceS1.xml";
-    // The refresh session's trace: the first session and every round's came
-    // before it.
-    const std::string big = tool + "hist/trace" + std::to_string(o.rounds + 2) + ".xml";
     const double readMB = static_cast<double>(FileSize(memo)) / 1e6;
     // What each of ours must give: the whole content (the peers' common sum,
     // from the first peer) and the host interface's view of it. Every reader
@@ -817,15 +859,45 @@ int BenchMode(const std::string& self, const Options& o) {
          Fixed(static_cast<double>(onBig.maxRssKiB) / static_cast<double>(ourRss[0]), 2) + "x",
          std::string("flat (<= 1.1x): ") + Verdict(static_cast<double>(onBig.maxRssKiB) <=
                                                    1.1 * static_cast<double>(ourRss[0]))});
+    return "Every reader touched every attribute value and text: checksum " +
+           std::to_string(content) + ", the same for all; the host interface's " +
+           std::to_string(hostView) + " is what the file shows through it.";
+}
 
-    if (!o.cli.empty())
+int BenchMode(const std::string& self, const Options& o) {
+    char pattern[] = "/tmp/sesmark-bench-XXXXXX";
+    if (!::mkdtemp(pattern))
+        throw std::runtime_error("mkdtemp");
+    const std::string root = std::string(pattern) + "/";
+    struct Cleanup {
+        std::string dir;
+        ~Cleanup() {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    } cleanup{root};
+
+    std::string recorded;
+    Spawn({self, "record", root, std::to_string(o.cards), std::to_string(o.readBytes),
+           std::to_string(o.bigBytes), std::to_string(o.rounds), std::to_string(o.groups)},
+          &recorded);
+    std::vector<Row> rows = ParseRows(recorded);
+    const std::string::size_type named = recorded.find("large trace\t");
+    const std::string big =
+        named == std::string::npos
+            ? std::string()
+            : recorded.substr(named + 12, recorded.find('\n', named) - named - 12);
+
+    const std::string tool = root + "tool/";
+    std::string checked;
+    if (o.groups & kReading)
+        checked = MeasureReading(self, o, tool, big, rows);
+    if ((o.groups & kCommands) && !o.cli.empty())
         MeasureCommands(self, o, tool, big, rows);
 
     PrintTable(rows);
-    std::printf(
-        "\nEvery reader touched every attribute value and text: checksum %llu, the same for "
-        "all; the host interface's %llu is what the file shows through it.\n",
-        static_cast<unsigned long long>(content), static_cast<unsigned long long>(hostView));
+    if (!checked.empty())
+        std::printf("\n%s\n", checked.c_str());
     return 0;
 }
 
@@ -897,6 +969,100 @@ int SessionMode(const std::string& root, int cards) {
     return played == cards && elements > cards ? 0 : 7;
 }
 
+// A command line the driver cannot take: said so, exit status 2.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void PrintUsage() {
+    std::string groups;
+    for (const auto& [name, group] : kGroups)
+        groups += std::string(groups.empty() ? "" : ",") + name;
+    std::printf(
+        "Usage: bench/run [options]     builds in Release (build-bench/), prints one table\n"
+        "       bench/run --archive [--traces N] [--jobs J]   the trace archive (minutes)\n"
+        "\n"
+        "Options (defaults in brackets):\n"
+        "  --only GROUP[,GROUP...]  measure only these groups [all]: %s\n"
+        "                           (reading and commands still record their traces, untimed)\n"
+        "  --rounds R               pairs in each comparison [%d]\n"
+        "  --cards N                cards in each recorded session [20000]\n"
+        "  --read-mb M              size of the trace the readers read, MB [50]\n"
+        "  --big-mb B               size of the large trace (refresh, commands), MB [100]\n"
+        "  --cli PROGRAM            the sesmark command, for the command rows (bench/run\n"
+        "                           passes the one it builds)\n"
+        "  -h, --help               this text\n",
+        groups.c_str(), kDefaultRounds);
+}
+
+// A whole positive number of the option, else a usage error.
+long PositiveNumber(const std::string& option, const std::string& text) {
+    std::size_t used = 0;
+    long value = 0;
+    try {
+        value = std::stol(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size() || value < 1)
+        throw UsageError("option " + option + " needs a whole number above 0, not \"" + text +
+                         "\"");
+    return value;
+}
+
+// The groups named in a comma-separated list.
+unsigned ParseGroups(const std::string& list) {
+    unsigned groups = 0;
+    std::size_t from = 0;
+    while (from <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', from), list.size());
+        const std::string name = list.substr(from, comma - from);
+        unsigned found = 0;
+        for (const auto& [known, group] : kGroups)
+            if (name == known)
+                found = group;
+        if (found == 0)
+            throw UsageError("--only: unknown group \"" + name + "\"");
+        groups |= found;
+        from = comma + 1;
+    }
+    return groups;
+}
+
+// Fills o from the command line; false when it asked for the usage, which is
+// printed.
+bool ParseOptions(const std::vector<std::string>& args, Options& o) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        if (option == "--help" || option == "-h") {
+            PrintUsage();
+            return false;
+        }
+        static const char* const kTakeValue[] = {"--cards", "--read-mb", "--big-mb",
+                                                 "--cli",   "--rounds",  "--only"};
+        if (std::find_if(std::begin(kTakeValue), std::end(kTakeValue), [&](const char* known) {
+                return option == known;
+            }) == std::end(kTakeValue))
+            throw UsageError("unknown option \"" + option + "\"");
+        if (i + 1 >= args.size())
+            throw UsageError("option " + option + " needs a value");
+        const std::string& value = args[++i];
+        if (option == "--cards")
+            o.cards = static_cast<int>(PositiveNumber(option, value));
+        else if (option == "--read-mb")
+            o.readBytes = PositiveNumber(option, value) * 1000000;
+        else if (option == "--big-mb")
+            o.bigBytes = PositiveNumber(option, value) * 1000000;
+        else if (option == "--cli")
+            o.cli = value;
+        else if (option == "--rounds")
+            o.rounds = static_cast<int>(PositiveNumber(option, value));
+        else
+            o.groups = ParseGroups(value);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -907,34 +1073,29 @@ int main(int argc, char** argv) {
             return ReadMode(args[1], args[2]);
         if (args.size() == 1 && args[0] == "idle")
             return 0;
-        if (args.size() == 6 && args[0] == "record")
+        if (args.size() == 7 && args[0] == "record")
             return RecordMode(args[1], {std::stoi(args[2]), std::stol(args[3]), std::stol(args[4]),
-                                        std::stoi(args[5]), std::string()});
+                                        std::stoi(args[5]), std::string(),
+                                        static_cast<unsigned>(std::stoul(args[6]))});
         if (args.size() == 3 && args[0] == "session")
             return SessionMode(args[1].back() == '/' ? args[1] : args[1] + "/", std::stoi(args[2]));
+        // "check-options ARGS": only whether the command line is good (bench/run
+        // asks before it prints its heading).
+        const bool checkOnly = !args.empty() && args[0] == "check-options";
+        if (checkOnly)
+            args.erase(args.begin());
         Options o;
-        for (std::size_t i = 0; i < args.size(); i += 2) {
-            if (i + 1 >= args.size())
-                throw std::runtime_error("option " + args[i] + " needs a value");
-            if (args[i] == "--cards")
-                o.cards = std::stoi(args[i + 1]);
-            else if (args[i] == "--read-mb")
-                o.readBytes = std::stol(args[i + 1]) * 1000000;
-            else if (args[i] == "--big-mb")
-                o.bigBytes = std::stol(args[i + 1]) * 1000000;
-            else if (args[i] == "--cli")
-                o.cli = args[i + 1];
-            else if (args[i] == "--rounds")
-                o.rounds = std::max(1, std::stoi(args[i + 1]));
-            else
-                throw std::runtime_error("unknown option " + args[i]);
-        }
+        if (!ParseOptions(args, o) || checkOnly)
+            return 0;
         char self[4096];
         const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
         if (n <= 0)
             throw std::runtime_error("cannot find this program");
         self[n] = '\0';
         return BenchMode(self, o);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "bench/run: %s (bench/run --help lists the options)\n", e.what());
+        return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sesmark_bench: %s\n", e.what());
         return 1;
