@@ -3,8 +3,6 @@
 #include "TrManage/CTrElmt.h"
 #include "TrManage/XmlClean.h"
 
-#include <cstring>
-
 void CTrParam::SetRows(std::span<const ParamRow> rows) {
     m_NbAttr = static_cast<int>(rows.size());
     m_Rows = rows;
@@ -17,40 +15,11 @@ std::string CTrParam::XMLFormatAttribut(const std::string& tag, const std::strin
     return l_Line;
 }
 
-namespace {
-constexpr std::string_view kOpen = "<ATTRIBUT NAME=\"";
-constexpr std::string_view kMiddle = "\">";
-constexpr std::string_view kClose = "</ATTRIBUT>\n";
-
-char* Put(char* to, std::string_view text) {
-    std::memcpy(to, text.data(), text.size());
-    return to + text.size();
-}
-
-// The line grows the text once and its pieces are copied in: a card writes a
-// line per value and per frame.
-void AppendLine(std::string& out, std::string_view tag, std::string_view value) {
-    const std::size_t at = out.size();
-    out.resize(at + kOpen.size() + tag.size() + kMiddle.size() + value.size() + kClose.size());
-    char* to = out.data() + at;
-    to = Put(to, kOpen);
-    to = Put(to, tag);
-    to = Put(to, kMiddle);
-    to = Put(to, value);
-    Put(to, kClose);
-}
-} // namespace
-
-void CTrParam::AppendAttribut(std::string& out, std::string_view tag, const std::string& value) {
-    // The document is built by concatenation and read back without entity
-    // decoding: a value holding "<" or "&" is written in its cleaned form.
-    if (IsXMLClean(value)) {
-        AppendLine(out, tag, value);
-    } else {
-        std::string l_Cleaned = value;
-        CleanXMLValue(l_Cleaned);
-        AppendLine(out, tag, l_Cleaned);
-    }
+void CTrParam::AppendCleanedAttribut(std::string& out, std::string_view tag,
+                                     const std::string& value) {
+    std::string l_Cleaned = value;
+    CleanXMLValue(l_Cleaned);
+    AppendLine(out, tag, l_Cleaned);
 }
 
 std::string CTrParam::XMLFormat(long& pos) {
