@@ -57,6 +57,11 @@ public:
     // Releases every element below and beside this one without recursion.
     void DeleteTree();
 
+    // Makes this element read a new tree in the calling thread: the tree
+    // below it released, its name, text and attributes emptied, the room of
+    // its texts kept. A reader reads one element after another into one root.
+    void Reset();
+
     // Whether a parse in this thread met the nesting limit since the last
     // call (a start tag read into an element instead of nested below it);
     // clears the flag.
@@ -96,6 +101,7 @@ private:
     // thread, so that readers in other threads parse on their own.
     struct ThreadState;
     static thread_local ThreadState s_Thread;
+    static ThreadState& ThisThread();
 
     TraceStream* m_Source;
     std::string m_Name;

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -521,6 +522,39 @@ TEST_F(RecordedTrace, ReadersInThreadsBesideARecording) {
     for (const Entry& e : finished)
         cards += e.kind == EntryKind::Card ? 1 : 0;
     EXPECT_EQ(cards, 400u);
+}
+
+// A reader made and read in one thread goes on in another once the first has
+// ended, and is destroyed in a third: it reads with the state of the thread it
+// is in, not with that of the thread that ended.
+TEST_F(RecordedTrace, OneReaderReadInTurnByThreadsThatEnd) {
+    const std::string path = RecordShortSession();
+    const std::vector<Entry> expected = ReadAll(path);
+    ASSERT_GT(expected.size(), 8u);
+    std::unique_ptr<TraceReader> reader;
+    std::vector<Entry> seen;
+    const auto readSome = [&](std::size_t count) {
+        Entry entry;
+        for (std::size_t i = 0; i < count && reader->Next(entry); ++i)
+            seen.push_back(entry);
+    };
+    std::thread first([&] {
+        reader = std::make_unique<TraceReader>(path);
+        readSome(8);
+    });
+    // The second thread starts while the first still runs, so that it does not
+    // take over the first one's stack and thread-local storage.
+    std::atomic<bool> firstEnded{false};
+    std::thread second([&] {
+        while (!firstEnded)
+            std::this_thread::yield();
+        readSome(expected.size());
+    });
+    first.join();
+    firstEnded = true;
+    second.join();
+    std::thread([&] { reader.reset(); }).join();
+    EXPECT_EQ(Describe(seen), Describe(expected));
 }
 
 // ---------------------------------------------------------------------------

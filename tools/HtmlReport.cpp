@@ -325,40 +325,31 @@ void HtmlReport::WriteContents() {
 }
 
 void HtmlReport::Begin(const std::string& title, const std::string& path) {
+    m_Title = title;
     m_ShownPath = path;
-    m_Facts = TraceFacts::Scan(m_TracePath, title);
-    WriteHead(title);
-    WriteHeading(path);
-    WriteSummary();
-    WriteCustomer();
-    WriteContents();
-    m_Out << "<main id=\"session\">\n";
 }
 
 void HtmlReport::CloseKeep() {
     if (m_KeepOpen)
-        m_Out << "</div>\n";
+        m_Body << "</div>\n";
     m_KeepOpen = false;
 }
 
 void HtmlReport::CloseSection() {
     CloseKeep();
     if (m_SectionOpen)
-        m_Out << "</section>\n";
+        m_Body << "</section>\n";
     m_SectionOpen = false;
 }
 
 void HtmlReport::OpenSection(const sesmark::Entry& e) {
     CloseSection();
     ++m_Sections;
-    const TraceFacts::Command* c =
-        m_Sections <= m_Facts.m_Commands.size() ? &m_Facts.m_Commands[m_Sections - 1] : nullptr;
     const int number = e.kind == sesmark::EntryKind::CommandStart ? e.command : 0;
-    m_Out << "<section class=\"command\" id=\"s" << m_Sections << "\" data-command=\"" << number
-          << "\">\n<div class=\"keep\">\n<h2>" << SectionTitle(number);
-    if (c != nullptr)
-        m_Out << " <span class=\"sub\">" << Plural(c->m_Cards, "card", "cards") << "</span>";
-    m_Out << "</h2>\n";
+    m_Body << "<section class=\"command\" id=\"s" << m_Sections << "\" data-command=\"" << number
+           << "\">\n<div class=\"keep\">\n<h2>" << SectionTitle(number);
+    m_CountMarks.push_back(m_Body.Size()); // its card count, once the section is read
+    m_Body << "</h2>\n";
     m_SectionOpen = true;
     m_KeepOpen = true;
 }
@@ -366,12 +357,12 @@ void HtmlReport::OpenSection(const sesmark::Entry& e) {
 void HtmlReport::WriteCard(const sesmark::Card& card) {
     ++m_CardsWritten;
     const std::string id = std::string("c").append(std::to_string(m_CardsWritten));
-    m_Out << "<article class=\"card\" id=\"" << id << "\" data-type=\"" << card.type
-          << "\" data-line=\"" << card.line << "\">\n<h3>" << CardTitle(card.type);
+    m_Body << "<article class=\"card\" id=\"" << id << "\" data-type=\"" << card.type
+           << "\" data-line=\"" << card.line << "\">\n<h3>" << CardTitle(card.type);
     const std::string date = TrimRight(card.dateHour);
     if (!date.empty())
-        m_Out << " " << TimeElement(date);
-    m_Out << "</h3>\n";
+        m_Body << " " << TimeElement(date);
+    m_Body << "</h3>\n";
 
     // Single fields as a table of name and value; the lists side by side as
     // the columns of one table, an entry a row.
@@ -416,80 +407,81 @@ void HtmlReport::WriteCard(const sesmark::Card& card) {
         if (!s.empty())
             row("status", -1, s);
     if (!single.empty())
-        m_Out << "<table class=\"kv\">\n" << single << "</table>\n";
+        m_Body << "<table class=\"kv\">\n" << single << "</table>\n";
     std::erase_if(columns, [](const Column& c) { return !c.m_Filled; });
     if (!columns.empty()) {
         std::size_t rows = 0;
-        m_Out << "<table class=\"list\">\n<thead><tr>";
+        m_Body << "<table class=\"list\">\n<thead><tr>";
         for (const Column& c : columns) {
-            m_Out << "<th>" << Text(c.m_Tag);
+            m_Body << "<th>" << Text(c.m_Tag);
             if (c.m_Number >= 0)
-                m_Out << " <small>" << c.m_Number << "</small>";
-            m_Out << "</th>";
+                m_Body << " <small>" << c.m_Number << "</small>";
+            m_Body << "</th>";
             rows = std::max(rows, c.m_Values.size());
         }
-        m_Out << "</tr></thead>\n<tbody>\n";
+        m_Body << "</tr></thead>\n<tbody>\n";
         for (std::size_t r = 0; r < rows; ++r) {
-            m_Out << "<tr>";
+            m_Body << "<tr>";
             for (const Column& c : columns)
-                m_Out << "<td>" << (r < c.m_Values.size() ? Text(c.m_Values[r]) : std::string())
-                      << "</td>";
-            m_Out << "</tr>\n";
+                m_Body << "<td>" << (r < c.m_Values.size() ? Text(c.m_Values[r]) : std::string())
+                       << "</td>";
+            m_Body << "</tr>\n";
         }
-        m_Out << "</tbody>\n</table>\n";
+        m_Body << "</tbody>\n</table>\n";
     }
     if (!card.frames.empty()) {
         std::size_t shown = 0;
         while (shown < card.frames.size() && shown < kFramesShown &&
                m_FrameBytes + card.frames[shown].size() <= kFrameBytesShown)
             m_FrameBytes += card.frames[shown++].size();
-        m_Out << "<div class=\"frames\"><input type=\"checkbox\" class=\"toggle\" id=\"f"
-              << m_CardsWritten << "\"><label for=\"f" << m_CardsWritten << "\">"
-              << Plural(card.frames.size(), "frame", "frames")
-              << " <small>COMTRAME 100</small></label>\n";
+        m_Body << "<div class=\"frames\"><input type=\"checkbox\" class=\"toggle\" id=\"f"
+               << m_CardsWritten << "\"><label for=\"f" << m_CardsWritten << "\">"
+               << Plural(card.frames.size(), "frame", "frames")
+               << " <small>COMTRAME 100</small></label>\n";
         if (shown > 0) {
-            m_Out << "<pre>";
+            m_Body << "<pre>";
             for (std::size_t i = 0; i < shown; ++i)
-                m_Out << Text(card.frames[i]) << (i + 1 < shown ? "\n" : "");
-            m_Out << "</pre>";
+                m_Body << Text(card.frames[i]) << (i + 1 < shown ? "\n" : "");
+            m_Body << "</pre>";
         }
         if (shown < card.frames.size()) {
             m_FramesLeftOut += card.frames.size() - shown;
-            m_Out << "\n<p class=\"more\">" << card.frames.size() - shown
-                  << (shown == kFramesShown ? " more frames" : " frames")
-                  << " are in the trace file, not on this page"
-                  << (shown < kFramesShown ? " (the page holds 4 MiB of frames at most)" : "")
-                  << ".</p>";
+            m_Body << "\n<p class=\"more\">" << card.frames.size() - shown
+                   << (shown == kFramesShown ? " more frames" : " frames")
+                   << " are in the trace file, not on this page"
+                   << (shown < kFramesShown ? " (the page holds 4 MiB of frames at most)" : "")
+                   << ".</p>";
         }
-        m_Out << "</div>\n";
+        m_Body << "</div>\n";
     }
-    m_Out << "</article>\n";
+    m_Body << "</article>\n";
 }
 
 void HtmlReport::WriteContext(const sesmark::Context& context) {
-    m_Out << "<p class=\"context\">Context <b>" << Text(context.name)
-          << "</b>: " << Text(context.text) << "</p>\n";
+    m_Body << "<p class=\"context\">Context <b>" << Text(context.name)
+           << "</b>: " << Text(context.text) << "</p>\n";
 }
 
 void HtmlReport::WriteProblem(const sesmark::Problem& problem) {
-    m_Out << "<p class=\"problem\">Line " << problem.line << ": "
-          << Text(sesmark::ProblemKindName(problem.kind)) << ": " << Text(problem.message)
-          << "</p>\n";
+    m_Body << "<p class=\"problem\">Line " << problem.line << ": "
+           << Text(sesmark::ProblemKindName(problem.kind)) << ": " << Text(problem.message)
+           << "</p>\n";
 }
 
 void HtmlReport::WriteBlock(const sesmark::HeaderBlock& block) {
     const auto filled = FilledAttributes(block);
     if (filled.empty())
         return;
-    m_Out << "<table class=\"kv\">\n<tr><th colspan=\"2\">" << Text(BlockLabel(block.tag))
-          << "</th></tr>\n";
+    m_Body << "<table class=\"kv\">\n<tr><th colspan=\"2\">" << Text(BlockLabel(block.tag))
+           << "</th></tr>\n";
     for (const auto& [name, value] : filled)
-        m_Out << "<tr><th>" << Text(name) << "</th><td>" << Text(value) << "</td></tr>\n";
-    m_Out << "</table>\n";
+        m_Body << "<tr><th>" << Text(name) << "</th><td>" << Text(value) << "</td></tr>\n";
+    m_Body << "</table>\n";
 }
 
 void HtmlReport::Add(const sesmark::Entry& e) {
     using sesmark::EntryKind;
+    m_Gather.Add(e);
     if (e.kind == EntryKind::HeaderBlock && m_InHeader)
         return; // shown in the heading, the summary and the footer
     m_InHeader = false;
@@ -517,6 +509,17 @@ void HtmlReport::Add(const sesmark::Entry& e) {
 
 void HtmlReport::End() {
     CloseSection();
+    WriteHead(m_Title);
+    WriteHeading(m_ShownPath);
+    WriteSummary();
+    WriteCustomer();
+    WriteContents();
+    m_Out << "<main id=\"session\">\n";
+    m_Body.CopyTo(m_Out, m_CountMarks, [this](std::size_t section) {
+        if (section < m_Facts.m_Commands.size())
+            m_Out << " <span class=\"sub\">"
+                  << Plural(m_Facts.m_Commands[section].m_Cards, "card", "cards") << "</span>";
+    });
     m_Out << "</main>\n<footer>\n";
     std::string version;
     for (const char* name : {"VERSION_TRACE", "VERSION_CD"}) {

@@ -1,24 +1,27 @@
 // The HTML report of a trace: a self-contained page a workshop hands to a
-// customer or to the maker's support. A first pass over the trace gives the
-// heading (vehicle, VIN, mileage, first registration, session date, workshop,
-// memo), the summary (commands, fault codes with their ECU, data-set files,
-// downloads and results) and the table of contents; the session follows as
-// it is read, one section per command, cards as tables of their fields,
-// frames in a monospace block collapsed on screen and expanded in print. The
-// page works without scripts; a small script adds a filter box.
+// customer or to the maker's support. The page opens with the heading
+// (vehicle, VIN, mileage, first registration, session date, workshop, memo),
+// the summary (commands, fault codes with their ECU, data-set files, downloads
+// and results) and the table of contents; the session follows, one section
+// per command, cards as tables of their fields, frames in a monospace block
+// collapsed on screen and expanded in print. The trace is read once: the
+// session is spooled as it is read while the facts of the heading are
+// gathered, and the page is written at the end, heading first. The page works
+// without scripts; a small script adds a filter box.
 #pragma once
 
+#include "TextSpool.h"
 #include "TraceFacts.h"
 #include "TraceReport.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace cli {
 
 class HtmlReport : public TraceReport {
 public:
-    // `tracePath`: the file the report is made of, read once more for the
-    // heading, the summary and the contents.
-    HtmlReport(std::ostream& out, std::string tracePath)
-        : m_Out(out), m_TracePath(std::move(tracePath)) {}
+    explicit HtmlReport(std::ostream& out) : m_Out(out), m_Gather(m_Facts) {}
     void Begin(const std::string& title, const std::string& path) override;
     void Add(const sesmark::Entry& entry) override;
     void End() override;
@@ -47,11 +50,15 @@ private:
     void WriteProblem(const sesmark::Problem& problem);
     void WriteBlock(const sesmark::HeaderBlock& block);
 
-    std::ostream& m_Out;
-    std::string m_TracePath;
+    std::ostream& m_Out; // the page
+    TextSpool m_Body;    // the session, until the heading is known
+    std::string m_Title;
     std::string m_ShownPath;
     TraceFacts m_Facts;
+    TraceFacts::Gatherer m_Gather; // fills m_Facts from the entries
     TraceFacts::SectionWalk m_Walk;
+    // Where each section's card count goes in the body: known when it ends.
+    std::vector<std::uint64_t> m_CountMarks;
     std::size_t m_Sections = 0; // sections opened so far
     std::size_t m_CardsWritten = 0;
     std::size_t m_FrameBytes = 0;    // frame text written so far

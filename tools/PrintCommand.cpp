@@ -7,6 +7,7 @@
 #include "HtmlReport.h"
 #include "JsonReport.h"
 #include "ReaderOutput.h"
+#include "ReplacingFile.h"
 #include "TextReport.h"
 
 #include <nlohmann/json.hpp>
@@ -165,7 +166,7 @@ int PrintReport(const std::string& toolDir, const std::string& target, const std
             BlockStream out(std::cout);
             std::unique_ptr<TraceReport> report;
             if (!html.empty())
-                report = std::make_unique<HtmlReport>(out, trace.Path());
+                report = std::make_unique<HtmlReport>(out);
             else if (json)
                 report = std::make_unique<JsonReport>(out);
             else
@@ -175,14 +176,12 @@ int PrintReport(const std::string& toolDir, const std::string& target, const std
         FinishStandardOutput();
         return kExitDone;
     }
-    std::ofstream out(html, std::ios::binary | std::ios::trunc);
-    if (!out)
-        throw CliError(kExitRefused, html + ": " + std::strerror(errno));
-    HtmlReport report(out, trace.Path());
+    // Written beside the file and renamed over it: a run that fails leaves
+    // the page there was.
+    ReplacingFile page(html);
+    HtmlReport report(page.Stream());
     WriteTraceReport(report, trace.Path(), trace.Title(), trace.ShownPath());
-    out.close();
-    if (!out)
-        throw CliError(kExitRefused, html + ": write error");
+    page.Commit();
     std::cout << "wrote " << html << '\n';
     FinishStandardOutput();
     return kExitDone;

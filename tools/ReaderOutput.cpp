@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <iostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -256,6 +258,12 @@ void RequireTraceAt(const std::string& path, const std::string& shown) {
     sesmark::Entry first;
     if (probe.Next(first))
         RequireTrace(first, shown);
+}
+
+void WidenOutputPipe() {
+    struct stat out {};
+    if (::fstat(STDOUT_FILENO, &out) == 0 && S_ISFIFO(out.st_mode))
+        (void)::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
 }
 
 void FinishStandardOutput() {

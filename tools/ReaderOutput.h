@@ -88,6 +88,12 @@ void RequireTrace(const sesmark::Entry& first, const std::string& name);
 // CliError of RequireTraceFile or RequireTrace, naming `shown`.
 void RequireTraceAt(const std::string& path, const std::string& shown);
 
+// When standard output is a pipe, asks for a larger pipe (1 MiB, the usual
+// most a user may have): a command that writes many megabytes then wakes its
+// reader once a megabyte instead of once every 64 KiB. Nothing changes when
+// the system refuses or the output is no pipe.
+void WidenOutputPipe();
+
 // Flushes standard output; a write error other than a closed pipe is
 // CliError(1) with the system's message.
 void FinishStandardOutput();

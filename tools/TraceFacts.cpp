@@ -74,93 +74,79 @@ std::string Reference(const sesmark::Card& card) {
 
 } // namespace
 
-TraceFacts TraceFacts::Scan(const std::string& path, const std::string& title) {
-    TraceFacts facts;
-    sesmark::TraceReader reader(path);
-    reader.SetFrameEntries(false); // only counted, from each card
-    sesmark::Entry e;
-    bool first = true;
-    bool inHeader = true;
-    SectionWalk walk;
-    while (reader.Next(e)) {
-        using sesmark::EntryKind;
-        if (first)
-            RequireTrace(e, title);
-        first = false;
-        if (e.kind == EntryKind::HeaderBlock && inHeader) {
-            facts.m_Blocks.push_back(e.block);
-            continue;
+void TraceFacts::Gatherer::Add(const sesmark::Entry& e) {
+    using sesmark::EntryKind;
+    TraceFacts& facts = m_Facts;
+    if (e.kind == EntryKind::HeaderBlock && m_InHeader) {
+        facts.m_Blocks.push_back(e.block);
+        return;
+    }
+    if (e.kind == EntryKind::Frame)
+        return;
+    m_InHeader = false;
+    if (m_Walk.Opens(e)) {
+        Command command;
+        command.m_Number = e.kind == EntryKind::CommandStart ? e.command : 0;
+        command.m_Line = e.kind == EntryKind::Card      ? e.card.line
+                         : e.kind == EntryKind::Context ? e.context.line
+                                                        : 0;
+        facts.m_Commands.push_back(command);
+    }
+    if (e.kind == EntryKind::Problem) {
+        ++facts.m_Problems;
+        return;
+    }
+    if (e.kind != EntryKind::Card)
+        return;
+    const sesmark::Card& card = e.card;
+    const std::size_t section = facts.m_Commands.empty() ? 0 : facts.m_Commands.size() - 1;
+    ++facts.m_Cards;
+    facts.m_Frames += card.frames.size();
+    if (!facts.m_Commands.empty()) {
+        Command& command = facts.m_Commands.back();
+        if (command.m_Cards++ == 0)
+            command.m_FirstDate = TrimRight(card.dateHour);
+        if (command.m_Line == 0)
+            command.m_Line = card.line;
+    }
+    if (facts.m_SessionDate.empty())
+        facts.m_SessionDate = TrimRight(card.dateHour);
+    if (card.type == 102) {
+        const std::vector<std::string> codes = Values(card, "DEFCODE");
+        const std::vector<std::string> texts = Values(card, "LIBELLE");
+        const std::vector<std::string> kinds = Values(card, "DEFCARACT");
+        const std::vector<std::string> pcodes = Values(card, "PCODE");
+        const std::size_t n = std::max(codes.size(), pcodes.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            Fault fault;
+            fault.m_Code = At(codes, i).empty() ? At(pcodes, i) : At(codes, i);
+            fault.m_Ecu = First(card, "CALCULO");
+            fault.m_Family = First(card, "FAMILY");
+            fault.m_Text = At(texts, i);
+            fault.m_Kind = At(kinds, i);
+            fault.m_Command = section;
+            facts.m_Faults.push_back(fault);
         }
-        if (e.kind == EntryKind::Frame)
-            continue;
-        inHeader = false;
-        if (walk.Opens(e)) {
-            Command command;
-            command.m_Number = e.kind == EntryKind::CommandStart ? e.command : 0;
-            command.m_Line = e.kind == EntryKind::Card      ? e.card.line
-                             : e.kind == EntryKind::Context ? e.context.line
-                                                            : 0;
-            facts.m_Commands.push_back(command);
-        }
-        if (e.kind == EntryKind::Problem) {
-            ++facts.m_Problems;
-            continue;
-        }
-        if (e.kind != EntryKind::Card)
-            continue;
-        const sesmark::Card& card = e.card;
-        const std::size_t section = facts.m_Commands.empty() ? 0 : facts.m_Commands.size() - 1;
-        ++facts.m_Cards;
-        facts.m_Frames += card.frames.size();
-        if (!facts.m_Commands.empty()) {
-            Command& command = facts.m_Commands.back();
-            if (command.m_Cards++ == 0)
-                command.m_FirstDate = TrimRight(card.dateHour);
-            if (command.m_Line == 0)
-                command.m_Line = card.line;
-        }
-        if (facts.m_SessionDate.empty())
-            facts.m_SessionDate = TrimRight(card.dateHour);
-        if (card.type == 102) {
-            const std::vector<std::string> codes = Values(card, "DEFCODE");
-            const std::vector<std::string> texts = Values(card, "LIBELLE");
-            const std::vector<std::string> kinds = Values(card, "DEFCARACT");
-            const std::vector<std::string> pcodes = Values(card, "PCODE");
-            const std::size_t n = std::max(codes.size(), pcodes.size());
-            for (std::size_t i = 0; i < n; ++i) {
-                Fault fault;
-                fault.m_Code = At(codes, i).empty() ? At(pcodes, i) : At(codes, i);
-                fault.m_Ecu = First(card, "CALCULO");
-                fault.m_Family = First(card, "FAMILY");
-                fault.m_Text = At(texts, i);
-                fault.m_Kind = At(kinds, i);
-                fault.m_Command = section;
-                facts.m_Faults.push_back(fault);
-            }
-        } else if (card.type == 106) {
-            for (const std::string& file : Values(card, "JDDFILE"))
-                if (!file.empty())
-                    facts.m_DataSets.push_back(file);
-        } else if (IsDownload(card.type)) {
-            if (card.type == 119) {
-                // One download per ECU of the list, each with its result.
-                const std::vector<std::string> ecus = Values(card, "LCALC");
-                const std::vector<std::string> results = Values(card, "LRESULT");
-                for (std::size_t i = 0; i < std::max(ecus.size(), results.size()); ++i)
-                    facts.m_Downloads.push_back(
-                        {card.type, At(ecus, i), First(card, "SERIAL"), At(results, i), section});
-            } else {
-                std::string ecu = First(card, "ECU");
-                if (ecu.empty())
-                    ecu = First(card, "CALCULO");
+    } else if (card.type == 106) {
+        for (const std::string& file : Values(card, "JDDFILE"))
+            if (!file.empty())
+                facts.m_DataSets.push_back(file);
+    } else if (IsDownload(card.type)) {
+        if (card.type == 119) {
+            // One download per ECU of the list, each with its result.
+            const std::vector<std::string> ecus = Values(card, "LCALC");
+            const std::vector<std::string> results = Values(card, "LRESULT");
+            for (std::size_t i = 0; i < std::max(ecus.size(), results.size()); ++i)
                 facts.m_Downloads.push_back(
-                    {card.type, ecu, Reference(card), First(card, "RESULT"), section});
-            }
+                    {card.type, At(ecus, i), First(card, "SERIAL"), At(results, i), section});
+        } else {
+            std::string ecu = First(card, "ECU");
+            if (ecu.empty())
+                ecu = First(card, "CALCULO");
+            facts.m_Downloads.push_back(
+                {card.type, ecu, Reference(card), First(card, "RESULT"), section});
         }
     }
-    if (first)
-        throw CliError(kExitRefused, title + ": cannot be read");
-    return facts;
 }
 
 } // namespace cli

@@ -1,5 +1,5 @@
-// What the hand-over report shows before the session itself, gathered in a
-// first pass over the trace: the header blocks, the session's date, the
+// What the hand-over report shows before the session itself, gathered from
+// the entries of the trace as they are read: the header blocks, the session's date, the
 // commands with their card counts (the table of contents), and the summary
 // of fault codes, data-set files and downloads. Holds no frame and no card.
 #pragma once
@@ -41,7 +41,8 @@ struct TraceFacts {
 
     // Which section of the report an entry of the body falls in: one per
     // COMMAND element, and one for each run of cards and contexts outside any
-    // command. Both passes walk the body with it, so their sections agree.
+    // command. The facts and the report walk the body with it, so their
+    // sections agree.
     class SectionWalk {
     public:
         // True when `entry` opens a new section.
@@ -55,9 +56,18 @@ struct TraceFacts {
     // when the block or the attribute is absent.
     std::string Value(const std::string& tag, const std::string& name) const;
 
-    // Reads the trace at `path` once. The first entry tells whether it is a
-    // trace at all (RequireTrace, naming `title`).
-    static TraceFacts Scan(const std::string& path, const std::string& title);
+    // Gathers the facts of one trace from its entries (frames aside), handed
+    // over in file order.
+    class Gatherer {
+    public:
+        explicit Gatherer(TraceFacts& facts) : m_Facts(facts) {}
+        void Add(const sesmark::Entry& entry);
+
+    private:
+        TraceFacts& m_Facts;
+        bool m_InHeader = true;
+        SectionWalk m_Walk;
+    };
 
     // The values of every parameter of `card` tagged `tag`, in file order.
     static std::vector<std::string> Values(const sesmark::Card& card, const std::string& tag);

@@ -52,45 +52,18 @@ ReplayWalk::ReplayWalk(const std::string& path) {
         EndSimulate();
         throw CliError(kExitRefused, path + ": no such trace, or no version block");
     }
-    m_Reader = std::make_unique<sesmark::TraceReader>(path);
-    m_Reader->SetFrameEntries(false);
+    m_Order = std::make_unique<TraceOrder>(path);
 }
 
 ReplayWalk::~ReplayWalk() {
+    m_Order.reset(); // the reader stops before the replay ends
     EndSimulate();
-}
-
-bool ReplayWalk::NextExpected(Expected& item) {
-    using sesmark::EntryKind;
-    if (!m_Reader)
-        return false;
-    try {
-        sesmark::Entry e;
-        while (m_Reader->Next(e)) {
-            if (e.kind == EntryKind::CommandStart) {
-                item = {e.kind, e.command};
-                return true;
-            }
-            if (e.kind == EntryKind::Card) {
-                item = {e.kind, e.card.type};
-                return true;
-            }
-            if (e.kind == EntryKind::Context) {
-                item = {e.kind, 0};
-                return true;
-            }
-        }
-    } catch (...) {
-        // The walk ends where the reader stopped.
-    }
-    m_Reader.reset();
-    return false;
 }
 
 bool ReplayWalk::Next(ReplayStep& step) {
     using sesmark::EntryKind;
-    Expected item{};
-    if (!NextExpected(item))
+    TraceOrder::Item item{};
+    if (!m_Order->Next(item))
         return false;
     step.m_Params.clear();
     step.m_Kind = item.kind;

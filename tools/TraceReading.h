@@ -1,8 +1,11 @@
 // Reading stored traces through the library's replay and print functions, as
 // a host does. The order of the walk comes from the trace itself, read beside
-// it with the public reader; both go forward in one pass, holding one element.
-// Texts are kept as the trace's ISO-8859-1 bytes.
+// it with the public reader in a thread of its own (TraceOrder); both go
+// forward in one pass, holding a bounded number of elements. Texts are kept as
+// the trace's ISO-8859-1 bytes.
 #pragma once
+
+#include "TraceOrder.h"
 
 #include <sesmark/reader.h>
 
@@ -49,18 +52,9 @@ public:
     bool Next(ReplayStep& step);
 
 private:
-    // One element of the trace's own order, as the reader found it.
-    struct Expected {
-        sesmark::EntryKind kind;
-        int number; // command number or card type
-    };
-    // The next command, card or context of the trace's own order; false at
-    // its end, or where the reader stopped on a fault.
-    bool NextExpected(Expected& item);
-
     int m_Simulate = 0;
     bool m_Values = true;
-    std::unique_ptr<sesmark::TraceReader> m_Reader;
+    std::unique_ptr<TraceOrder> m_Order; // the trace's own order
 };
 
 // How many body elements of each kind the library's print walk (GetInfoDiag)

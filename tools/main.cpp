@@ -10,6 +10,7 @@
 
 int main(int argc, char** argv) {
     cli::SignalCleanup::Install();
+    cli::WidenOutputPipe();
     CLI::App app;
     cli::CliContext context;
     cli::BuildCommandTree(app, context);

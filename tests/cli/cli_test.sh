@@ -188,7 +188,7 @@ PY
         fail "big.xml $(stat -c %s big.xml) bytes gave a page of $(stat -c %s big.html)"
     has "frames are in the trace file, not on this page (the page holds 4 MiB of frames at most)" big.html
     has "are in the trace file only." big.html
-    python3 - many.html memo.html <<'PY' || fail "anchors: see above"
+    python3 - many.html memo.html big.html <<'PY' || fail "anchors or section counts: see above"
 import re, sys
 for name in sys.argv[1:]:
     page = open(name, encoding="utf-8").read()
@@ -199,7 +199,21 @@ for name in sys.argv[1:]:
     if missing or dup or not links:
         print(name, "links without a target:", missing, "duplicate ids:", dup)
         sys.exit(1)
+    # Each section's heading counts the cards it holds (counted once the
+    # section is read, the page past 1 MiB written from its spool).
+    for section in re.findall(r'<section class="command".*?</section>', page, re.S):
+        said = re.search(r'<span class="sub">(\d+) cards?</span></h2>', section)
+        held = section.count('<article class="card"')
+        if not said or int(said.group(1)) != held:
+            print(name, "a section says", said and said.group(0), "and holds", held, "cards")
+            sys.exit(1)
 PY
+    # A run that fails leaves the page there was, and no temporary file.
+    cp many.html kept.html
+    printf 'no trace\n' >junk.xml
+    run 2 sm print junk.xml --html many.html
+    cmp -s many.html kept.html || fail "a failed print --html changed the page"
+    ls -A | grep -q '^\.many\.html\.' && fail "a failed print --html left its temporary file"
     # A history trace goes through a tool directory of its own: the real memo
     # directory is left as it was.
     before=$(ls "$TOOL/memo")
