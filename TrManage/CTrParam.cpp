@@ -3,6 +3,8 @@
 #include "TrManage/CTrElmt.h"
 #include "TrManage/XmlClean.h"
 
+#include <cstring>
+
 void CTrParam::SetRows(std::span<const ParamRow> rows) {
     m_NbAttr = static_cast<int>(rows.size());
     m_Rows = rows;
@@ -19,26 +21,36 @@ namespace {
 constexpr std::string_view kOpen = "<ATTRIBUT NAME=\"";
 constexpr std::string_view kMiddle = "\">";
 constexpr std::string_view kClose = "</ATTRIBUT>\n";
+
+char* Put(char* to, std::string_view text) {
+    std::memcpy(to, text.data(), text.size());
+    return to + text.size();
+}
+
+// The line grows the text once and its pieces are copied in: a card writes a
+// line per value and per frame.
+void AppendLine(std::string& out, std::string_view tag, std::string_view value) {
+    const std::size_t at = out.size();
+    out.resize(at + kOpen.size() + tag.size() + kMiddle.size() + value.size() + kClose.size());
+    char* to = out.data() + at;
+    to = Put(to, kOpen);
+    to = Put(to, tag);
+    to = Put(to, kMiddle);
+    to = Put(to, value);
+    Put(to, kClose);
+}
 } // namespace
 
 void CTrParam::AppendAttribut(std::string& out, std::string_view tag, const std::string& value) {
-    out += kOpen;
-    out += tag;
-    out += kMiddle;
-    AppendAttributValue(out, value);
-}
-
-void CTrParam::AppendAttributValue(std::string& out, const std::string& value) {
     // The document is built by concatenation and read back without entity
     // decoding: a value holding "<" or "&" is written in its cleaned form.
     if (IsXMLClean(value)) {
-        out += value;
+        AppendLine(out, tag, value);
     } else {
         std::string l_Cleaned = value;
         CleanXMLValue(l_Cleaned);
-        out += l_Cleaned;
+        AppendLine(out, tag, l_Cleaned);
     }
-    out += kClose;
 }
 
 std::string CTrParam::XMLFormat(long& pos) {
@@ -65,6 +77,12 @@ void CTrParam::SetAttribut(int p_NAttr, std::string p_Value) {
     for (int i = 0; i < m_NbAttr; ++i)
         if (m_Rows[static_cast<std::size_t>(i)].number == p_NAttr)
             m_SetOfValue[static_cast<std::size_t>(i)] = p_Value;
+}
+
+void CTrParam::TakeFrames(std::vector<std::string>& frames) {
+    for (std::string& frame : frames)
+        SetAttribut(100, std::move(frame));
+    frames.clear();
 }
 
 void CTrParam::Empty() {

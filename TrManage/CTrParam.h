@@ -33,8 +33,6 @@ public:
     std::string XMLFormatAttribut(const std::string& tag, const std::string& value) const;
     // The same line appended to out.
     static void AppendAttribut(std::string& out, std::string_view tag, const std::string& value);
-    // The rest of the line: the value, sanitised, and the closing tag.
-    static void AppendAttributValue(std::string& out, const std::string& value);
     // The whole PARAM content; pos becomes CTrElmt::kAtEnd.
     std::string XMLFormat(long& pos);
     // The PARAM content appended to out: the card writes its text in one
@@ -43,6 +41,9 @@ public:
     // Takes the value by value so that a caller handing over a value it no
     // longer needs (a frame) moves it in instead of copying it.
     virtual void SetAttribut(int p_NAttr, std::string p_Value);
+    // Takes the frames held for the card, oldest first, as SetAttribut(100, ...)
+    // of each in turn would; frames is left empty.
+    virtual void TakeFrames(std::vector<std::string>& frames);
     virtual int GetAttribut(int p_NAttr, std::string& p_Value);
     // Every value emptied, as a new parameter of the class has them; the rows
     // and the room the values took stay. A class keeping values of its own
