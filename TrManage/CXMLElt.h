@@ -43,6 +43,9 @@ public:
     // The texts stay the element's: valid until the tree is released.
     const std::string& GetName() const { return m_Name; }
     const std::string& GetText() const { return m_Text; }
+    // Exchanges the element's text with `other`: a long text taken without a
+    // copy, the element keeping the room of the other.
+    void SwapText(std::string& other) { m_Text.swap(other); }
     int GetAttrCount() const { return static_cast<int>(m_AttrCount); }
     // An index out of range gives an empty text.
     const std::string& GetAttrName(int index) const;

@@ -269,7 +269,7 @@ void ReaderState::ReadCard(std::uint64_t offset) {
                 // The first attribute names the row, whatever it is called.
                 const std::string& lineTag = line->GetAttrValue(0);
                 if (lineTag == "COMTRAME"sv) {
-                    Place(card.frames, frames) = line->GetText();
+                    line->SwapText(Place(card.frames, frames)); // the tree is released next
                     continue;
                 }
                 Parameter& parameter = Place(card.parameters, parameters);

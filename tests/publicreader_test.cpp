@@ -259,6 +259,23 @@ TEST_F(RecordedTrace, ShortSessionInFileOrderWithNamesNumbersFramesAndContexts) 
             EXPECT_EQ(bytes.compare(e.offset, 9, "<COMMAND "), 0);
         }
     }
+    // Each frame entry is its card's: at the card's offset, the frames in order.
+    const Entry* card = nullptr;
+    std::size_t frames = 0;
+    for (const Entry& e : entries) {
+        if (e.kind == EntryKind::Card) {
+            card = &e;
+            frames = 0;
+        } else if (e.kind == EntryKind::Frame) {
+            ASSERT_NE(card, nullptr);
+            ASSERT_LT(frames, card->card.frames.size());
+            EXPECT_EQ(e.offset, card->card.offset);
+            EXPECT_EQ(e.frameIndex, frames);
+            EXPECT_EQ(e.frame, card->card.frames[frames]);
+            ++frames;
+        }
+    }
+    EXPECT_EQ(frames, 0u); // the last card has no frame
     const Entry& vehicle = entries[4];
     ASSERT_NE(vehicle.block.Find("VIN"), nullptr);
     EXPECT_EQ(vehicle.block.Find("VIN")->substr(0, 17), "KZX9Q8800TR012345");
