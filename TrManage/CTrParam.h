@@ -4,11 +4,11 @@
 #pragma once
 
 #include "TrManage/XmlClean.h"
+#include "platform/Text.h"
 
 #include <sesmark/reader.h>
 
 #include <cstddef>
-#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -74,23 +74,9 @@ public:
 private:
     static void AppendCleanedAttribut(std::string& out, std::string_view tag,
                                       const std::string& value);
-    // The line grows the text once and its pieces are copied in.
     static void AppendLine(std::string& out, std::string_view tag, std::string_view value) {
-        constexpr std::string_view kOpen = "<ATTRIBUT NAME=\"";
-        constexpr std::string_view kMiddle = "\">";
-        constexpr std::string_view kClose = "</ATTRIBUT>\n";
-        const std::size_t at = out.size();
-        out.resize(at + kOpen.size() + tag.size() + kMiddle.size() + value.size() + kClose.size());
-        char* to = out.data() + at;
-        std::memcpy(to, kOpen.data(), kOpen.size());
-        to += kOpen.size();
-        std::memcpy(to, tag.data(), tag.size());
-        to += tag.size();
-        std::memcpy(to, kMiddle.data(), kMiddle.size());
-        to += kMiddle.size();
-        std::memcpy(to, value.data(), value.size());
-        to += value.size();
-        std::memcpy(to, kClose.data(), kClose.size());
+        using namespace std::string_view_literals;
+        text::AppendPieces(out, "<ATTRIBUT NAME=\""sv, tag, "\">"sv, value, "</ATTRIBUT>\n"sv);
     }
 
 protected:
