@@ -161,25 +161,19 @@ void CTrCard::AppendXML(std::string& out, long& pos) {
     // an empty parameter, which it keeps.
     if (!m_Param)
         m_Param = std::make_unique<CTrParam>();
-    static const std::string kNone;
     char kind[16];
     const auto [kindEnd, ec] = std::to_chars(kind, kind + sizeof kind, m_Kind);
     (void)ec; // an int always fits
-    out += "<CARD NAME=\"";
-    out.append(kind, kindEnd);
-    out += "\" CALLER=\"";
-    out += m_Caller ? *m_Caller : kNone;
-    out += "\" RECIPIENT=\"";
-    out += m_Recipient ? *m_Recipient : kNone;
-    out += "\" DATE_HOUR=\"";
-    out += m_DateHour;
-    out += "\">\n<PARAM>\n";
+    using namespace std::string_view_literals;
+    const auto Value = [](const std::optional<std::string>& v) {
+        return v ? std::string_view(*v) : std::string_view();
+    };
+    text::AppendPieces(out, "<CARD NAME=\""sv, std::string_view(kind, kindEnd), "\" CALLER=\""sv,
+                       Value(m_Caller), "\" RECIPIENT=\""sv, Value(m_Recipient),
+                       "\" DATE_HOUR=\""sv, std::string_view(m_DateHour), "\">\n<PARAM>\n"sv);
     m_Param->AppendXML(out);
-    out += "</PARAM>\n<STATUS>";
-    out += m_Status1 ? *m_Status1 : kNone;
-    out += "</STATUS>\n<STATUS>";
-    out += m_Status2 ? *m_Status2 : kNone;
-    out += "</STATUS>\n</CARD>\n";
+    text::AppendPieces(out, "</PARAM>\n<STATUS>"sv, Value(m_Status1), "</STATUS>\n<STATUS>"sv,
+                       Value(m_Status2), "</STATUS>\n</CARD>\n"sv);
     pos = CTrElmt::kAtEnd;
 }
 

@@ -69,8 +69,7 @@ void CTrMngr::Store(unsigned type, unsigned kind, std::string_view text) {
             m_pCurElmt = m_pTrFile ? m_pTrFile->SpareCards().Take(static_cast<int>(kind))
                                    : std::make_unique<CTrCard>(static_cast<int>(kind));
             if (CTrParam* param = m_pCurElmt->GetParam())
-                for (std::string& frame : g_ComTrames)
-                    param->SetAttribut(100, std::move(frame));
+                param->TakeFrames(g_ComTrames);
             g_ComTrames.clear();
             m_ComTrameFull = 0;
         } else if (text == "FIN") {

@@ -15,30 +15,11 @@ std::string CTrParam::XMLFormatAttribut(const std::string& tag, const std::strin
     return l_Line;
 }
 
-namespace {
-constexpr std::string_view kOpen = "<ATTRIBUT NAME=\"";
-constexpr std::string_view kMiddle = "\">";
-constexpr std::string_view kClose = "</ATTRIBUT>\n";
-} // namespace
-
-void CTrParam::AppendAttribut(std::string& out, std::string_view tag, const std::string& value) {
-    out += kOpen;
-    out += tag;
-    out += kMiddle;
-    AppendAttributValue(out, value);
-}
-
-void CTrParam::AppendAttributValue(std::string& out, const std::string& value) {
-    // The document is built by concatenation and read back without entity
-    // decoding: a value holding "<" or "&" is written in its cleaned form.
-    if (IsXMLClean(value)) {
-        out += value;
-    } else {
-        std::string l_Cleaned = value;
-        CleanXMLValue(l_Cleaned);
-        out += l_Cleaned;
-    }
-    out += kClose;
+void CTrParam::AppendCleanedAttribut(std::string& out, std::string_view tag,
+                                     const std::string& value) {
+    std::string l_Cleaned = value;
+    CleanXMLValue(l_Cleaned);
+    AppendLine(out, tag, l_Cleaned);
 }
 
 std::string CTrParam::XMLFormat(long& pos) {
@@ -65,6 +46,12 @@ void CTrParam::SetAttribut(int p_NAttr, std::string p_Value) {
     for (int i = 0; i < m_NbAttr; ++i)
         if (m_Rows[static_cast<std::size_t>(i)].number == p_NAttr)
             m_SetOfValue[static_cast<std::size_t>(i)] = p_Value;
+}
+
+void CTrParam::TakeFrames(std::vector<std::string>& frames) {
+    for (std::string& frame : frames)
+        SetAttribut(100, std::move(frame));
+    frames.clear();
 }
 
 void CTrParam::Empty() {

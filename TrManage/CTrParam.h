@@ -3,6 +3,9 @@
 // the catalogue (CTrParamCatalogue.h) derive from it.
 #pragma once
 
+#include "TrManage/XmlClean.h"
+#include "platform/Text.h"
+
 #include <sesmark/reader.h>
 
 #include <cstddef>
@@ -31,10 +34,16 @@ public:
 
     // One "<ATTRIBUT NAME=\"tag\">value</ATTRIBUT>\n" line, the value sanitised.
     std::string XMLFormatAttribut(const std::string& tag, const std::string& value) const;
-    // The same line appended to out.
-    static void AppendAttribut(std::string& out, std::string_view tag, const std::string& value);
-    // The rest of the line: the value, sanitised, and the closing tag.
-    static void AppendAttributValue(std::string& out, const std::string& value);
+    // The same line appended to out (inline: a card writes a line for every
+    // value and frame).
+    static void AppendAttribut(std::string& out, std::string_view tag, const std::string& value) {
+        // The document is built by concatenation and read back without entity
+        // decoding: a value holding "<" or "&" is written in its cleaned form.
+        if (IsXMLClean(value))
+            AppendLine(out, tag, value);
+        else
+            AppendCleanedAttribut(out, tag, value);
+    }
     // The whole PARAM content; pos becomes CTrElmt::kAtEnd.
     std::string XMLFormat(long& pos);
     // The PARAM content appended to out: the card writes its text in one
@@ -43,6 +52,9 @@ public:
     // Takes the value by value so that a caller handing over a value it no
     // longer needs (a frame) moves it in instead of copying it.
     virtual void SetAttribut(int p_NAttr, std::string p_Value);
+    // Takes the frames held for the card, oldest first, as SetAttribut(100, ...)
+    // of each in turn would; frames is left empty.
+    virtual void TakeFrames(std::vector<std::string>& frames);
     virtual int GetAttribut(int p_NAttr, std::string& p_Value);
     // Every value emptied, as a new parameter of the class has them; the rows
     // and the room the values took stay. A class keeping values of its own
@@ -58,6 +70,14 @@ public:
     // The catalogue's description of the parameter's class, or null for a
     // parameter without one. A virtual call: the recorder asks at every value.
     virtual const ParamDescription* Description() const { return nullptr; }
+
+private:
+    static void AppendCleanedAttribut(std::string& out, std::string_view tag,
+                                      const std::string& value);
+    static void AppendLine(std::string& out, std::string_view tag, std::string_view value) {
+        using namespace std::string_view_literals;
+        text::AppendPieces(out, "<ATTRIBUT NAME=\""sv, tag, "\">"sv, value, "</ATTRIBUT>\n"sv);
+    }
 
 protected:
     // Gives the parameter its rows, with empty values. The rows are the same

@@ -20,6 +20,13 @@ CTrTableParam::CTrTableParam(const ParamDescription& description)
     : m_Description(description), m_Lists(description.rows.size()) {
     // The virtual base was built without rows by the most derived class.
     SetRows(description.rows);
+    for (int i = 0; i < m_NbAttr; ++i) {
+        const ParamRow& row = description.rows[static_cast<std::size_t>(i)];
+        if (row.number == 100)
+            m_FrameList = m_FrameList == -1 && row.list ? i : -2;
+    }
+    if (m_FrameList < 0)
+        m_FrameList = -1;
 }
 
 bool CTrTableParam::IsListRow(int index) const {
@@ -65,6 +72,19 @@ void CTrTableParam::SetAttribut(int p_NAttr, std::string p_Value) {
     if (pending < 0)
         return;
     store(pending, true);
+}
+
+void CTrTableParam::TakeFrames(std::vector<std::string>& frames) {
+    // Into an empty list of their own (a new or emptied card), the held frames
+    // go as they are, in one exchange: the list's room goes back to the holder.
+    if (m_FrameList >= 0) {
+        std::vector<std::string>& list = m_Lists[static_cast<std::size_t>(m_FrameList)];
+        if (list.empty()) {
+            list.swap(frames);
+            return;
+        }
+    }
+    CTrParam::TakeFrames(frames);
 }
 
 int CTrTableParam::GetAttribut(int p_NAttr, std::string& p_Value) {

@@ -52,6 +52,7 @@ class CTrTableParam : public virtual CTrParam {
 public:
     void AppendXML(std::string& out) override;
     void SetAttribut(int p_NAttr, std::string p_Value) override;
+    void TakeFrames(std::vector<std::string>& frames) override;
     int GetAttribut(int p_NAttr, std::string& p_Value) override;
     void Empty() override;
 
@@ -77,6 +78,9 @@ private:
 
     ParamDescription m_Description;
     std::vector<std::vector<std::string>> m_Lists; // one per row, used by list rows
+    // The row of the frames (number 100) when it is a list and the only row of
+    // that number, else -1.
+    int m_FrameList = -1;
 };
 
 // The parameter class of a card kind, or null for a kind without one (16 and
@@ -125,6 +129,8 @@ class CTrPLDef : public CTrTableParam {
 public:
     CTrPLDef();
     void SetAttribut(int p_NAttr, std::string p_Value) override;
+    // Frames go one at a time through its SetAttribut.
+    void TakeFrames(std::vector<std::string>& frames) override { CTrParam::TakeFrames(frames); }
 };
 
 // Data set: row 32 names the data-set file (its description's dataSetRow).
@@ -160,6 +166,8 @@ public:
     CTrPCalcGetInfoFiat();
     void AppendXML(std::string& out) override;
     void SetAttribut(int p_NAttr, std::string p_Value) override;
+    // Frames go one at a time through its SetAttribut.
+    void TakeFrames(std::vector<std::string>& frames) override { CTrParam::TakeFrames(frames); }
     int GetAttribut(int p_NAttr, std::string& p_Value) override;
 };
 

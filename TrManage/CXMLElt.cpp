@@ -11,6 +11,13 @@ struct CXMLElt::ThreadState {
 
 thread_local CXMLElt::ThreadState CXMLElt::s_Thread;
 
+// Out of line: the caller holds the address as a plain pointer, where code
+// that names the thread-local object asks the system for its address again
+// after every call.
+[[gnu::noinline]] CXMLElt::ThreadState& CXMLElt::ThisThread() {
+    return s_Thread;
+}
+
 bool CXMLElt::TakeDepthLimitMet() {
     const bool met = s_Thread.depthLimitMet;
     s_Thread.depthLimitMet = false;
@@ -47,7 +54,10 @@ CXMLElt::CXMLElt(TraceStream* source, int level)
 CXMLElt::~CXMLElt() {
     // A node whose links are kept has been released by DeleteTree, which set
     // the thread's state; the kept nodes are destroyed with that state itself.
-    if (!m_KeepLinks)
+    // An element without links has nothing to release: it does not touch the
+    // thread's state, which may be gone already (a reader's root can outlive
+    // the thread that read with it).
+    if (!m_KeepLinks && (m_FirstChild || m_NextSibling))
         DeleteTree();
 }
 
@@ -56,7 +66,7 @@ void CXMLElt::DeleteTree() {
     // link taken out of its element so that no destructor below has anything
     // left to release; the nodes are emptied for the next tree of the thread
     // releasing them (a kept node keeps m_KeepLinks: it has nothing to release).
-    ThreadState& here = s_Thread;
+    ThreadState& here = ThisThread();
     std::vector<std::unique_ptr<CXMLElt>>& spare = here.spareNodes;
     const std::size_t first = spare.size();
     if (m_FirstChild)
@@ -79,6 +89,16 @@ void CXMLElt::DeleteTree() {
     }
     here.deepestLevel = 0;
     m_KeepLinks = true;
+}
+
+void CXMLElt::Reset() {
+    if (m_FirstChild || m_NextSibling)
+        DeleteTree();
+    Empty();
+    m_Thread = &s_Thread;
+    m_KeepLinks = false;
+    if (m_Level > m_Thread->deepestLevel)
+        m_Thread->deepestLevel = m_Level;
 }
 
 void CXMLElt::Empty() {

@@ -43,6 +43,9 @@ public:
     // The texts stay the element's: valid until the tree is released.
     const std::string& GetName() const { return m_Name; }
     const std::string& GetText() const { return m_Text; }
+    // Exchanges the element's text with `other`: a long text taken without a
+    // copy, the element keeping the room of the other.
+    void SwapText(std::string& other) { m_Text.swap(other); }
     int GetAttrCount() const { return static_cast<int>(m_AttrCount); }
     // An index out of range gives an empty text.
     const std::string& GetAttrName(int index) const;
@@ -56,6 +59,11 @@ public:
 
     // Releases every element below and beside this one without recursion.
     void DeleteTree();
+
+    // Makes this element read a new tree in the calling thread: the tree
+    // below it released, its name, text and attributes emptied, the room of
+    // its texts kept. A reader reads one element after another into one root.
+    void Reset();
 
     // Whether a parse in this thread met the nesting limit since the last
     // call (a start tag read into an element instead of nested below it);
@@ -96,6 +104,7 @@ private:
     // thread, so that readers in other threads parse on their own.
     struct ThreadState;
     static thread_local ThreadState s_Thread;
+    static ThreadState& ThisThread();
 
     TraceStream* m_Source;
     std::string m_Name;

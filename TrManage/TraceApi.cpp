@@ -113,23 +113,15 @@ int Play(const E_TrElement element, E_TrCardType kind, const char* text) {
 
 int Play(const E_TrElement element, E_Parametrer kind, char* value) {
     return OnManager(0, [&](CTrMngr& m) {
-        // The value is read into room this thread keeps from one call to the
-        // next (a replay asks for thousands of values), given back when a
-        // value was unusually long.
-        constexpr std::size_t kKeptRoom = 64 * 1024;
-        thread_local std::string read;
-        read.clear();
         int k = kind;
-        static const std::string kNoText;
-        const int result = m.Play(element, k, kNoText, &read);
+        std::string read;
+        const int result = m.Play(element, k, std::string(), &read);
         if (result == 1 && element == TR_PARAM && value != nullptr) {
             // The caller's pointer receives a character array of its own.
             char* copy = new char[read.size() + 1];
             std::memcpy(copy, read.c_str(), read.size() + 1);
             *reinterpret_cast<char**>(value) = copy;
         }
-        if (read.capacity() > kKeptRoom)
-            std::string().swap(read);
         return result;
     });
 }

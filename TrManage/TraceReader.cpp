@@ -24,6 +24,8 @@
 
 namespace sesmark {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 // The layout of each header block, by element kind.
@@ -34,6 +36,14 @@ const InfoLayout* LayoutOfKind(int kind) {
 
 bool IsBlankOrNul(int c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0';
+}
+
+// The next place of a list filled in place (count: the places filled so
+// far): one left from an earlier fill when there is one.
+template <class T> T& Place(std::vector<T>& list, std::size_t& count) {
+    if (count == list.size())
+        list.emplace_back();
+    return list[count++];
 }
 
 std::string Printable(const std::string& tag) {
@@ -92,6 +102,13 @@ struct ReaderState {
     // Lines are counted by the stream as its bytes pass; an element's line is
     // asked for before the element is parsed, while its start is still held.
     TraceStream stream;
+    // Every element is read into this root, which keeps the room of its
+    // texts from one element to the next.
+    CXMLElt root{&stream, 0};
+    CXMLElt& FreshRoot() {
+        root.Reset();
+        return root;
+    }
     std::uint64_t size = 0;
     bool started = false;
     bool done = false;
@@ -101,8 +118,10 @@ struct ReaderState {
     int command = 0;
     std::string tag;
 
-    // The card last read, handed out with its Card entry and then frame by frame.
+    // The card last read, handed out with its Card entry (ahead of the queue
+    // when cardReady) and then frame by frame.
     Card card;
+    bool cardReady = false;
     bool cardPending = false;
     bool frameEntries = true;
     std::size_t nextFrame = 0;
@@ -218,60 +237,61 @@ void ReaderState::ReadCard(std::uint64_t offset) {
     const long reached = stream.Tell();
     stream.Back(static_cast<long>(tag.size()) + 1); // to the "<", as the card loader stands
     const std::uint64_t line = stream.LineAt(static_cast<long>(offset));
-    CXMLElt root(&stream, 0);
+    CXMLElt& root = FreshRoot();
     root.Parse("CARD");
 
+    // The card's lists are filled in place: their texts keep their room from
+    // card to card, and so do those of the copy handed out.
     card.type = 0;
     card.caller.clear();
     card.recipient.clear();
     card.dateHour.clear();
-    card.status.clear();
-    card.parameters.clear();
-    card.frames.clear();
     card.offset = offset;
     card.line = line;
     for (int i = 0; i < root.GetAttrCount(); ++i) {
-        const std::string name = root.GetAttrName(i);
-        if (name == "NAME")
+        const std::string& name = root.GetAttrName(i);
+        if (name == "NAME"sv)
             card.type = CTrCard::ValidateCardKind(text::LeadingNumber(root.GetAttrValue(i)));
-        else if (name == "CALLER")
+        else if (name == "CALLER"sv)
             card.caller = root.GetAttrValue(i);
-        else if (name == "RECIPIENT")
+        else if (name == "RECIPIENT"sv)
             card.recipient = root.GetAttrValue(i);
-        else if (name == "DATE_HOUR")
+        else if (name == "DATE_HOUR"sv)
             card.dateHour = root.GetAttrValue(i);
     }
     const CardClass* cls = FindCardClass(card.type);
+    std::size_t statuses = 0, parameters = 0, frames = 0;
     for (CXMLElt* child = root.GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
-        const std::string name = child->GetName();
-        if (name == "PARAM") {
+        const std::string& name = child->GetName();
+        if (name == "PARAM"sv) {
             for (CXMLElt* line = child->GetFirstChild(); line != nullptr;
                  line = line->GetNextSibling()) {
                 // The first attribute names the row, whatever it is called.
-                std::string lineTag = line->GetAttrValue(0);
-                if (lineTag == "COMTRAME") {
-                    card.frames.push_back(line->GetText());
+                const std::string& lineTag = line->GetAttrValue(0);
+                if (lineTag == "COMTRAME"sv) {
+                    line->SwapText(Place(card.frames, frames)); // the tree is released next
                     continue;
                 }
-                Parameter& parameter = card.parameters.emplace_back();
+                Parameter& parameter = Place(card.parameters, parameters);
                 const CatalogueRow* row = cls != nullptr ? FindRow(*cls, lineTag) : nullptr;
                 parameter.number = row != nullptr ? row->number : -1;
                 parameter.list = row != nullptr && row->list;
-                parameter.tag = std::move(lineTag);
+                parameter.tag = lineTag;
                 parameter.value = line->GetText();
             }
-        } else if (name == "STATUS") {
-            card.status.push_back(child->GetText());
+        } else if (name == "STATUS"sv) {
+            Place(card.status, statuses) = child->GetText();
         }
     }
+    card.status.resize(statuses);
+    card.parameters.resize(parameters);
+    card.frames.resize(frames);
     root.DeleteTree();
     if (stream.Tell() < reached)
         stream.Seek(reached);
 
-    Entry& entry = queue.emplace_back();
-    entry.kind = EntryKind::Card; // its content is handed out from `card`
-    entry.command = command;
-    entry.offset = offset;
+    // The card's entry comes first: nothing is queued while an element is read.
+    cardReady = true;
     ParseChecks(offset, "card");
 }
 
@@ -279,7 +299,7 @@ void ReaderState::ReadContext(std::uint64_t offset) {
     const long reached = stream.Tell();
     stream.Back(11); // as the context loader steps back
     const std::uint64_t line = stream.LineAt(static_cast<long>(offset));
-    CXMLElt element(&stream, 0);
+    CXMLElt& element = FreshRoot();
     element.Parse("CONTEXT");
     Entry& entry = queue.emplace_back();
     entry.kind = EntryKind::Context;
@@ -302,7 +322,7 @@ void ReaderState::ReadBlock(const TraceTag& row, std::uint64_t offset) {
     const long reached = stream.Tell();
     stream.Back(layout.stepBack); // as the block loaders step back
     const std::uint64_t line = stream.LineAt(static_cast<long>(offset));
-    CXMLElt element(&stream, 0);
+    CXMLElt& element = FreshRoot();
     element.Parse(layout.element);
 
     Entry& entry = queue.emplace_back();
@@ -390,7 +410,7 @@ void ReaderState::SkipUnknown(std::uint64_t offset) {
     // Parsed whole and thrown away, as the library's reader passes over it.
     const long reached = stream.Tell();
     stream.Back(static_cast<long>(tag.size()) + 1);
-    CXMLElt element(&stream, 0);
+    CXMLElt& element = FreshRoot();
     element.Parse(tag.substr(1));
     element.DeleteTree();
     if (stream.Tell() < reached)
@@ -475,6 +495,23 @@ bool ReaderState::Next(Entry& out) {
             return true;
         }
         cardPending = false;
+        if (cardReady) {
+            cardReady = false;
+            out.kind = EntryKind::Card;
+            out.command = command;
+            out.endSeen = false;
+            out.offset = card.offset;
+            if (!frameEntries) {
+                // The next card is read into what the caller held.
+                std::swap(out.card, card);
+                return true;
+            }
+            out.card = card;
+            cardPending = true;
+            nextFrame = 0;
+            frameCount = card.frames.size();
+            return true;
+        }
         if (!queue.empty()) {
             Entry& front = queue.front();
             out.kind = front.kind;
@@ -482,17 +519,6 @@ bool ReaderState::Next(Entry& out) {
             out.endSeen = front.endSeen;
             out.offset = front.offset;
             switch (front.kind) {
-            case EntryKind::Card:
-                if (!frameEntries) {
-                    // The next card is read into what the caller held.
-                    std::swap(out.card, card);
-                    break;
-                }
-                out.card = card;
-                cardPending = true;
-                nextFrame = 0;
-                frameCount = card.frames.size();
-                break;
             case EntryKind::HeaderBlock:
                 out.block = std::move(front.block);
                 break;
@@ -532,6 +558,8 @@ bool TraceReader::Next(Entry& out) {
     } catch (const std::exception& error) {
         // Out of memory on a huge element: the stream ends with what happened.
         m_Impl->queue.clear();
+        m_Impl->cardReady = false;
+        m_Impl->cardPending = false;
         m_Impl->done = true;
         out.kind = EntryKind::Problem;
         out.problem.kind = ProblemKind::Unreadable;

@@ -37,13 +37,6 @@ bool IsXMLClean(const char* text) {
     return text == nullptr || std::strpbrk(text, "<&") == nullptr;
 }
 
-bool IsXMLClean(const std::string& text) {
-    // Two block scans: find_first_of tests every byte against the set one by
-    // one, and frames make long values.
-    return std::memchr(text.data(), '<', text.size()) == nullptr &&
-           std::memchr(text.data(), '&', text.size()) == nullptr;
-}
-
 void CleanXMLValue(std::string& value) {
     if (!value.empty())
         Replace(value);

@@ -5,11 +5,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 // True when the text holds neither "<" nor "&" (an empty text is clean).
 bool IsXMLClean(const char* text);
-bool IsXMLClean(const std::string& text);
+// Inline: the recorder asks for every value and frame of every card.
+inline bool IsXMLClean(const std::string& text) {
+    // Two block scans: find_first_of tests every byte against the set one by
+    // one, and frames make long values.
+    return std::memchr(text.data(), '<', text.size()) == nullptr &&
+           std::memchr(text.data(), '&', text.size()) == nullptr;
+}
 
 // Replaces, in place; an empty string is left alone.
 void CleanXMLValue(std::string& value);

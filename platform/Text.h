@@ -5,11 +5,26 @@
 
 #include "TextTrim.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace text {
+
+// Appends the pieces to out in one step: out grows once and each piece is
+// copied in (the recorder makes every card's text of a few dozen pieces).
+// Inlined where it is called, so that the copies of fixed pieces ("..."sv)
+// are made without a call.
+template <class... Views>
+[[gnu::always_inline]] inline void AppendPieces(std::string& out, Views... pieces) {
+    static_assert((std::is_same_v<Views, std::string_view> && ...), "pieces are string views");
+    const std::size_t at = out.size();
+    out.resize(at + (pieces.size() + ...));
+    char* to = out.data() + at;
+    ((std::memcpy(to, pieces.data(), pieces.size()), to += pieces.size()), ...);
+}
 
 // The lines of a text, split at each "\n", each without its "\n" and without
 // one "\r" before it; a last line without "\n" counts when it is not empty.

@@ -232,7 +232,7 @@ template <class Find> bool TraceStream::AppendUntilFound(std::string& out, Find 
         const char* begin = m_Buf.get() + (m_Pos - m_BufStart);
         const char* end = m_Buf.get() + m_BufLen;
         const char* upTo = find(begin, end);
-        out.append(begin, upTo);
+        out.append(begin, static_cast<std::size_t>(upTo - begin));
         m_Pos += upTo - begin;
         if (upTo != end)
             return true;

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -258,6 +259,23 @@ TEST_F(RecordedTrace, ShortSessionInFileOrderWithNamesNumbersFramesAndContexts) 
             EXPECT_EQ(bytes.compare(e.offset, 9, "<COMMAND "), 0);
         }
     }
+    // Each frame entry is its card's: at the card's offset, the frames in order.
+    const Entry* card = nullptr;
+    std::size_t frames = 0;
+    for (const Entry& e : entries) {
+        if (e.kind == EntryKind::Card) {
+            card = &e;
+            frames = 0;
+        } else if (e.kind == EntryKind::Frame) {
+            ASSERT_NE(card, nullptr);
+            ASSERT_LT(frames, card->card.frames.size());
+            EXPECT_EQ(e.offset, card->card.offset);
+            EXPECT_EQ(e.frameIndex, frames);
+            EXPECT_EQ(e.frame, card->card.frames[frames]);
+            ++frames;
+        }
+    }
+    EXPECT_EQ(frames, 0u); // the last card has no frame
     const Entry& vehicle = entries[4];
     ASSERT_NE(vehicle.block.Find("VIN"), nullptr);
     EXPECT_EQ(vehicle.block.Find("VIN")->substr(0, 17), "KZX9Q8800TR012345");
@@ -521,6 +539,39 @@ TEST_F(RecordedTrace, ReadersInThreadsBesideARecording) {
     for (const Entry& e : finished)
         cards += e.kind == EntryKind::Card ? 1 : 0;
     EXPECT_EQ(cards, 400u);
+}
+
+// A reader made and read in one thread goes on in another once the first has
+// ended, and is destroyed in a third: it reads with the state of the thread it
+// is in, not with that of the thread that ended.
+TEST_F(RecordedTrace, OneReaderReadInTurnByThreadsThatEnd) {
+    const std::string path = RecordShortSession();
+    const std::vector<Entry> expected = ReadAll(path);
+    ASSERT_GT(expected.size(), 8u);
+    std::unique_ptr<TraceReader> reader;
+    std::vector<Entry> seen;
+    const auto readSome = [&](std::size_t count) {
+        Entry entry;
+        for (std::size_t i = 0; i < count && reader->Next(entry); ++i)
+            seen.push_back(entry);
+    };
+    std::thread first([&] {
+        reader = std::make_unique<TraceReader>(path);
+        readSome(8);
+    });
+    // The second thread starts while the first still runs, so that it does not
+    // take over the first one's stack and thread-local storage.
+    std::atomic<bool> firstEnded{false};
+    std::thread second([&] {
+        while (!firstEnded)
+            std::this_thread::yield();
+        readSome(expected.size());
+    });
+    first.join();
+    firstEnded = true;
+    second.join();
+    std::thread([&] { reader.reset(); }).join();
+    EXPECT_EQ(Describe(seen), Describe(expected));
 }
 
 // ---------------------------------------------------------------------------
