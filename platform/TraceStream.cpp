@@ -239,19 +239,16 @@ template <class Find> bool TraceStream::AppendUntilFound(std::string& out, Find 
     }
 }
 
-bool TraceStream::AppendUntil(char stop, std::string& out) {
+bool TraceStream::AppendUntilPast(char stop, std::string& out) {
     return AppendUntilFound(out, [stop](const char* begin, const char* end) {
         const void* hit = std::memchr(begin, stop, static_cast<std::size_t>(end - begin));
         return hit ? static_cast<const char*>(hit) : end;
     });
 }
 
-bool TraceStream::AppendUntilBlankOr(char stop, std::string& out) {
-    return AppendUntilFound(out, [stop](const char* begin, const char* end) {
-        return std::find_if(begin, end, [stop](char c) {
-            return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == stop;
-        });
-    });
+bool TraceStream::AppendUntilBlankOrPast(char stop, std::string& out) {
+    return AppendUntilFound(
+        out, [stop](const char* begin, const char* end) { return FindBlankOr(stop, begin, end); });
 }
 
 bool TraceStream::CopyFrom(TraceStream& source) {

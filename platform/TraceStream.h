@@ -57,10 +57,28 @@ public:
     // Appends the bytes from the position up to the next byte `stop` (not taken)
     // or to the end of the file; the position then stands on `stop`. True when
     // `stop` was found. The same as taking Get() byte by byte, in blocks.
-    bool AppendUntil(char stop, std::string& out);
+    bool AppendUntil(char stop, std::string& out) {
+        // Inline when the buffer holds the whole run: most runs are short.
+        const std::string_view held = Ahead();
+        const std::size_t at = held.find(stop);
+        if (at == std::string_view::npos)
+            return AppendUntilPast(stop, out);
+        out.append(held.data(), at);
+        m_Pos += static_cast<long>(at);
+        return true;
+    }
     // The same, up to the next blank (space, tab, carriage return, line feed)
     // or byte `stop`: a tag's name or a word, scanned in the buffer.
-    bool AppendUntilBlankOr(char stop, std::string& out);
+    bool AppendUntilBlankOr(char stop, std::string& out) {
+        const std::string_view held = Ahead();
+        const char* const end = held.data() + held.size();
+        const char* const at = FindBlankOr(stop, held.data(), end);
+        if (at == end)
+            return AppendUntilBlankOrPast(stop, out);
+        out.append(held.data(), static_cast<std::size_t>(at - held.data()));
+        m_Pos += at - held.data();
+        return true;
+    }
 
     // Copies everything from source's position to its end to this stream's
     // position, inside the kernel where it can; both positions move past the
@@ -106,6 +124,24 @@ private:
     // AppendUntil and AppendUntilBlankOr: `find` gives where in a buffered
     // run [begin, end) the scan stops (end when it goes on past the run).
     template <class Find> bool AppendUntilFound(std::string& out, Find find);
+    // AppendUntil and AppendUntilBlankOr for a run that goes on past the buffer.
+    bool AppendUntilPast(char stop, std::string& out);
+    bool AppendUntilBlankOrPast(char stop, std::string& out);
+    // The first blank or `stop` in [begin, end), or end.
+    static const char* FindBlankOr(char stop, const char* begin, const char* end) {
+        for (const char* p = begin; p != end; ++p)
+            if (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == stop)
+                return p;
+        return end;
+    }
+    // The bytes the buffer holds from the position on (none when it holds no
+    // byte there; nothing is read).
+    std::string_view Ahead() const {
+        if (m_Pos < m_BufStart || m_Pos >= m_BufStart + static_cast<long>(m_BufLen))
+            return std::string_view();
+        return std::string_view(m_Buf.get() + (m_Pos - m_BufStart),
+                                m_BufLen - static_cast<std::size_t>(m_Pos - m_BufStart));
+    }
     // Marks the stream failed and reports the failure of `what` with errno.
     void Fail(const char* what);
 

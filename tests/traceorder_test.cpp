@@ -1,8 +1,10 @@
-// The trace's order as the command's replay walk takes it (tools/TraceOrder.h):
-// read in a thread ahead of the caller, it is the public reader's order of
-// commands, cards and contexts, past the number of elements the reader may be
-// ahead, and a walk left early stops the reader instead of waiting for it.
+// The public reader run ahead in a thread (tools/TraceReadAhead.h) and the
+// trace's order the command's replay walk takes from it (tools/TraceOrder.h):
+// the reader's own entries and order, past the number of entries the reader
+// may be ahead, and a walk left early stops the reader instead of waiting for
+// it.
 #include "../tools/TraceOrder.h"
+#include "../tools/TraceReadAhead.h"
 
 #include "TestSupport.h"
 
@@ -56,7 +58,7 @@ TEST(TraceOrderTest, IsTheReadersOrderPastTheBound) {
     const std::string path = tool.Path("many.xml");
     WriteFile(path, ManyElements(5, 2000));
     const std::vector<TraceOrder::Item> expected = ReaderOrder(path);
-    ASSERT_GT(expected.size(), 2 * TraceOrder::kAhead);
+    ASSERT_GT(expected.size(), 100 * cli::TraceReadAhead::kAhead);
     for (int run = 0; run < 3; ++run) {
         TraceOrder order(path);
         TraceOrder::Item item{};
@@ -68,6 +70,32 @@ TEST(TraceOrderTest, IsTheReadersOrderPastTheBound) {
         }
         EXPECT_EQ(i, expected.size());
         EXPECT_FALSE(order.Next(item)); // and stays at its end
+    }
+}
+
+TEST(TraceOrderTest, TheReadAheadHandsOverTheReadersEntries) {
+    TempToolDir tool;
+    const std::string path = tool.Path("many.xml");
+    WriteFile(path, ManyElements(3, 300));
+    for (const bool frames : {false, true}) {
+        sesmark::TraceReader reader(path);
+        reader.SetFrameEntries(frames);
+        cli::TraceReadAhead ahead(path, frames);
+        sesmark::Entry mine, theirs;
+        std::size_t n = 0;
+        while (reader.Next(theirs)) {
+            ASSERT_TRUE(ahead.Next(mine)) << "entry " << n;
+            ASSERT_EQ(mine.kind, theirs.kind) << "entry " << n;
+            ASSERT_EQ(mine.offset, theirs.offset) << "entry " << n;
+            if (mine.kind == EntryKind::Card) {
+                ASSERT_EQ(mine.card.offset, theirs.card.offset);
+                ASSERT_EQ(mine.card.parameters.size(), theirs.card.parameters.size());
+                ASSERT_EQ(mine.card.parameters[0].value, theirs.card.parameters[0].value);
+            }
+            ++n;
+        }
+        EXPECT_FALSE(ahead.Next(mine));
+        EXPECT_GT(n, 900u);
     }
 }
 

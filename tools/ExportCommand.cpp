@@ -7,6 +7,7 @@
 #include "EntryJson.h"
 #include "JsonWriter.h"
 #include "ReaderOutput.h"
+#include "TraceReadAhead.h"
 
 #include <algorithm>
 #include <chrono>
@@ -323,8 +324,7 @@ private:
               const std::string& name) {
         if (!FirstTime(path))
             return;
-        sesmark::TraceReader reader(path);
-        reader.SetFrameEntries(false); // each card's frames follow it below
+        TraceReadAhead reader(path); // each card's frames follow it below
         sesmark::Entry e;
         std::vector<sesmark::HeaderBlock> blocks;
         std::vector<sesmark::Entry> held;

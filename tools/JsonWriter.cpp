@@ -20,7 +20,7 @@ void JsonWriter::AppendEscaped(std::string& out, std::string_view text) {
         static constexpr unsigned char kSpecials[] = {'"', '\\'};
         const char* run = p;
         p = SkipPlain(p, end, kSpecials);
-        out.append(run, p);
+        out.append(run, static_cast<std::size_t>(p - run)); // by length: no overlap check
         if (p == end)
             break;
         const unsigned char c = static_cast<unsigned char>(*p++);
@@ -139,7 +139,7 @@ void JsonWriter::Number(std::int64_t value) {
     char text[24];
     const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
     (void)ec;
-    m_Out.append(text, end);
+    m_Out.append(text, static_cast<std::size_t>(end - text));
 }
 
 void JsonWriter::Unsigned(std::uint64_t value) {
@@ -147,7 +147,7 @@ void JsonWriter::Unsigned(std::uint64_t value) {
     char text[24];
     const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
     (void)ec;
-    m_Out.append(text, end);
+    m_Out.append(text, static_cast<std::size_t>(end - text));
 }
 
 void JsonWriter::Bool(bool value) {

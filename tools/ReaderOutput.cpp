@@ -27,7 +27,7 @@ void AppendShown(std::string& out, std::string_view latin1, bool html) {
         static constexpr unsigned char kNone[] = {0x7f}; // DEL: already not plain
         const char* run = p;
         p = html ? SkipPlain(p, end, kHtml) : SkipPlain(p, end, kNone);
-        out.append(run, p);
+        out.append(run, static_cast<std::size_t>(p - run)); // by length: no overlap check
         if (p == end)
             break;
         const unsigned char u = static_cast<unsigned char>(*p++);

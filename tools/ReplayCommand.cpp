@@ -3,12 +3,15 @@
 #include "Commands.h"
 #include "Common.h"
 #include "EntryJson.h"
+#include "HandOver.h"
 #include "JsonWriter.h"
 #include "ReaderOutput.h"
 #include "TraceReading.h"
 
+#include <exception>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -47,32 +50,45 @@ void StepJson(JsonWriter& w, const ReplayStep& step, std::string& escaped) {
     using sesmark::EntryKind;
     w.BeginObject();
     if (step.m_Kind == EntryKind::CommandStart) {
-        w.Member("kind", "command");
-        w.MemberNumber("number", step.m_Number);
-        if (!step.m_Replayed)
-            w.MemberBool("replayed", false);
+        w.PlainKey("kind");
+        w.String("command");
+        w.PlainKey("number");
+        w.Number(step.m_Number);
+        if (!step.m_Replayed) {
+            w.PlainKey("replayed");
+            w.Bool(false);
+        }
     } else if (step.m_Kind == EntryKind::Context) {
-        w.Member("kind", "context");
+        w.PlainKey("kind");
+        w.String("context");
     } else {
-        w.Member("kind", "card");
-        w.MemberNumber("type", step.m_Number);
-        w.Member("name", CardTypeName(step.m_Number));
-        w.MemberBool("replayed", step.m_Replayed);
-        w.Key("params");
+        w.PlainKey("kind");
+        w.String("card");
+        w.PlainKey("type");
+        w.Number(step.m_Number);
+        const sesmark::CardClass* cls = sesmark::FindCardClass(step.m_Number);
+        w.PlainKey("name");
+        w.String(cls != nullptr && cls->label != nullptr ? cls->label : "");
+        w.PlainKey("replayed");
+        w.Bool(step.m_Replayed);
+        w.PlainKey("params");
         w.BeginArray();
         for (const ParamValue& p : step.m_Params) {
             w.BeginObject();
-            w.MemberNumber("attribute", p.m_Number);
-            w.Member("tag", p.m_Tag);
-            w.MemberBool("list", p.m_List);
+            w.PlainKey("attribute");
+            w.Number(p.m_Number);
+            w.PlainKey("tag");
+            w.String(p.m_Tag);
+            w.PlainKey("list");
+            w.Bool(p.m_List);
             // Escaping leaves '#' as it is: a list's entries are the pieces of
             // its escaped value, which is escaped once.
             escaped.clear();
             JsonWriter::AppendEscaped(escaped, p.m_Value);
-            w.Key("value");
+            w.PlainKey("value");
             w.EscapedString(escaped);
             if (p.m_List) {
-                w.Key(p.m_Number == 100 ? "frames" : "entries");
+                w.PlainKey(p.m_Number == 100 ? "frames" : "entries");
                 w.BeginArray();
                 ForEachListEntry(escaped, [&w](std::string_view entry) { w.EscapedString(entry); });
                 w.EndArray();
@@ -82,6 +98,66 @@ void StepJson(JsonWriter& w, const ReplayStep& step, std::string& escaped) {
         w.EndArray();
     }
     w.EndObject();
+}
+
+// The text a step carries, as the weight of what waits to be written.
+std::size_t StepBytes(const ReplayStep& step) {
+    std::size_t bytes = 0;
+    for (const ParamValue& p : step.m_Params)
+        bytes += p.m_Value.size();
+    return bytes;
+}
+
+// The replay as JSON. The walk goes on in this thread (the library's replay
+// is one per process) and the JSON is written in another, a few steps behind:
+// each step is handed over whole and its memory comes back for the next.
+void ReplayJson(ReplayWalk& walk, const std::string& trace) {
+    HandOver<ReplayStep, 64> steps(4 << 20);
+    std::exception_ptr failed;
+    std::thread writer([&steps, &failed, &trace, sameVersion = walk.SimulateResult() == 1] {
+        try {
+            BufferedOut out(std::cout);
+            JsonWriter w(out.Text());
+            w.BeginObject();
+            w.MemberNumber("schema_version", kJsonSchemaVersion);
+            w.Member("trace", trace);
+            w.MemberBool("sameVersion", sameVersion);
+            w.Key("body");
+            w.BeginArray();
+            std::string escaped; // a value's escaped text, kept for the next
+            ReplayStep step;
+            while (steps.Take(step)) {
+                out.Text() += '\n';
+                StepJson(w, step, escaped);
+                out.Step();
+            }
+            out.Text() += '\n';
+            w.EndArray();
+            w.EndObject();
+            out.Text() += '\n';
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        steps.Stop(); // a walk still going is told to end
+    });
+    // However the walk ends, the writer is told so and joined.
+    struct Join {
+        HandOver<ReplayStep, 64>& steps;
+        std::thread& writer;
+        ~Join() {
+            steps.Close();
+            writer.join();
+        }
+    };
+    {
+        const Join join{steps, writer};
+        ReplayStep step;
+        while (walk.Next(step))
+            if (!steps.Put(step, StepBytes(step)))
+                break;
+    }
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 int RunReplay(const CliContext& context, const std::string& argument, bool json) {
@@ -107,26 +183,7 @@ int RunReplay(const CliContext& context, const std::string& argument, bool json)
         FinishStandardOutput();
         return kExitDone;
     }
-    {
-        BufferedOut out(std::cout);
-        JsonWriter w(out.Text());
-        w.BeginObject();
-        w.MemberNumber("schema_version", kJsonSchemaVersion);
-        w.Member("trace", path.string());
-        w.MemberBool("sameVersion", walk.SimulateResult() == 1);
-        w.Key("body");
-        w.BeginArray();
-        std::string escaped; // a value's escaped text, kept for the next
-        while (walk.Next(step)) {
-            out.Text() += '\n';
-            StepJson(w, step, escaped);
-            out.Step();
-        }
-        out.Text() += '\n';
-        w.EndArray();
-        w.EndObject();
-        out.Text() += '\n';
-    }
+    ReplayJson(walk, path.string());
     FinishStandardOutput();
     return kExitDone;
 }

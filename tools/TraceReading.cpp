@@ -21,26 +21,34 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
 }
 
 // The values of the current card for the numbers of its class, in row order,
-// each number asked once.
-std::vector<ParamValue> CurrentCardParams(int type) {
-    std::vector<ParamValue> params;
-    const sesmark::CardClass* cls = sesmark::FindCardClass(type);
-    if (cls == nullptr)
-        return params;
-    std::vector<int> asked;
-    for (const sesmark::CatalogueRow& row : cls->rows) {
-        if (std::find(asked.begin(), asked.end(), row.number) != asked.end())
-            continue;
-        asked.push_back(row.number);
-        char* value = nullptr;
-        if (Play(TR_PARAM, static_cast<E_Parametrer>(row.number),
-                 reinterpret_cast<char*>(&value)) == 1) {
+// each number asked once, into `params` (its entries and their texts reused).
+void CurrentCardParams(int type, std::vector<ParamValue>& params) {
+    std::size_t n = 0;
+    if (const sesmark::CardClass* cls = sesmark::FindCardClass(type)) {
+        for (auto row = cls->rows.begin(); row != cls->rows.end(); ++row) {
+            const int number = row->number;
+            if (std::any_of(cls->rows.begin(), row, [number](const sesmark::CatalogueRow& r) {
+                    return r.number == number;
+                }))
+                continue; // asked already
+            char* value = nullptr;
+            if (Play(TR_PARAM, static_cast<E_Parametrer>(number),
+                     reinterpret_cast<char*>(&value)) != 1)
+                continue;
             const std::unique_ptr<char[]> owned(value); // the library's new[] array
-            params.push_back(
-                {row.number, row.tag, row.list, value != nullptr ? std::string(value) : ""});
+            if (n == params.size())
+                params.emplace_back();
+            ParamValue& p = params[n++];
+            p.m_Number = number;
+            p.m_Tag.assign(row->tag);
+            p.m_List = row->list;
+            if (value != nullptr)
+                p.m_Value.assign(value);
+            else
+                p.m_Value.clear();
         }
     }
-    return params;
+    params.resize(n);
 }
 
 } // namespace
@@ -65,7 +73,6 @@ bool ReplayWalk::Next(ReplayStep& step) {
     TraceOrder::Item item{};
     if (!m_Order->Next(item))
         return false;
-    step.m_Params.clear();
     step.m_Kind = item.kind;
     step.m_Number = item.number;
     step.m_Replayed = true;
@@ -75,9 +82,13 @@ bool ReplayWalk::Next(ReplayStep& step) {
     } else if (item.kind == EntryKind::Card) {
         step.m_Replayed = Play(TR_CARD, static_cast<E_TrCardType>(item.number), "DEBUT") == 1;
         if (m_Values)
-            step.m_Params = CurrentCardParams(item.number);
+            CurrentCardParams(item.number, step.m_Params);
+        else
+            step.m_Params.clear();
         Play(TR_CARD, TR_CARD_NONE, "FIN");
+        return true;
     }
+    step.m_Params.clear();
     // A host's replay passes over contexts.
     return true;
 }

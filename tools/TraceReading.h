@@ -1,7 +1,7 @@
 // Reading stored traces through the library's replay and print functions, as
 // a host does. The order of the walk comes from the trace itself, read beside
 // it with the public reader in a thread of its own (TraceOrder); both go
-// forward in one pass, holding a bounded number of elements. Texts are kept as
+// forward in one pass, holding a bounded number of entries. Texts are kept as
 // the trace's ISO-8859-1 bytes.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "TraceReport.h"
 
 #include "ReaderOutput.h"
+#include "TraceReadAhead.h"
 
 namespace cli {
 
@@ -20,8 +21,7 @@ std::string BlockLabel(const std::string& tag) {
 
 void WriteTraceReport(TraceReport& report, const std::string& path, const std::string& title,
                       const std::string& shownPath) {
-    sesmark::TraceReader reader(path);
-    reader.SetFrameEntries(false); // a report takes the frames with their card
+    TraceReadAhead reader(path); // a report takes the frames with their card
     sesmark::Entry entry;
     bool first = true;
     while (reader.Next(entry)) {

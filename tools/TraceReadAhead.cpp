@@ -1,0 +1,59 @@
+#include "TraceReadAhead.h"
+
+#include <utility>
+
+namespace cli {
+
+namespace {
+
+// About the text an entry holds: its card's frames and values, or its frame.
+std::size_t TextSize(const sesmark::Entry& e) {
+    std::size_t size = e.frame.size();
+    if (e.kind == sesmark::EntryKind::Card) {
+        for (const std::string& frame : e.card.frames)
+            size += frame.size();
+        for (const sesmark::Parameter& p : e.card.parameters)
+            size += p.value.size();
+    }
+    return size;
+}
+
+} // namespace
+
+TraceReadAhead::TraceReadAhead(const std::string& path, bool frameEntries) {
+    m_Thread = std::thread([this, path, frameEntries] { ReadAll(path, frameEntries); });
+}
+
+TraceReadAhead::~TraceReadAhead() {
+    m_Queue.Stop();
+    m_Thread.join();
+}
+
+void TraceReadAhead::ReadAll(const std::string& path, bool frameEntries) {
+    try {
+        sesmark::TraceReader reader(path);
+        reader.SetFrameEntries(frameEntries);
+        Read read;
+        while (reader.Next(read.entry)) {
+            read.offset = reader.Offset();
+            if (!m_Queue.Put(read, TextSize(read.entry)))
+                break;
+        }
+        m_EndOffset = reader.Offset();
+    } catch (...) {
+        // The stream ends where the reader stopped; what was read stands.
+    }
+    m_Queue.Close(); // after m_EndOffset: the caller reads it once closed
+}
+
+bool TraceReadAhead::Next(sesmark::Entry& out) {
+    if (!m_Queue.Take(m_Taken)) {
+        m_Offset = m_EndOffset;
+        return false;
+    }
+    std::swap(out, m_Taken.entry);
+    m_Offset = m_Taken.offset;
+    return true;
+}
+
+} // namespace cli
