@@ -13,6 +13,14 @@
 
 namespace text {
 
+// Copies piece to `to` and moves `to` past it. An empty view may have no data
+// at all, which memcpy must not be given.
+inline void CopyPiece(char*& to, std::string_view piece) {
+    if (!piece.empty())
+        std::memcpy(to, piece.data(), piece.size());
+    to += piece.size();
+}
+
 // Appends the pieces to out in one step: out grows once and each piece is
 // copied in (the recorder makes every card's text of a few dozen pieces).
 // Inlined where it is called, so that the copies of fixed pieces ("..."sv)
@@ -23,7 +31,7 @@ template <class... Views>
     const std::size_t at = out.size();
     out.resize(at + (pieces.size() + ...));
     char* to = out.data() + at;
-    ((std::memcpy(to, pieces.data(), pieces.size()), to += pieces.size()), ...);
+    (CopyPiece(to, pieces), ...);
 }
 
 // The lines of a text, split at each "\n", each without its "\n" and without

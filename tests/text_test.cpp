@@ -1,4 +1,5 @@
-// The shared text operations: trimming, lines and decimal numbers.
+// The shared text operations: trimming, appending pieces, lines and decimal
+// numbers.
 #include "platform/Text.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,16 @@ TEST(Text, TrimTakesOnlyTheGivenCharactersAround) {
     EXPECT_EQ(text::TrimRight("ab\t  ", " "), "ab\t");
     EXPECT_EQ(text::TrimLeft("  ab  "), "ab  ");
     EXPECT_EQ(text::TrimRight("", " "), "");
+}
+
+TEST(Text, AppendPiecesAddsEveryPieceInOrderEmptyViewsIncluded) {
+    using namespace std::string_view_literals;
+    std::string out = "<";
+    // A default view has no data at all: nothing is copied from it.
+    text::AppendPieces(out, "a"sv, std::string_view(), ""sv, std::string_view("bc"), "\n"sv);
+    EXPECT_EQ(out, "<abc\n");
+    text::AppendPieces(out, std::string_view());
+    EXPECT_EQ(out, "<abc\n");
 }
 
 TEST(Text, SplitLinesDropsTheLineEnds) {
