@@ -18,6 +18,37 @@ std::size_t TextSize(const sesmark::Entry& e) {
     return size;
 }
 
+// Hands the entry in `from` to `to`: the fields every entry has and the
+// member of its kind (the only one that means anything) are swapped, so that
+// each keeps the memory of what it held; the others are left.
+void HandEntry(sesmark::Entry& to, sesmark::Entry& from) {
+    using sesmark::EntryKind;
+    to.kind = from.kind;
+    to.command = from.command;
+    to.endSeen = from.endSeen;
+    to.offset = from.offset;
+    switch (from.kind) {
+    case EntryKind::HeaderBlock:
+        std::swap(to.block, from.block);
+        break;
+    case EntryKind::Card:
+        std::swap(to.card, from.card);
+        break;
+    case EntryKind::Frame:
+        to.frameIndex = from.frameIndex;
+        std::swap(to.frame, from.frame);
+        break;
+    case EntryKind::Context:
+        std::swap(to.context, from.context);
+        break;
+    case EntryKind::Problem:
+        std::swap(to.problem, from.problem);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 TraceReadAhead::TraceReadAhead(const std::string& path, bool frameEntries) {
@@ -51,7 +82,7 @@ bool TraceReadAhead::Next(sesmark::Entry& out) {
         m_Offset = m_EndOffset;
         return false;
     }
-    std::swap(out, m_Taken.entry);
+    HandEntry(out, m_Taken.entry);
     m_Offset = m_Taken.offset;
     return true;
 }
