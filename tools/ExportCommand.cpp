@@ -10,6 +10,7 @@
 #include "TraceReadAhead.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -79,28 +80,45 @@ public:
     }
     void Frame(const std::string& path, const std::string& vin, const sesmark::Entry& card,
                std::size_t index) override {
-        // The most frequent record: its names are written as they are.
-        Base("frame", path, vin);
-        m_Json.PlainKey("command");
-        m_Json.Number(card.command);
-        m_Json.PlainKey("card_offset");
-        m_Json.Unsigned(card.card.offset);
-        m_Json.PlainKey("index");
-        m_Json.Unsigned(index);
-        m_Json.PlainKey("frame");
-        m_Json.String(card.card.frames[index]);
-        End();
+        // The most frequent record. What comes before its index is the same
+        // for every frame of a card: written once per card, then copied.
+        if (index == 0 || m_FramePrefix.empty()) {
+            m_FramePrefix.clear();
+            JsonWriter prefix(m_FramePrefix);
+            prefix.BeginObject();
+            WriteBase(prefix, "frame", path, vin);
+            prefix.PlainKey("command");
+            prefix.Number(card.command);
+            prefix.PlainKey("card_offset");
+            prefix.Unsigned(card.card.offset);
+            prefix.PlainKey("index");
+        }
+        std::string& out = m_Out.Text();
+        out += m_FramePrefix;
+        char digits[24];
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, index);
+        (void)ec;
+        out.append(digits, static_cast<std::size_t>(end - digits));
+        out += ",\"frame\":\"";
+        JsonWriter::AppendEscaped(out, card.card.frames[index]);
+        out += "\"}\n";
+        m_Out.Step();
     }
     void Finish() override { m_Out.Flush(); }
 
 private:
     void Base(const char* kind, const std::string& path, const std::string& vin) {
         m_Json.BeginObject();
-        m_Json.PlainKey("schema_version");
-        m_Json.Number(kJsonSchemaVersion);
-        m_Json.PlainKey("record");
-        m_Json.String(kind);
-        m_Json.Members(TraceMembers(path, vin));
+        WriteBase(m_Json, kind, path, vin);
+    }
+    // The members every record begins with, into the object `w` has open.
+    void WriteBase(JsonWriter& w, const char* kind, const std::string& path,
+                   const std::string& vin) {
+        w.PlainKey("schema_version");
+        w.Number(kJsonSchemaVersion);
+        w.PlainKey("record");
+        w.String(kind);
+        w.Members(TraceMembers(path, vin));
     }
     // The trace's "path" and "vin" members, the same in each of its records:
     // escaped once per trace.
@@ -124,6 +142,7 @@ private:
     BufferedOut m_Out;
     JsonWriter m_Json;
     std::string m_Path, m_Vin, m_TraceMembers;
+    std::string m_FramePrefix; // a frame record up to its index, for the current card
 };
 
 class CsvSink : public RecordSink {

@@ -100,14 +100,6 @@ void JsonWriter::Key(std::string_view name) {
     m_AfterKey = true;
 }
 
-void JsonWriter::PlainKey(std::string_view name) {
-    BeforeValue();
-    m_Out += '"';
-    m_Out += name;
-    m_Out += "\":";
-    m_AfterKey = true;
-}
-
 void JsonWriter::String(std::string_view latin1) {
     BeforeValue();
     m_Out += '"';

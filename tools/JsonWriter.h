@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -25,7 +26,31 @@ public:
     void Key(std::string_view name);
     // The same for a name of the program's own, which holds nothing to escape
     // (ASCII letters, digits and '_'): written as it is.
-    void PlainKey(std::string_view name);
+    void PlainKey(std::string_view name) {
+        // The comma before it, when one is due, and "name": grown in one step.
+        std::size_t comma = 0;
+        if (m_AfterKey) {
+            m_AfterKey = false;
+        } else if (!m_First.empty()) {
+            comma = m_First.back() ? 0 : 1;
+            m_First.back() = false;
+        }
+        const std::size_t at = m_Out.size();
+        m_Out.resize(at + comma + name.size() + 3);
+        char* p = m_Out.data() + at;
+        if (comma != 0)
+            *p++ = ',';
+        *p++ = '"';
+        std::memcpy(p, name.data(), name.size());
+        p += name.size();
+        p[0] = '"';
+        p[1] = ':';
+        m_AfterKey = true;
+    }
+    // A name written in the program as a literal is such a name: the member
+    // calls below take it as it is, without the escaper (a text of the trace
+    // goes through the string_view forms).
+    template <std::size_t N> void Key(const char (&name)[N]) { PlainKey({name, N - 1}); }
 
     void String(std::string_view latin1);
     void Number(std::int64_t value);
@@ -35,20 +60,20 @@ public:
     // A string, or null when it is empty.
     void StringOrNull(std::string_view latin1);
 
-    // Member shorthands.
-    void Member(std::string_view name, std::string_view latin1) {
+    // Member shorthands: `name` a text to escape or a literal (see Key).
+    template <class Name> void Member(const Name& name, std::string_view latin1) {
         Key(name);
         String(latin1);
     }
-    void MemberNumber(std::string_view name, std::int64_t value) {
+    template <class Name> void MemberNumber(const Name& name, std::int64_t value) {
         Key(name);
         Number(value);
     }
-    void MemberUnsigned(std::string_view name, std::uint64_t value) {
+    template <class Name> void MemberUnsigned(const Name& name, std::uint64_t value) {
         Key(name);
         Unsigned(value);
     }
-    void MemberBool(std::string_view name, bool value) {
+    template <class Name> void MemberBool(const Name& name, bool value) {
         Key(name);
         Bool(value);
     }
