@@ -33,10 +33,15 @@ constexpr int kEnd = -1;
 constexpr int kMaxParseDepth = 2 * CXMLElt::kMaxLevel + 8;
 // Released nodes kept per thread, at most: more than a card's tree holds.
 constexpr std::size_t kMaxSpareNodes = 256;
-// A kept node keeps the room of a text up to this size, and this many
-// attributes' places.
+// A kept node keeps the room of its text up to this size (a card's frames fit
+// in it), that of a name or an attribute's name or value up to the smaller
+// size, and this many attributes' places: what the spare nodes of a thread
+// hold stays bounded whatever the trees were.
 constexpr std::size_t kKeptTextRoom = 64 * 1024;
+constexpr std::size_t kKeptNameRoom = 1024;
 constexpr std::size_t kKeptAttributes = 32;
+// The attributes' places a node makes room for at its first attribute.
+constexpr std::size_t kFirstAttributes = 8;
 
 const std::string kNoText;
 
@@ -104,17 +109,17 @@ void CXMLElt::Reset() {
 void CXMLElt::Empty() {
     // A kept node holds on to the room of its texts for the next tree, but
     // not to the room of a text that grew large, nor to many attributes.
-    const auto clear = [](std::string& text) {
-        if (text.capacity() > kKeptTextRoom)
+    const auto clear = [](std::string& text, std::size_t kept) {
+        if (text.capacity() > kept)
             std::string().swap(text);
         else
             text.clear();
     };
-    clear(m_Name);
-    clear(m_Text);
+    clear(m_Name, kKeptNameRoom);
+    clear(m_Text, kKeptTextRoom);
     for (std::size_t i = 0; i < m_AttrCount; ++i) {
-        clear(m_Attributes[i].m_Name);
-        clear(m_Attributes[i].m_Value);
+        clear(m_Attributes[i].m_Name, kKeptNameRoom);
+        clear(m_Attributes[i].m_Value, kKeptNameRoom);
     }
     m_AttrCount = 0;
     if (m_Attributes.size() > kKeptAttributes) {
@@ -172,8 +177,12 @@ void CXMLElt::ReadTagName(std::string& name) {
 }
 
 CXMLAttrValue& CXMLElt::AddAttribute() {
-    if (m_AttrCount == m_Attributes.size())
+    if (m_AttrCount == m_Attributes.size()) {
+        // Room for a start tag's few attributes at once, not one by one.
+        if (m_Attributes.capacity() == 0)
+            m_Attributes.reserve(kFirstAttributes);
         m_Attributes.emplace_back();
+    }
     CXMLAttrValue& attribute = m_Attributes[m_AttrCount++];
     attribute.m_Name.clear();
     attribute.m_Value.clear();

@@ -1,6 +1,7 @@
 #include "platform/FileOps.h"
 
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -18,9 +19,11 @@
 namespace FileOps {
 namespace {
 
+// Atomic: readers in several threads at once (a host's, a command's) all
+// count their calls here.
 struct Fault {
-    int failAt = 0; // 0: none
-    int calls = 0;
+    std::atomic<int> failAt{0}; // 0: none
+    std::atomic<int> calls{0};
 };
 std::array<Fault, static_cast<std::size_t>(Op::Count)> g_Faults;
 FailureSink g_Sink = nullptr;
@@ -28,9 +31,9 @@ FailureSink g_Sink = nullptr;
 // Counts the call and tells whether it is the one to fail.
 bool Injected(Op op) {
     Fault& f = g_Faults[static_cast<std::size_t>(op)];
-    ++f.calls;
-    if (f.failAt != 0 && f.calls == f.failAt) {
-        f.failAt = 0;
+    const int call = f.calls.fetch_add(1, std::memory_order_relaxed) + 1;
+    int at = f.failAt.load(std::memory_order_relaxed);
+    if (at != 0 && call == at && f.failAt.compare_exchange_strong(at, 0)) {
         errno = EIO;
         return true;
     }
@@ -192,8 +195,10 @@ void FailNth(Op op, int n) {
 }
 
 void ClearFaults() {
-    for (Fault& f : g_Faults)
-        f = Fault{};
+    for (Fault& f : g_Faults) {
+        f.failAt = 0;
+        f.calls = 0;
+    }
 }
 
 int Calls(Op op) {

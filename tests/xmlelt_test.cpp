@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -175,6 +176,32 @@ TEST(XmlEltTest, LongSiblingChainsAreBuiltAndReleasedFlat) {
             EXPECT_EQ(root.GetFirstChild(), nullptr);
         }
     }
+}
+
+// The nodes of a released tree are kept for the next tree with the room of
+// their texts, but not with the room of texts that grew large: what a thread
+// keeps stays small whatever the trees it read.
+TEST(XmlEltTest, ReleasedTreesKeepNoLargeRoom) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator does not count the heap in use";
+#else
+    const std::string large(100 * 1024, 'v');
+    std::string input = "<R>";
+    for (int i = 0; i < 100; ++i)
+        input += "<T A=\"" + large + "\">" + large + "</T>";
+    input += "</R>";
+    TextStream in(input);
+    const std::size_t before = mallinfo2().uordblks;
+    {
+        CXMLElt root(&in.Stream(), 0);
+        root.Parse("R");
+        ASSERT_NE(root.GetFirstChild(), nullptr);
+        EXPECT_EQ(root.GetFirstChild()->GetText(), large);
+        root.DeleteTree();
+    }
+    const std::size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after, before + 1024 * 1024) << "bytes kept: " << after - before;
+#endif
 }
 
 TEST(XmlEltTest, ElementsThatEachAddTheirOwnSiblingDoNotExhaustTheStack) {
