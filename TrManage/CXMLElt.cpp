@@ -40,6 +40,8 @@ constexpr std::size_t kMaxSpareNodes = 256;
 constexpr std::size_t kKeptTextRoom = 64 * 1024;
 constexpr std::size_t kKeptNameRoom = 1024;
 constexpr std::size_t kKeptAttributes = 32;
+// The attributes' places a node makes room for at its first attribute.
+constexpr std::size_t kFirstAttributes = 8;
 
 const std::string kNoText;
 
@@ -175,8 +177,12 @@ void CXMLElt::ReadTagName(std::string& name) {
 }
 
 CXMLAttrValue& CXMLElt::AddAttribute() {
-    if (m_AttrCount == m_Attributes.size())
+    if (m_AttrCount == m_Attributes.size()) {
+        // Room for a start tag's few attributes at once, not one by one.
+        if (m_Attributes.capacity() == 0)
+            m_Attributes.reserve(kFirstAttributes);
         m_Attributes.emplace_back();
+    }
     CXMLAttrValue& attribute = m_Attributes[m_AttrCount++];
     attribute.m_Name.clear();
     attribute.m_Value.clear();

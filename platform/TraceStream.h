@@ -44,8 +44,12 @@ public:
 
     // The next byte (0 to 255) or -1 at the end of the file.
     int Get() {
-        if (m_Pos >= m_BufStart && m_Pos < m_BufStart + static_cast<long>(m_BufLen))
-            return static_cast<unsigned char>(m_Buf[m_Pos++ - m_BufStart]);
+        // One comparison: a position before the buffer is far past it unsigned.
+        const std::size_t at = static_cast<std::size_t>(m_Pos - m_BufStart);
+        if (at < m_BufLen) {
+            ++m_Pos;
+            return static_cast<unsigned char>(m_Buf[at]);
+        }
         return Refill();
     }
     // Steps back n bytes; a step past the start of the file stops at the start.
@@ -137,10 +141,10 @@ private:
     // The bytes the buffer holds from the position on (none when it holds no
     // byte there; nothing is read).
     std::string_view Ahead() const {
-        if (m_Pos < m_BufStart || m_Pos >= m_BufStart + static_cast<long>(m_BufLen))
+        const std::size_t at = static_cast<std::size_t>(m_Pos - m_BufStart); // as in Get
+        if (at >= m_BufLen)
             return std::string_view();
-        return std::string_view(m_Buf.get() + (m_Pos - m_BufStart),
-                                m_BufLen - static_cast<std::size_t>(m_Pos - m_BufStart));
+        return std::string_view(m_Buf.get() + at, m_BufLen - at);
     }
     // Marks the stream failed and reports the failure of `what` with errno.
     void Fail(const char* what);
