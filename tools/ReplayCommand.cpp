@@ -8,6 +8,7 @@
 #include "ReaderOutput.h"
 #include "TraceReading.h"
 
+#include <atomic>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -114,43 +115,49 @@ std::size_t StepBytes(const ReplayStep& step) {
 void ReplayJson(ReplayWalk& walk, const std::string& trace) {
     HandOver<ReplayStep, 64> steps(4 << 20);
     std::exception_ptr failed;
-    std::thread writer([&steps, &failed, &trace, sameVersion = walk.SimulateResult() == 1] {
-        try {
-            BufferedOut out(std::cout);
-            JsonWriter w(out.Text());
-            w.BeginObject();
-            w.MemberNumber("schema_version", kJsonSchemaVersion);
-            w.Member("trace", trace);
-            w.MemberBool("sameVersion", sameVersion);
-            w.Key("body");
-            w.BeginArray();
-            std::string escaped; // a value's escaped text, kept for the next
-            ReplayStep step;
-            while (steps.Take(step)) {
-                out.Text() += '\n';
-                StepJson(w, step, escaped);
-                out.Step();
+    std::atomic<bool> walkFailed{false}; // the document is then left open, as written so far
+    std::thread writer(
+        [&steps, &failed, &walkFailed, &trace, sameVersion = walk.SimulateResult() == 1] {
+            try {
+                BufferedOut out(std::cout);
+                JsonWriter w(out.Text());
+                w.BeginObject();
+                w.MemberNumber("schema_version", kJsonSchemaVersion);
+                w.Member("trace", trace);
+                w.MemberBool("sameVersion", sameVersion);
+                w.Key("body");
+                w.BeginArray();
+                std::string escaped; // a value's escaped text, kept for the next
+                ReplayStep step;
+                while (steps.Take(step)) {
+                    out.Text() += '\n';
+                    StepJson(w, step, escaped);
+                    out.Step();
+                }
+                if (!walkFailed) {
+                    out.Text() += '\n';
+                    w.EndArray();
+                    w.EndObject();
+                    out.Text() += '\n';
+                }
+            } catch (...) {
+                failed = std::current_exception();
             }
-            out.Text() += '\n';
-            w.EndArray();
-            w.EndObject();
-            out.Text() += '\n';
-        } catch (...) {
-            failed = std::current_exception();
-        }
-        steps.Stop(); // a walk still going is told to end
-    });
+            steps.Stop(); // a walk still going is told to end
+        });
     // However the walk ends, the writer is told so and joined.
     struct Join {
         HandOver<ReplayStep, 64>& steps;
         std::thread& writer;
+        std::atomic<bool>& walkFailed;
         ~Join() {
+            walkFailed = std::uncaught_exceptions() > 0;
             steps.Close();
             writer.join();
         }
     };
     {
-        const Join join{steps, writer};
+        const Join join{steps, writer, walkFailed};
         ReplayStep step;
         while (walk.Next(step))
             if (!steps.Put(step, StepBytes(step)))
