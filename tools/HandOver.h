@@ -31,7 +31,8 @@ public:
                 return false;
         }
         // The slot is the producer's alone until it is counted.
-        std::swap(m_Slots[m_Put], item);
+        using std::swap; // or the item's own
+        swap(m_Slots[m_Put], item);
         m_Weights[m_Put] = weight;
         m_Put = (m_Put + 1) % N;
         std::unique_lock<std::mutex> lock(m_Mutex);
@@ -67,7 +68,8 @@ public:
                 return false;
         }
         // The slot is the consumer's alone until it is counted as taken.
-        std::swap(item, m_Slots[m_Take]);
+        using std::swap;
+        swap(item, m_Slots[m_Take]);
         const std::size_t weight = m_Weights[m_Take];
         m_Take = (m_Take + 1) % N;
         std::unique_lock<std::mutex> lock(m_Mutex);

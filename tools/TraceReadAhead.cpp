@@ -18,38 +18,49 @@ std::size_t TextSize(const sesmark::Entry& e) {
     return size;
 }
 
-// Hands the entry in `from` to `to`: the fields every entry has and the
-// member of its kind (the only one that means anything) are swapped, so that
-// each keeps the memory of what it held; the others are left.
-void HandEntry(sesmark::Entry& to, sesmark::Entry& from) {
+// Swaps the member of `kind` of two entries.
+void SwapMember(sesmark::Entry& a, sesmark::Entry& b, sesmark::EntryKind kind) noexcept {
     using sesmark::EntryKind;
-    to.kind = from.kind;
-    to.command = from.command;
-    to.endSeen = from.endSeen;
-    to.offset = from.offset;
-    switch (from.kind) {
+    switch (kind) {
     case EntryKind::HeaderBlock:
-        std::swap(to.block, from.block);
+        std::swap(a.block, b.block);
         break;
     case EntryKind::Card:
-        std::swap(to.card, from.card);
+        std::swap(a.card, b.card);
         break;
     case EntryKind::Frame:
-        to.frameIndex = from.frameIndex;
-        std::swap(to.frame, from.frame);
+        std::swap(a.frameIndex, b.frameIndex);
+        std::swap(a.frame, b.frame);
         break;
     case EntryKind::Context:
-        std::swap(to.context, from.context);
+        std::swap(a.context, b.context);
         break;
     case EntryKind::Problem:
-        std::swap(to.problem, from.problem);
+        std::swap(a.problem, b.problem);
         break;
     default:
         break;
     }
 }
 
+// Swaps what means anything in either entry, each keeping the memory of what
+// the other held.
+void SwapMeaning(sesmark::Entry& a, sesmark::Entry& b) noexcept {
+    SwapMember(a, b, a.kind);
+    if (b.kind != a.kind)
+        SwapMember(a, b, b.kind);
+    std::swap(a.kind, b.kind);
+    std::swap(a.command, b.command);
+    std::swap(a.endSeen, b.endSeen);
+    std::swap(a.offset, b.offset);
+}
+
 } // namespace
+
+void TraceReadAhead::Read::Swap(Read& other) noexcept {
+    SwapMeaning(entry, other.entry);
+    std::swap(offset, other.offset);
+}
 
 TraceReadAhead::TraceReadAhead(const std::string& path, bool frameEntries) {
     m_Thread = std::thread([this, path, frameEntries] { ReadAll(path, frameEntries); });
@@ -82,7 +93,7 @@ bool TraceReadAhead::Next(sesmark::Entry& out) {
         m_Offset = m_EndOffset;
         return false;
     }
-    HandEntry(out, m_Taken.entry);
+    SwapMeaning(out, m_Taken.entry);
     m_Offset = m_Taken.offset;
     return true;
 }

@@ -42,6 +42,11 @@ private:
     struct Read {
         sesmark::Entry entry;
         std::uint64_t offset = 0; // the reader's, after the entry
+        // Swaps what means anything in either: the fields every entry has and
+        // the member of each one's kind (a whole entry is some thirty strings
+        // and vectors).
+        void Swap(Read& other) noexcept;
+        friend void swap(Read& a, Read& b) noexcept { a.Swap(b); }
     };
     void ReadAll(const std::string& path, bool frameEntries);
 
