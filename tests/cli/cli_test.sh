@@ -314,6 +314,10 @@ conventions)
     soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
     [[ "$(head -2 <<<"$OUT")" == $'sesmark '"$VERSION"$'\nlibsesmark '"$VERSION (SONAME $soname)" ]] ||
         fail "--version: $OUT (SONAME $soname)"
+    # No empty entry in the program's run path: the loader would take it as
+    # the current directory and load a library placed there.
+    runpath=$(readelf -d "$SESMARK" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]/\2/p')
+    [[ -z "$runpath" || ":$runpath:" != *::* ]] || fail "the run path has an empty entry: [$runpath]"
     # help: the top level, and one command as its --help shows it.
     run 0 "$SESMARK" help
     has "Exit status (every command):"
