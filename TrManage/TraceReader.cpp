@@ -349,11 +349,22 @@ void ReaderState::ReadBlock(const TraceTag& row, std::uint64_t offset) {
             break;
         --end;
     }
-    bool lineFeed = false;
+    // A trace whose lines end in CR LF (as an editor or a file transfer from
+    // Windows leaves it) is whole too: each line of a block is one byte
+    // longer. The library rewrites a block in place only in the trace it
+    // records, which it writes with line feeds; the rewriters of stored
+    // traces keep each line's own end.
+    std::uint64_t lineEnd = 0; // the bytes of the line end after "/>", 0: none
     if (end < after) {
         stream.Seek(end);
-        lineFeed = stream.Get() == '\n';
+        const int first = stream.Get();
+        if (first == '\n')
+            lineEnd = 1;
+        else if (first == '\r' && stream.Get() == '\n')
+            lineEnd = 2;
     }
+    if (lineEnd == 2)
+        block.expectedLength += layout.lines.size();
     stream.TakeEndMet();
     stream.Seek(std::max(after, reached));
     block.length = static_cast<std::uint64_t>(end) - offset;
@@ -362,11 +373,11 @@ void ReaderState::ReadBlock(const TraceTag& row, std::uint64_t offset) {
     if (cut)
         AddProblem(ProblemKind::CutElement, offset,
                    "header block " + block.tag + " cut by the end of the file");
-    else if (block.length != block.expectedLength || !lineFeed)
+    else if (block.length != block.expectedLength || lineEnd == 0)
         AddProblem(ProblemKind::BlockLength, offset,
-                   "header block " + block.tag + " is " +
-                       std::to_string(block.length + (lineFeed ? 1 : 0)) +
-                       " characters long, not " + std::to_string(block.expectedLength + 1) +
+                   "header block " + block.tag + " is " + std::to_string(block.length + lineEnd) +
+                       " characters long, not " +
+                       std::to_string(block.expectedLength + std::max<std::uint64_t>(lineEnd, 1)) +
                        " (an in-place rewrite would damage the file)");
 }
 

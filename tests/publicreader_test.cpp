@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -363,7 +364,7 @@ TEST_F(RecordedTrace, EveryCardKindReadsBackWithTheCatalogueNamesAndNumbers) {
     EXPECT_EQ(card, CardClasses().size());
 }
 
-TEST_F(RecordedTrace, CrlfTraceReadsTheSameBodyAndFlagsItsBlocks) {
+TEST_F(RecordedTrace, CrlfTraceReadsTheSameBodyWithItsBlocksWhole) {
     const std::string path = RecordShortSession();
     std::string crlf;
     for (const char c : ReadFile(path)) {
@@ -379,21 +380,33 @@ TEST_F(RecordedTrace, CrlfTraceReadsTheSameBodyAndFlagsItsBlocks) {
         if (lf[i].kind != EntryKind::HeaderBlock && lf[i].kind != EntryKind::Problem)
             body += Describe({lf[i]});
     std::string crBody;
+    const std::string lfText = ReadFile(path);
+    std::vector<const HeaderBlock*> lfBlocks;
+    for (const Entry& e : lf)
+        if (e.kind == EntryKind::HeaderBlock)
+            lfBlocks.push_back(&e.block);
     std::size_t blocks = 0;
     for (const Entry& e : cr) {
         if (e.kind == EntryKind::HeaderBlock) {
-            ++blocks;
+            ASSERT_LT(blocks, lfBlocks.size());
+            const HeaderBlock& l = *lfBlocks[blocks++];
             // Values read whole, without the carriage returns around them.
             for (const Attribute& a : e.block.attributes)
                 EXPECT_EQ(a.name.find('\r'), std::string::npos);
+            // Each line one byte longer: the lines before "/>" hold one
+            // carriage return each.
+            const std::string_view text = std::string_view(lfText).substr(l.offset, l.length);
+            const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+            EXPECT_EQ(e.block.length, l.length + lines) << e.block.tag;
+            EXPECT_EQ(e.block.expectedLength, e.block.length) << e.block.tag;
         } else if (e.kind != EntryKind::Problem) {
             crBody += Describe({e});
         }
     }
     EXPECT_EQ(blocks, 5u);
     EXPECT_EQ(crBody, body);
-    // A block with carriage returns is longer than the library rewrites in place.
-    EXPECT_EQ(ProblemKinds(cr), std::vector<ProblemKind>(5, ProblemKind::BlockLength));
+    // The blocks are sound in the file's own line ends: nothing to report.
+    EXPECT_EQ(ProblemKinds(cr), std::vector<ProblemKind>{});
 }
 
 // Every line a trace's entries give is its offset's line, in LF and CRLF
@@ -430,8 +443,11 @@ TEST_F(RecordedTrace, LinesAreExactPastLongFramesAndInCrlf) {
     // Cut inside the last long frame, of the last card: the cut is found at
     // the end of the file, the problem given at the card.
     const std::string cut = lf.substr(0, lf.rfind(longFrame) + 69000);
-    for (const auto& [name, bytes] :
-         {std::pair<std::string, std::string>{"lf", lf}, {"crlf", crlf}, {"cut", cut}}) {
+    const std::string crlfCut = crlf.substr(0, crlf.rfind(longFrame) + 69000);
+    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"lf", lf},
+                                      {"crlf", crlf},
+                                      {"cut", cut},
+                                      {"crlf-cut", crlfCut}}) {
         const std::string path = tool.Path(name + ".xml");
         WriteFile(path, bytes);
         const auto lineOf = [&](std::uint64_t offset) {
@@ -454,7 +470,7 @@ TEST_F(RecordedTrace, LinesAreExactPastLongFramesAndInCrlf) {
             }
         }
         EXPECT_EQ(cards, 60u) << name; // the cut card still shows, flagged
-        EXPECT_EQ(problems > 0, name != "lf") << name;
+        EXPECT_EQ(problems > 0, name.ends_with("cut")) << name;
     }
 }
 
@@ -594,6 +610,17 @@ std::string Nested(int depth) {
 }
 
 // A version block of the library's layout, with values of the given widths.
+// The text with every line feed preceded by a carriage return.
+std::string Crlf(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 std::string VersionBlock(std::size_t width) {
     return "<VERSION VERSION_TRACE=\"" + std::string(width, 'x') + "\"\n            VERSION_CD=\"" +
            std::string(width, 'y') + "\"\n/>\n";
@@ -641,6 +668,17 @@ TEST(TraceReaderProblems, EachDamageIsReportedWithItsLine) {
         {"nesting within the limit", kRoot + Nested(20) + kEnd, {}, 0, 1},
         {"sound block", kRoot + VersionBlock(30) + kEnd, {}, 0, 0},
         {"short block", kRoot + VersionBlock(29) + kEnd, {ProblemKind::BlockLength}, 3, 0},
+        {"sound block with CR LF line ends", kRoot + Crlf(VersionBlock(30)) + kEnd, {}, 0, 0},
+        {"short block with CR LF line ends",
+         kRoot + Crlf(VersionBlock(29)) + kEnd,
+         {ProblemKind::BlockLength},
+         3,
+         0},
+        {"block with CR LF after \"/>\" only",
+         kRoot + VersionBlock(30).substr(0, 114) + "\r\n" + kEnd,
+         {ProblemKind::BlockLength},
+         3,
+         0},
         {"block without its line feed",
          kRoot + VersionBlock(30).substr(0, 114) + " " + kEnd,
          {ProblemKind::BlockLength},

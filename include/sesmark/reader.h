@@ -41,7 +41,8 @@ struct HeaderBlock {
     std::uint64_t length = 0; // bytes up to and including "/>"
     std::uint64_t line = 0;   // line of '<', from 1
     // The block's length when it is sound (the library rewrites it in place
-    // only at that length).
+    // only at that length), in the file's own line ends: with CR LF, each of
+    // the block's lines is one byte longer.
     std::uint64_t expectedLength = 0;
     SESMARK_API const std::string* Find(std::string_view name) const; // nullptr when absent
 };

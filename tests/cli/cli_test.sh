@@ -430,6 +430,13 @@ check)
     run 2 sm check edited.xml
     has "header block VEHICLE is 192 characters long, not 191"
     grep -q 'well-formed' <<<"$OUT" && fail "edited.xml is well-formed XML"
+    # The same trace with CR LF line ends is whole, and stays whole when its
+    # vehicle data are rewritten.
+    sed 's/$/\r/' "$TRACE" >crlf.xml
+    run 0 sm check crlf.xml
+    has "crlf.xml: ok"
+    run 0 sm vehicle set crlf.xml --km 5
+    run 0 sm check crlf.xml
     # No root, no block, not XML at all.
     printf 'hello' >junk.xml
     run 2 sm check junk.xml
