@@ -81,9 +81,3 @@ int CTrParam::NAttrAt(int index) const {
         return 0;
     return m_Rows[static_cast<std::size_t>(index)].number;
 }
-
-std::string_view CTrParam::TagAt(int index) const {
-    if (index < 0 || index >= m_NbAttr)
-        return {};
-    return m_Rows[static_cast<std::size_t>(index)].tag;
-}

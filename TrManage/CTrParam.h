@@ -64,8 +64,6 @@ public:
     // Index of the first row with that tag (exact), or the row count.
     int IndexOfTag(std::string_view tag) const;
     int NAttrAt(int index) const;
-    // The tag of the row at index; "" outside the rows.
-    std::string_view TagAt(int index) const;
     int GetNbAttr() const { return m_NbAttr; }
     // The catalogue's description of the parameter's class, or null for a
     // parameter without one. A virtual call: the recorder asks at every value.

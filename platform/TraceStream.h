@@ -36,7 +36,6 @@ public:
     // nothing. The sink must outlive the stream.
     void SetFailureSink(StreamFailureSink* sink) { m_Sink = sink; }
     void Close();
-    bool IsOpen() const { return m_Fd >= 0; }
     // The open file's descriptor (-1 when closed), for locks and checks.
     int Descriptor() const { return m_Fd; }
     // Usable: open, and no write has failed.
