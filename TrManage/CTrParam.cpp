@@ -16,8 +16,8 @@ std::string CTrParam::XMLFormatAttribut(const std::string& tag, const std::strin
 }
 
 void CTrParam::AppendCleanedAttribut(std::string& out, std::string_view tag,
-                                     const std::string& value) {
-    std::string l_Cleaned = value;
+                                     std::string_view value) {
+    std::string l_Cleaned(value);
     CleanXMLValue(l_Cleaned);
     AppendLine(out, tag, l_Cleaned);
 }
@@ -48,9 +48,9 @@ void CTrParam::SetAttribut(int p_NAttr, std::string p_Value) {
             m_SetOfValue[static_cast<std::size_t>(i)] = p_Value;
 }
 
-void CTrParam::TakeFrames(std::vector<std::string>& frames) {
-    for (std::string& frame : frames)
-        SetAttribut(100, std::move(frame));
+void CTrParam::TakeFrames(TextList& frames) {
+    for (const std::string_view frame : frames)
+        SetAttribut(100, std::string(frame));
     frames.clear();
 }
 
