@@ -120,8 +120,10 @@ bool CTrTableParam::IsLimited(std::string_view tag) const {
     return false;
 }
 
-void CTrTableParam::Append(std::string& out, std::size_t start, std::string_view tag,
-                           std::string_view value) const {
+// Inline in the loops below: a card writes a line for every value and frame.
+[[gnu::always_inline]] inline void CTrTableParam::Append(std::string& out, std::size_t start,
+                                                         std::string_view tag,
+                                                         std::string_view value) const {
     const std::size_t mark = out.size();
     AppendAttribut(out, tag, value);
     // A limited line that brings the content to the limit is taken back.
