@@ -86,5 +86,8 @@ protected:
 
     int m_NbAttr = 0;
     std::span<const ParamRow> m_Rows;
+    // Each row's tag as a view, measured once: every line written and every
+    // line loaded needs the tag's length.
+    std::vector<std::string_view> m_Tags;
     std::vector<std::string> m_SetOfValue;
 };

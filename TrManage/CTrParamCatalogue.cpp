@@ -137,9 +137,9 @@ void CTrTableParam::AppendRow(std::string& out, std::size_t start, int index) co
     const std::size_t row = static_cast<std::size_t>(index);
     if (m_Description.rows[row].list) {
         for (const std::string_view entry : m_Lists[row])
-            Append(out, start, m_Rows[row].tag, entry);
+            Append(out, start, m_Tags[row], entry);
     } else {
-        Append(out, start, m_Rows[row].tag, SingleValue(index));
+        Append(out, start, m_Tags[row], SingleValue(index));
     }
 }
 

@@ -15,8 +15,9 @@ bool IsXMLClean(const char* text);
 inline bool IsXMLClean(std::string_view text) {
     // Two block scans: find_first_of tests every byte against the set one by
     // one, and frames make long values.
-    return std::memchr(text.data(), '<', text.size()) == nullptr &&
-           std::memchr(text.data(), '&', text.size()) == nullptr;
+    // An empty view may have no data at all, which memchr must not be given.
+    return text.empty() || (std::memchr(text.data(), '<', text.size()) == nullptr &&
+                            std::memchr(text.data(), '&', text.size()) == nullptr);
 }
 inline bool IsXMLClean(const std::string& text) {
     return IsXMLClean(std::string_view(text));
