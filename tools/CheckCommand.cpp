@@ -11,6 +11,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -225,35 +226,158 @@ void CollectXmlError(void* context, xmlErrorPtr error) {
                                "not well-formed XML: " + message, error->int2});
 }
 
-// One pass over the bytes: control characters that XML does not allow are
-// counted (and handed to libxml2 as blanks, so that it checks the rest), and
-// libxml2's push parser checks well-formedness without building a tree.
-// The file's line feeds counted, and each control character XML does not
-// allow (below 0x20, other than tab, line feed and carriage return) replaced by
-// a blank, so that libxml2 checks the rest; the first one is kept with its
-// line. Sixteen bytes are tested at once where SSE2 is there; a block that
-// holds such a character, and the last bytes, are taken byte by byte.
-struct ControlScan {
+// Whether the bytes begin with an XML declaration that names ISO-8859-1 in
+// the shape the library writes it: <?xml version="1.x" encoding="ISO-8859-1"
+// followed by a blank or "?>", every byte of it ASCII. Such a trace is turned
+// into UTF-8 here and libxml2 is told to ignore the declared encoding: it
+// then reads the same characters, and finds the same faults at the same
+// places, as when it converts them itself. Any other beginning is left to
+// libxml2 as it stands.
+bool DeclaresLatin1(const char* data, std::size_t n) {
+    std::size_t i = 0;
+    const auto blank = [&](std::size_t at) {
+        return at < n &&
+               (data[at] == ' ' || data[at] == '\t' || data[at] == '\n' || data[at] == '\r');
+    };
+    const auto skipBlanks = [&] {
+        const std::size_t from = i;
+        while (blank(i))
+            ++i;
+        return i > from;
+    };
+    const auto take = [&](const char* text) {
+        const std::size_t length = std::strlen(text);
+        if (n - i < length || std::memcmp(data + i, text, length) != 0)
+            return false;
+        i += length;
+        return true;
+    };
+    // Name S? = S? and the opening quote; returns the quote, or 0.
+    const auto attribute = [&](const char* name) -> char {
+        if (!take(name))
+            return 0;
+        skipBlanks();
+        if (!take("="))
+            return 0;
+        skipBlanks();
+        if (i >= n || (data[i] != '"' && data[i] != '\''))
+            return 0;
+        return data[i++];
+    };
+    if (!take("<?xml") || !skipBlanks())
+        return false;
+    const char versionQuote = attribute("version");
+    if (versionQuote == 0 || !take("1."))
+        return false;
+    const std::size_t digits = i;
+    while (i < n && data[i] >= '0' && data[i] <= '9')
+        ++i;
+    if (i == digits || i >= n || data[i++] != versionQuote || !skipBlanks())
+        return false;
+    const char quote = attribute("encoding");
+    constexpr char kName[] = "iso-8859-1";
+    constexpr std::size_t kLength = sizeof kName - 1;
+    if (quote == 0 || n - i < kLength + 1 || data[i + kLength] != quote)
+        return false;
+    for (std::size_t k = 0; k < kLength; ++k)
+        if (std::tolower(static_cast<unsigned char>(data[i + k])) != kName[k])
+            return false;
+    i += kLength + 1;
+    return blank(i) || (n - i >= 2 && data[i] == '?' && data[i + 1] == '>');
+}
+
+// One pass over each block read, writing what libxml2 is handed: the file's
+// line feeds counted; each control character that XML does not allow (below
+// 0x20, other than tab, line feed and carriage return) replaced by a blank, so
+// that libxml2 checks the rest, the first one kept with its line; and, for a
+// trace in ISO-8859-1, each byte from 0x80 up written as its two UTF-8 bytes.
+// Sixteen bytes are tested at once where SSE2 is there, and a block of plain
+// ASCII is copied whole; a block that holds anything else, and the last
+// bytes, are taken byte by byte.
+struct ByteScan {
     std::uint64_t m_Controls = 0, m_FirstLine = 0, m_Line = 1;
     unsigned m_FirstByte = 0;
+    bool m_Latin1 = false;
 
-    void Scan(char* data, std::size_t n) {
-        std::size_t i = 0;
+    // Writes the n bytes of data, as libxml2 is to read them, to out (room for
+    // 2n bytes); returns how many were written.
+    std::size_t Scan(const char* data, std::size_t n, char* out) {
+        return m_Latin1 ? ScanAs<true>(data, n, out) : ScanAs<false>(data, n, out);
+    }
+
+private:
+#if defined(__SSE2__)
+    // The bytes of v that cannot be handed over as they are (high bit set in
+    // the result): controls other than tab, line feed and carriage return,
+    // and in ISO-8859-1 those from 0x80 up. feed holds v's line feeds.
+    template <bool kLatin1> static __m128i Other(__m128i v, __m128i feed) {
+        const __m128i allowed =
+            _mm_or_si128(_mm_or_si128(feed, _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                         _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+        // Below 0x20 as signed bytes is from 0x80 up too; as unsigned bytes,
+        // min(v, 0x1f) is v.
+        const __m128i below = kLatin1 ? _mm_cmplt_epi8(v, _mm_set1_epi8(0x20))
+                                      : _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1f)), v);
+        return _mm_andnot_si128(allowed, below);
+    }
+#endif
+
+    template <bool kLatin1> std::size_t ScanAs(const char* data, std::size_t n, char* out) {
+        std::size_t i = 0, o = 0;
+#if defined(__SSE2__)
+        const auto load = [data](std::size_t at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        };
+        const auto store = [out](std::size_t at, __m128i v) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), v);
+        };
+        const auto feedsOf = [](__m128i v) { return _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')); };
+        // Line feeds per byte lane, not yet added to m_Line: a lane holds at
+        // most 255, so they are added after at most 255 blocks and at the end.
+        __m128i feeds = _mm_setzero_si128();
+        int pending = 0;
+        const auto addFeeds = [&] {
+            const __m128i sums = _mm_sad_epu8(feeds, _mm_setzero_si128());
+            m_Line += static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
+                      static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+            feeds = _mm_setzero_si128();
+            pending = 0;
+        };
+#else
+        const auto addFeeds = [] {};
+#endif
         while (i < n) {
 #if defined(__SSE2__)
+            if (n - i >= 64) {
+                const __m128i v0 = load(i), v1 = load(i + 16), v2 = load(i + 32), v3 = load(i + 48);
+                const __m128i f0 = feedsOf(v0), f1 = feedsOf(v1), f2 = feedsOf(v2),
+                              f3 = feedsOf(v3);
+                const __m128i any =
+                    _mm_or_si128(_mm_or_si128(Other<kLatin1>(v0, f0), Other<kLatin1>(v1, f1)),
+                                 _mm_or_si128(Other<kLatin1>(v2, f2), Other<kLatin1>(v3, f3)));
+                if (_mm_movemask_epi8(any) == 0) {
+                    store(o, v0);
+                    store(o + 16, v1);
+                    store(o + 32, v2);
+                    store(o + 48, v3);
+                    feeds = _mm_sub_epi8(feeds,
+                                         _mm_add_epi8(_mm_add_epi8(f0, f1), _mm_add_epi8(f2, f3)));
+                    if ((pending += 4) >= 252)
+                        addFeeds();
+                    i += 64;
+                    o += 64;
+                    continue;
+                }
+            }
             if (n - i >= 16) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-                const auto Is = [&v](char c) {
-                    return static_cast<unsigned>(
-                        _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
-                };
-                // Below 0x20 as unsigned bytes: min(v, 0x1f) is v.
-                const auto low = static_cast<unsigned>(
-                    _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1f)), v)));
-                const unsigned feeds = Is('\n');
-                if ((low & ~(feeds | Is('\t') | Is('\r'))) == 0) {
-                    m_Line += static_cast<unsigned>(__builtin_popcount(feeds));
+                const __m128i v = load(i), f = feedsOf(v);
+                if (_mm_movemask_epi8(Other<kLatin1>(v, f)) == 0) {
+                    store(o, v);
+                    feeds = _mm_sub_epi8(feeds, f);
+                    if (++pending >= 252)
+                        addFeeds();
                     i += 16;
+                    o += 16;
                     continue;
                 }
             }
@@ -264,16 +388,27 @@ struct ControlScan {
                     ++m_Line;
                 } else if (c < 0x20 && c != '\t' && c != '\r') {
                     if (m_Controls++ == 0) {
+                        addFeeds();
                         m_FirstLine = m_Line;
                         m_FirstByte = c;
                     }
-                    data[i] = ' ';
+                    out[o++] = ' ';
+                    continue;
+                } else if (kLatin1 && c >= 0x80) {
+                    out[o++] = static_cast<char>(0xc0 | (c >> 6));
+                    out[o++] = static_cast<char>(0x80 | (c & 0x3f));
+                    continue;
                 }
+                out[o++] = static_cast<char>(c);
             }
         }
+        addFeeds();
+        return o;
     }
 };
 
+// The well-formedness check: one pass over the bytes (ByteScan), handed in
+// blocks to libxml2's push parser, which builds no tree.
 void CheckXml(const std::string& path, std::vector<Finding>& findings) {
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (in == nullptr) {
@@ -290,18 +425,22 @@ void CheckXml(const std::string& path, std::vector<Finding>& findings) {
         findings.push_back({0, "the XML check could not start"});
         return;
     }
-    xmlCtxtUseOptions(parser,
-                      XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_HUGE | XML_PARSE_BIG_LINES);
+    int options = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_HUGE | XML_PARSE_BIG_LINES;
     std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kChunk);
-    ControlScan scan;
+    std::unique_ptr<char[]> converted = std::make_unique<char[]>(2 * kChunk);
+    ByteScan scan;
     bool readError = false;
     std::uint64_t total = 0;
     for (;;) {
         const std::size_t n = std::fread(buffer.get(), 1, kChunk, in);
+        if (total == 0) {
+            scan.m_Latin1 = DeclaresLatin1(buffer.get(), n);
+            xmlCtxtUseOptions(parser, options | (scan.m_Latin1 ? XML_PARSE_IGNORE_ENC : 0));
+        }
         total += n;
-        scan.Scan(buffer.get(), n);
-        if (n > 0)
-            xmlParseChunk(parser, buffer.get(), static_cast<int>(n), 0);
+        const std::size_t handed = scan.Scan(buffer.get(), n, converted.get());
+        if (handed > 0)
+            xmlParseChunk(parser, converted.get(), static_cast<int>(handed), 0);
         if (n < kChunk) {
             readError = std::ferror(in) != 0;
             break;

@@ -454,6 +454,24 @@ check)
     has "header block VERSION missing"
     has "does not load"
     run 1 sm check "$WORK/none.xml"
+    # Bytes from 0x80 up in names, values and text of a trace in ISO-8859-1
+    # are one character each: libxml2's finding after them keeps its line and
+    # column, also past the first 64 KiB; a trace declared UTF-8 holding such
+    # a byte is not proper UTF-8.
+    long=$(head -c 70000 /dev/zero | tr '\0' '\351')
+    while IFS='|' read -r encoding body want; do
+        printf '<?xml version="1.0" encoding="%s" standalone="yes" ?>\n<SESMARK>\n<CONTEXT NAME="Kerva\xebn">\xc9lav\xe9e</CONTEXT>\n%b\n</SESMARK>\n' \
+            "$encoding" "${body//LONG/$long}" >latin1.xml
+        run 2 sm check latin1.xml
+        got=$(grep -a -e 'well-formed' -e 'control characters' <<<"$OUT")
+        [[ "$got" == "$(printf '%b' "$want")" ]] || fail "check of $body: $got"
+    done <<'TABLE'
+ISO-8859-1|<CARD\xe9 NAME="\xe9t\xe9"><ATTRIBUT NAME="x">\xe9\xe9</ATTRIBUT y></CARD\xe9>|latin1.xml:4:51: not well-formed XML: expected '>'
+ISO-8859-1|<CARD\xe9 NAME="\xe9t\xe9" NAME="x"/>|latin1.xml:4:27: not well-formed XML: Attribute NAME redefined
+ISO-8859-1|<CONTEXT NAME="\xff">LONG</CONTEXT>\xe9&#1;|latin1.xml:4:70034: not well-formed XML: xmlParseCharRef: invalid xmlChar value 1
+iso-8859-1|<CONTEXT NAME="\xe9\x01">\xe9\x02</CONTEXT>\n<\xe9 a="\xe9" a="2"/>|latin1.xml:4: 2 control characters that XML does not allow (the first one \\x01): the trace is ill-formed as XML\nlatin1.xml:5:15: not well-formed XML: Attribute a redefined
+UTF-8|<CARD\xe9 NAME="x"/>|latin1.xml:3:21: not well-formed XML: Input is not proper UTF-8, indicate encoding !\\x0aBytes: 0xEB 0x6E 0x22 0x3E
+TABLE
     ;;
 errors)
     run 0 sm init
