@@ -40,10 +40,23 @@ public:
     static void AppendAttribut(std::string& out, std::string_view tag, std::string_view value) {
         // The document is built by concatenation and read back without entity
         // decoding: a value holding "<" or "&" is written in its cleaned form.
-        if (IsXMLClean(value))
-            AppendLine(out, tag, value);
-        else
+        // The line is made for the value as it is, in one growth of the text,
+        // the value checked while it is copied in; in the rare other case the
+        // line is made again, cleaned.
+        const std::size_t at = out.size();
+        out.resize(at + kLineStart.size() + tag.size() + kLineMiddle.size() + value.size() +
+                   kLineEnd.size());
+        char* to = out.data() + at;
+        text::CopyPiece(to, kLineStart);
+        text::CopyPiece(to, tag);
+        text::CopyPiece(to, kLineMiddle);
+        if (!CopyIfXMLClean(to, value)) {
+            out.resize(at);
             AppendCleanedAttribut(out, tag, value);
+            return;
+        }
+        to += value.size();
+        text::CopyPiece(to, kLineEnd);
     }
     // The whole PARAM content; pos becomes CTrElmt::kAtEnd.
     std::string XMLFormat(long& pos);
@@ -73,9 +86,11 @@ public:
 private:
     static void AppendCleanedAttribut(std::string& out, std::string_view tag,
                                       std::string_view value);
+    static constexpr std::string_view kLineStart = "<ATTRIBUT NAME=\"";
+    static constexpr std::string_view kLineMiddle = "\">";
+    static constexpr std::string_view kLineEnd = "</ATTRIBUT>\n";
     static void AppendLine(std::string& out, std::string_view tag, std::string_view value) {
-        using namespace std::string_view_literals;
-        text::AppendPieces(out, "<ATTRIBUT NAME=\""sv, tag, "\">"sv, value, "</ATTRIBUT>\n"sv);
+        text::AppendPieces(out, kLineStart, tag, kLineMiddle, value, kLineEnd);
     }
 
 protected:
