@@ -63,9 +63,10 @@ public:
     // The PARAM content appended to out: the card writes its text in one
     // buffer, without a copy of the content of its own.
     virtual void AppendXML(std::string& out);
-    // Takes the value by value so that a caller handing over a value it no
-    // longer needs (a frame) moves it in instead of copying it.
-    virtual void SetAttribut(int p_NAttr, std::string p_Value);
+    // Copies the value into the room the row keeps from one card to the next
+    // (a list row: one more entry), so that setting a value allocates nothing
+    // once the row has held one as long.
+    virtual void SetAttribut(int p_NAttr, std::string_view p_Value);
     // Takes the frames held for the card, oldest first, as SetAttribut(100, ...)
     // of each in turn would; frames is left empty.
     virtual void TakeFrames(TextList& frames);
