@@ -2,6 +2,7 @@
 
 #include "host/Phrase.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -10,6 +11,41 @@ namespace {
 using Block = unsigned char __attribute__((vector_size(32)));
 using Hits = signed char __attribute__((vector_size(32)));
 using Words = unsigned long long __attribute__((vector_size(32)));
+
+// Whether a word of eight bytes holds a "<" or an "&": a byte equal to c
+// leaves a zero byte in word ^ (c in every byte), which the borrow test finds.
+inline bool WordHoldsMarkup(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    const auto HasZeroByte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+    return HasZeroByte(word ^ (kOnes * '<')) || HasZeroByte(word ^ (kOnes * '&'));
+}
+
+// CopyIfXMLClean for a text shorter than a block, a word at a time (most
+// values are a few words long).
+bool CopyShortIfClean(char* to, const char* from, std::size_t n) {
+    if (n < sizeof(std::uint64_t)) {
+        bool clean = true;
+        for (std::size_t i = 0; i < n; ++i) {
+            to[i] = from[i];
+            clean = clean && from[i] != '<' && from[i] != '&';
+        }
+        return clean;
+    }
+    bool markup = false;
+    const auto Take = [&](std::size_t at) {
+        std::uint64_t word;
+        std::memcpy(&word, from + at, sizeof word);
+        std::memcpy(to + at, &word, sizeof word);
+        markup = markup || WordHoldsMarkup(word);
+    };
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= n; at += sizeof(std::uint64_t))
+        Take(at);
+    if (at < n)
+        Take(n - sizeof(std::uint64_t)); // the last word, over bytes already taken
+    return !markup;
+}
 constexpr const char* kLessThanPhrase = "@P21323-THESAU";
 
 // Both passes resume behind what they inserted, so neither rescans it: an "&"
@@ -42,14 +78,8 @@ void Replace(std::string& s) {
 [[gnu::target_clones("avx2", "default")]] bool CopyIfXMLClean(char* to, std::string_view text) {
     const char* from = text.data();
     const std::size_t n = text.size();
-    if (n < sizeof(Block)) {
-        bool clean = true;
-        for (std::size_t i = 0; i < n; ++i) {
-            to[i] = from[i];
-            clean = clean && from[i] != '<' && from[i] != '&';
-        }
-        return clean;
-    }
+    if (n < sizeof(Block))
+        return CopyShortIfClean(to, from, n);
     Hits seen = {};
     const auto Take = [&](std::size_t at) {
         Block block;
@@ -58,8 +88,14 @@ void Replace(std::string& s) {
         seen |= (block == '<') | (block == '&');
     };
     std::size_t at = 0;
-    for (; at + sizeof(Block) <= n; at += sizeof(Block))
+    for (; at + 2 * sizeof(Block) <= n; at += 2 * sizeof(Block)) {
         Take(at);
+        Take(at + sizeof(Block));
+    }
+    if (at + sizeof(Block) <= n) {
+        Take(at);
+        at += sizeof(Block);
+    }
     if (at < n)
         Take(n - sizeof(Block)); // the last block, over bytes already taken
     const Words words = reinterpret_cast<Words>(seen);

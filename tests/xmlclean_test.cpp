@@ -40,14 +40,16 @@ TEST_F(XmlCleanTest, CleanTestOnBothForms) {
     EXPECT_TRUE(IsXMLClean(std::string_view()));
 }
 
-// The copy that checks as it goes works in blocks of 32 bytes with a last
-// block over bytes already taken: every length around those edges, with a
-// "<" or "&" at the first, a middle and the last byte, or none.
+// The copy that checks as it goes works in words of 8 bytes below 32 and in
+// blocks of 32 above, each with a last word or block over bytes already taken:
+// every length around those edges, with a "<" or "&" at the first, a middle
+// and the last byte, or none.
 TEST_F(XmlCleanTest, CopyIfCleanCopiesEveryByteAndFindsMarkupAnywhere) {
-    for (const std::size_t n : {0u, 1u, 31u, 32u, 33u, 63u, 64u, 65u, 95u, 600u}) {
+    for (const std::size_t n :
+         {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 95u, 96u, 97u, 600u}) {
         std::string text(n, 'A');
         for (std::size_t i = 0; i < n; ++i)
-            text[i] = static_cast<char>('0' + i % 10);
+            text[i] = static_cast<char>(i % 3 == 0 ? 0xBC : '0' + i % 10); // '<' | 0x80
         std::vector<std::ptrdiff_t> places = {-1};
         if (n > 0)
             places.insert(places.end(), {0, static_cast<std::ptrdiff_t>(n / 2),
