@@ -100,11 +100,20 @@ void CTrFile::WriteInfo(CTrInfo* block) {
 }
 
 int CTrFile::WriteElement(CTrElmt& element) {
-    // An unusually large element does not keep its memory for the session.
-    constexpr std::size_t kKeptCapacity = 1 << 20;
+    WriteFormatted(FormatElement(element));
+    return 0;
+}
+
+long CTrFile::FormatElement(CTrElmt& element) {
     long pos = CTrElmt::kAtEnd;
     m_Text.clear();
     element.AppendXML(m_Text, pos);
+    return pos;
+}
+
+void CTrFile::WriteFormatted(long pos) {
+    // An unusually large element does not keep its memory for the session.
+    constexpr std::size_t kKeptCapacity = 1 << 20;
     if (pos != CTrElmt::kNoPosition) { // a block never written has no place to go
         if (pos == CTrElmt::kAtEnd)
             m_Stream.SeekEnd();
@@ -115,7 +124,6 @@ int CTrFile::WriteElement(CTrElmt& element) {
     }
     if (m_Text.capacity() > kKeptCapacity)
         std::string().swap(m_Text);
-    return 0;
 }
 
 void CTrFile::Close() {
@@ -133,9 +141,15 @@ int CTrFile::EvWriteElements(CTrLElmt* list) {
         m_WriteState = 0;
         std::unique_ptr<CTrElmt> element;
         list->Detach(0, element);
-        if (element)
-            WriteElement(*element);
+        if (!element)
+            continue;
+        // The element is done with once its text is made: it goes back to the
+        // pool (a card, emptied) or is destroyed before the text goes to the
+        // file, while its memory is still in the processor's caches, which the
+        // write's system call leaves cold.
+        const long pos = FormatElement(*element);
         m_SpareCards.Give(std::move(element));
+        WriteFormatted(pos);
     }
     m_WriteState = 1;
     return 0;

@@ -82,6 +82,11 @@ public:
     TraceStream& Stream() { return m_Stream; }
 
 private:
+    // WriteElement in its two steps: the element's text made in m_Text, with
+    // the place it goes to; then that text written there.
+    long FormatElement(CTrElmt& element);
+    void WriteFormatted(long pos);
+
     std::string m_Path;
     std::string m_FileName;
     TraceStream m_Stream;

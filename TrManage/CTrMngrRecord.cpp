@@ -185,14 +185,12 @@ void CTrMngr::AdmitFrame(std::string_view text) {
         m_ComTrameFull = 1;
         return;
     }
-    std::size_t total = 0;
-    for (const std::string& frame : g_ComTrames)
-        total += frame.size() + kFrameOverhead;
+    const std::size_t total = g_ComTrames.TotalLength() + g_ComTrames.size() * kFrameOverhead;
     if (total + text.size() + kFrameOverhead > kMaxFrameTotal) {
         m_ComTrameFull = 1;
         return;
     }
-    g_ComTrames.emplace_back(text);
+    g_ComTrames.push_back(text);
 }
 
 int CTrMngr::StoreContexte(const std::string& first, const std::string& second) {

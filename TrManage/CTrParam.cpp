@@ -6,6 +6,9 @@
 void CTrParam::SetRows(std::span<const ParamRow> rows) {
     m_NbAttr = static_cast<int>(rows.size());
     m_Rows = rows;
+    m_Tags.clear();
+    for (const ParamRow& row : rows)
+        m_Tags.emplace_back(row.tag);
     m_SetOfValue.assign(rows.size(), std::string());
 }
 
@@ -16,8 +19,8 @@ std::string CTrParam::XMLFormatAttribut(const std::string& tag, const std::strin
 }
 
 void CTrParam::AppendCleanedAttribut(std::string& out, std::string_view tag,
-                                     const std::string& value) {
-    std::string l_Cleaned = value;
+                                     std::string_view value) {
+    std::string l_Cleaned(value);
     CleanXMLValue(l_Cleaned);
     AppendLine(out, tag, l_Cleaned);
 }
@@ -34,7 +37,7 @@ void CTrParam::AppendXML(std::string& out) {
     for (int i = 0; i < m_NbAttr; ++i) {
         const std::size_t row = static_cast<std::size_t>(i);
         const std::size_t mark = out.size();
-        AppendAttribut(out, m_Rows[row].tag, m_SetOfValue[row]);
+        AppendAttribut(out, m_Tags[row], m_SetOfValue[row]);
         // Whole lines only: a line that would bring the text to the limit is
         // taken back, a later shorter one may still fit.
         if (out.size() - start >= kLineLimit)
@@ -48,9 +51,9 @@ void CTrParam::SetAttribut(int p_NAttr, std::string p_Value) {
             m_SetOfValue[static_cast<std::size_t>(i)] = p_Value;
 }
 
-void CTrParam::TakeFrames(std::vector<std::string>& frames) {
-    for (std::string& frame : frames)
-        SetAttribut(100, std::move(frame));
+void CTrParam::TakeFrames(TextList& frames) {
+    for (const std::string_view frame : frames)
+        SetAttribut(100, std::string(frame));
     frames.clear();
 }
 
@@ -71,7 +74,7 @@ int CTrParam::GetAttribut(int p_NAttr, std::string& p_Value) {
 
 int CTrParam::IndexOfTag(std::string_view tag) const {
     for (int i = 0; i < m_NbAttr; ++i)
-        if (m_Rows[static_cast<std::size_t>(i)].tag == tag)
+        if (m_Tags[static_cast<std::size_t>(i)] == tag)
             return i;
     return m_NbAttr;
 }

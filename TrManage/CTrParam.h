@@ -5,6 +5,7 @@
 
 #include "TrManage/XmlClean.h"
 #include "platform/Text.h"
+#include "platform/TextList.h"
 
 #include <sesmark/reader.h>
 
@@ -36,7 +37,7 @@ public:
     std::string XMLFormatAttribut(const std::string& tag, const std::string& value) const;
     // The same line appended to out (inline: a card writes a line for every
     // value and frame).
-    static void AppendAttribut(std::string& out, std::string_view tag, const std::string& value) {
+    static void AppendAttribut(std::string& out, std::string_view tag, std::string_view value) {
         // The document is built by concatenation and read back without entity
         // decoding: a value holding "<" or "&" is written in its cleaned form.
         if (IsXMLClean(value))
@@ -54,7 +55,7 @@ public:
     virtual void SetAttribut(int p_NAttr, std::string p_Value);
     // Takes the frames held for the card, oldest first, as SetAttribut(100, ...)
     // of each in turn would; frames is left empty.
-    virtual void TakeFrames(std::vector<std::string>& frames);
+    virtual void TakeFrames(TextList& frames);
     virtual int GetAttribut(int p_NAttr, std::string& p_Value);
     // Every value emptied, as a new parameter of the class has them; the rows
     // and the room the values took stay. A class keeping values of its own
@@ -71,7 +72,7 @@ public:
 
 private:
     static void AppendCleanedAttribut(std::string& out, std::string_view tag,
-                                      const std::string& value);
+                                      std::string_view value);
     static void AppendLine(std::string& out, std::string_view tag, std::string_view value) {
         using namespace std::string_view_literals;
         text::AppendPieces(out, "<ATTRIBUT NAME=\""sv, tag, "\">"sv, value, "</ATTRIBUT>\n"sv);
@@ -85,5 +86,8 @@ protected:
 
     int m_NbAttr = 0;
     std::span<const ParamRow> m_Rows;
+    // Each row's tag as a view, measured once: every line written and every
+    // line loaded needs the tag's length.
+    std::vector<std::string_view> m_Tags;
     std::vector<std::string> m_SetOfValue;
 };

@@ -8,14 +8,6 @@
 // ---------------------------------------------------------------------------
 // The table-driven implementation.
 
-namespace {
-
-// Room made in a list row at its first entry: a card's frames come a few at
-// a time.
-constexpr std::size_t kFirstListCapacity = 8;
-
-} // namespace
-
 CTrTableParam::CTrTableParam(const ParamDescription& description)
     : m_Description(description), m_Lists(description.rows.size()) {
     // The virtual base was built without rows by the most derived class.
@@ -34,8 +26,8 @@ bool CTrTableParam::IsListRow(int index) const {
            m_Description.rows[static_cast<std::size_t>(index)].list;
 }
 
-const std::vector<std::string>& CTrTableParam::ListAt(int index) const {
-    static const std::vector<std::string> kNone;
+const TextList& CTrTableParam::ListAt(int index) const {
+    static const TextList kNone;
     if (!IsListRow(index))
         return kNone;
     return m_Lists[static_cast<std::size_t>(index)];
@@ -50,17 +42,12 @@ void CTrTableParam::SetAttribut(int p_NAttr, std::string p_Value) {
     int pending = -1;
     const auto store = [&](int index, bool last) {
         const std::size_t row = static_cast<std::size_t>(index);
-        std::string* slot = &m_SetOfValue[row];
-        if (m_Description.rows[row].list) {
-            std::vector<std::string>& list = m_Lists[row];
-            if (list.empty())
-                list.reserve(kFirstListCapacity);
-            slot = &list.emplace_back();
-        }
-        if (last)
-            *slot = std::move(p_Value);
+        if (m_Description.rows[row].list)
+            m_Lists[row].push_back(p_Value);
+        else if (last)
+            m_SetOfValue[row] = std::move(p_Value);
         else
-            *slot = p_Value;
+            m_SetOfValue[row] = p_Value;
     };
     for (int i = 0; i < m_NbAttr; ++i) {
         if (m_Rows[static_cast<std::size_t>(i)].number != p_NAttr)
@@ -74,11 +61,11 @@ void CTrTableParam::SetAttribut(int p_NAttr, std::string p_Value) {
     store(pending, true);
 }
 
-void CTrTableParam::TakeFrames(std::vector<std::string>& frames) {
+void CTrTableParam::TakeFrames(TextList& frames) {
     // Into an empty list of their own (a new or emptied card), the held frames
     // go as they are, in one exchange: the list's room goes back to the holder.
     if (m_FrameList >= 0) {
-        std::vector<std::string>& list = m_Lists[static_cast<std::size_t>(m_FrameList)];
+        TextList& list = m_Lists[static_cast<std::size_t>(m_FrameList)];
         if (list.empty()) {
             list.swap(frames);
             return;
@@ -97,13 +84,10 @@ int CTrTableParam::GetAttribut(int p_NAttr, std::string& p_Value) {
             continue;
         if (m_Description.rows[row].list) {
             // Joined in place, in room made once for the whole value.
-            const std::vector<std::string>& list = m_Lists[row];
-            std::size_t length = list.size();
-            for (const std::string& entry : list)
-                length += entry.size();
+            const TextList& list = m_Lists[row];
             p_Value.clear();
-            p_Value.reserve(length);
-            for (const std::string& entry : list) {
+            p_Value.reserve(list.TotalLength() + list.size());
+            for (const std::string_view entry : list) {
                 p_Value += entry;
                 p_Value += '#';
             }
@@ -117,7 +101,7 @@ int CTrTableParam::GetAttribut(int p_NAttr, std::string& p_Value) {
 
 void CTrTableParam::Empty() {
     CTrParam::Empty();
-    for (std::vector<std::string>& list : m_Lists)
+    for (TextList& list : m_Lists)
         list.clear();
 }
 
@@ -136,8 +120,10 @@ bool CTrTableParam::IsLimited(std::string_view tag) const {
     return false;
 }
 
-void CTrTableParam::Append(std::string& out, std::size_t start, std::string_view tag,
-                           const std::string& value) const {
+// Inline in the loops below: a card writes a line for every value and frame.
+[[gnu::always_inline]] inline void CTrTableParam::Append(std::string& out, std::size_t start,
+                                                         std::string_view tag,
+                                                         std::string_view value) const {
     const std::size_t mark = out.size();
     AppendAttribut(out, tag, value);
     // A limited line that brings the content to the limit is taken back.
@@ -150,22 +136,21 @@ void CTrTableParam::AppendRow(std::string& out, std::size_t start, int index) co
         return;
     const std::size_t row = static_cast<std::size_t>(index);
     if (m_Description.rows[row].list) {
-        for (const std::string& entry : m_Lists[row])
-            Append(out, start, m_Rows[row].tag, entry);
+        for (const std::string_view entry : m_Lists[row])
+            Append(out, start, m_Tags[row], entry);
     } else {
-        Append(out, start, m_Rows[row].tag, SingleValue(index));
+        Append(out, start, m_Tags[row], SingleValue(index));
     }
 }
 
 void CTrTableParam::AppendRecords(std::string& out, std::size_t start,
                                   const RenderPiece& piece) const {
     const std::size_t count = ListAt(IndexOfTag(piece.tag)).size();
-    static const std::string kEmpty;
     for (std::size_t k = 0; k < count; ++k) {
         for (const char* member : piece.record) {
             const int row = IndexOfTag(member);
-            const std::vector<std::string>& list = ListAt(row);
-            Append(out, start, member, k < list.size() ? list[k] : kEmpty);
+            const TextList& list = ListAt(row);
+            Append(out, start, member, k < list.size() ? list[k] : std::string_view());
         }
     }
 }

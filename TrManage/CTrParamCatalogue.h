@@ -52,13 +52,13 @@ class CTrTableParam : public virtual CTrParam {
 public:
     void AppendXML(std::string& out) override;
     void SetAttribut(int p_NAttr, std::string p_Value) override;
-    void TakeFrames(std::vector<std::string>& frames) override;
+    void TakeFrames(TextList& frames) override;
     int GetAttribut(int p_NAttr, std::string& p_Value) override;
     void Empty() override;
 
     bool IsListRow(int index) const;
     // The entries of a list row (empty for a single row).
-    const std::vector<std::string>& ListAt(int index) const;
+    const TextList& ListAt(int index) const;
     const ParamDescription* Description() const override { return &m_Description; }
 
 protected:
@@ -71,13 +71,13 @@ private:
     // out, for the line limit.
     // The line of tag with value, unless the line limit takes it back.
     void Append(std::string& out, std::size_t start, std::string_view tag,
-                const std::string& value) const;
+                std::string_view value) const;
     void AppendRow(std::string& out, std::size_t start, int index) const;
     void AppendRecords(std::string& out, std::size_t start, const RenderPiece& piece) const;
     bool IsLimited(std::string_view tag) const;
 
     ParamDescription m_Description;
-    std::vector<std::vector<std::string>> m_Lists; // one per row, used by list rows
+    std::vector<TextList> m_Lists; // one per row, used by list rows
     // The row of the frames (number 100) when it is a list and the only row of
     // that number, else -1.
     int m_FrameList = -1;
@@ -130,7 +130,7 @@ public:
     CTrPLDef();
     void SetAttribut(int p_NAttr, std::string p_Value) override;
     // Frames go one at a time through its SetAttribut.
-    void TakeFrames(std::vector<std::string>& frames) override { CTrParam::TakeFrames(frames); }
+    void TakeFrames(TextList& frames) override { CTrParam::TakeFrames(frames); }
 };
 
 // Data set: row 32 names the data-set file (its description's dataSetRow).
@@ -167,7 +167,7 @@ public:
     void AppendXML(std::string& out) override;
     void SetAttribut(int p_NAttr, std::string p_Value) override;
     // Frames go one at a time through its SetAttribut.
-    void TakeFrames(std::vector<std::string>& frames) override { CTrParam::TakeFrames(frames); }
+    void TakeFrames(TextList& frames) override { CTrParam::TakeFrames(frames); }
     int GetAttribut(int p_NAttr, std::string& p_Value) override;
 };
 

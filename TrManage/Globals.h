@@ -6,6 +6,7 @@
 #include "TrManage/CTrLElmt.h"
 #include "TrManage/InfoBlocks.h"
 #include "TrManage/RecordingStatus.h"
+#include "platform/TextList.h"
 
 #include <memory>
 #include <string>
@@ -27,7 +28,7 @@ extern InfoBlocks g_InfoBlocks;
 extern CTrLElmt g_PendingElements;
 
 // Communication frames waiting for the next card to open, oldest first.
-extern std::vector<std::string> g_ComTrames;
+extern TextList g_ComTrames;
 
 // The recording's file and its health, as sesmark/host.h reports them.
 extern RecordingStatus g_RecordingStatus;

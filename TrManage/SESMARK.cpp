@@ -17,7 +17,7 @@ std::unique_ptr<CTrMngr> g_pTraceManager;
 int g_CommandPhase = -1;
 InfoBlocks g_InfoBlocks;
 CTrLElmt g_PendingElements;
-std::vector<std::string> g_ComTrames;
+TextList g_ComTrames;
 RecordingStatus g_RecordingStatus;
 
 namespace {
@@ -33,8 +33,7 @@ void Check(bool condition, const char* text) {
 // elements, the buffered frames and any information block still held.
 void ReleaseStaticState() {
     g_PendingElements.Clear();
-    g_ComTrames.clear();
-    g_ComTrames.shrink_to_fit();
+    g_ComTrames.Release();
     g_InfoBlocks.Clear();
     g_CommandPhase = -1;
 }
@@ -46,7 +45,6 @@ bool ProcessAttach() {
     // still succeeds, and nothing may escape the library's load step.
     try {
         g_RecordingStatus.Reset();
-        g_ComTrames.reserve(2);
         g_pTraceManager = std::make_unique<CTrMngr>();
     } catch (...) {
         g_pTraceManager.reset();

@@ -7,15 +7,20 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 // True when the text holds neither "<" nor "&" (an empty text is clean).
 bool IsXMLClean(const char* text);
 // Inline: the recorder asks for every value and frame of every card.
-inline bool IsXMLClean(const std::string& text) {
+inline bool IsXMLClean(std::string_view text) {
     // Two block scans: find_first_of tests every byte against the set one by
     // one, and frames make long values.
-    return std::memchr(text.data(), '<', text.size()) == nullptr &&
-           std::memchr(text.data(), '&', text.size()) == nullptr;
+    // An empty view may have no data at all, which memchr must not be given.
+    return text.empty() || (std::memchr(text.data(), '<', text.size()) == nullptr &&
+                            std::memchr(text.data(), '&', text.size()) == nullptr);
+}
+inline bool IsXMLClean(const std::string& text) {
+    return IsXMLClean(std::string_view(text));
 }
 
 // Replaces, in place; an empty string is left alone.

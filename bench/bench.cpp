@@ -194,21 +194,24 @@ private:
     std::vector<std::string> m_Values;
 };
 
-// One measured-parameter card with its frames; returns the seconds its "FIN"
-// took. Counts the Store calls made.
-double RecordCard(FramePool& frames, const ValuePool& values, int index, int frameCount,
-                  long& storeCalls) {
+// One measured-parameter card with its frames. Counts the Store calls made;
+// with fins, adds the seconds its "FIN" took there.
+void RecordCard(FramePool& frames, const ValuePool& values, int index, int frameCount,
+                long& storeCalls, std::vector<double>* fins = nullptr) {
     for (int f = 0; f < frameCount; ++f)
         Store(3, 100, frames.Next().c_str(), 0);
     Store(2, 105, "DEBUT", 0);
     Store(3, 12, values.Family(index).c_str(), 0);
     Store(3, 31, values.Value(index).c_str(), 0);
     Store(3, 19, "ECU MOTEUR", 0);
+    storeCalls += frameCount + 5;
+    if (fins == nullptr) {
+        Store(2, 105, "FIN", 0);
+        return;
+    }
     const auto t0 = Clock::now();
     Store(2, 105, "FIN", 0);
-    const double fin = Seconds(t0, Clock::now());
-    storeCalls += frameCount + 5;
-    return fin;
+    fins->push_back(Seconds(t0, Clock::now()));
 }
 
 // Runs the median-of-n refresh of the vehicle block on the trace being
@@ -235,8 +238,11 @@ public:
     }
 
     // Records one whole session into a new trace, ended; returns the seconds
-    // from its first Store to its last. trace receives the file.
-    double Record(const std::string& tool, std::string& trace) {
+    // from its first Store to its last. trace receives the file. With
+    // timeFins, each card's "FIN" is timed into fins: two clock reads a card
+    // that a session compared with the floor does not make, since the floor
+    // reads no clock between its writes.
+    double Record(const std::string& tool, std::string& trace, bool timeFins = false) {
         NewTrace();
         trace = tool + "hist/trace" + std::to_string(++m_Traces) + ".xml";
         if (FileSize(trace) < 0)
@@ -256,7 +262,7 @@ public:
                               m_Contexts[static_cast<std::size_t>(recorded / 100) % 1000].c_str());
                 ++storeCalls;
             }
-            fins.push_back(RecordCard(*m_Frames, *m_Values, recorded, 4, storeCalls));
+            RecordCard(*m_Frames, *m_Values, recorded, 4, storeCalls, timeFins ? &fins : nullptr);
         }
         Store(1, 12, "FIN", 0);
         storeCalls += 1;
@@ -523,12 +529,12 @@ int RecordMode(const std::string& root, const Options& o) {
         // pwrite(2) per element (plain, and reserving room ahead), and in one
         // write. Every timed run starts with nothing left to write back, so
         // that none pays for another's pages; each trace is removed once timed.
+        // One more session after the rounds times each card's FIN.
         Session session(o.cards, o.readBytes);
         std::string trace;
         session.Record(tool, trace);
         const std::string whole = ReadWhole(trace);
         std::filesystem::remove(trace);
-        session.fins.clear();
         const auto bodyStart = static_cast<std::size_t>(session.bodyStart);
         const FloorWork work{
             whole.substr(0, bodyStart),
@@ -549,6 +555,8 @@ int RecordMode(const std::string& root, const Options& o) {
             single.Add(ours, FloorSeconds(work, oneWrite, floorPath));
         }
         std::filesystem::remove(floorPath);
+        session.Record(tool, trace, true);
+        std::filesystem::remove(trace);
         const double recordedMB = static_cast<double>(body.size()) / 1e6;
         const double oursMedian = Median(floor.ours);
         EmitRow({"Recording: " + std::to_string(session.recorded) + " cards, " +
@@ -573,7 +581,7 @@ int RecordMode(const std::string& root, const Options& o) {
             {"Recording: whole body (s) vs the body in one pwrite(2) (information: not allowed, "
              "an element handed over must survive a kill)",
              Fixed(oursMedian, 3), Fixed(Median(single.theirs), 3), single.RatioText(), ""});
-        traces = o.rounds + 1;
+        traces = o.rounds + 2;
     }
 
     // ---- Refresh and memorising, in one more session ------------------------

@@ -1,6 +1,7 @@
 // The shared text operations: trimming, appending pieces, lines and decimal
 // numbers.
 #include "platform/Text.h"
+#include "platform/TextList.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,36 @@ TEST(Text, TrimTakesOnlyTheGivenCharactersAround) {
     EXPECT_EQ(text::TrimRight("ab\t  ", " "), "ab\t");
     EXPECT_EQ(text::TrimLeft("  ab  "), "ab  ");
     EXPECT_EQ(text::TrimRight("", " "), "");
+}
+
+// Entries of one buffer: empty ones keep their place, a cleared list starts
+// over, an exchange moves every entry.
+TEST(Text, TextListKeepsEachEntryWhole) {
+    const std::vector<std::string> entries = {"12 34", "", "AB CD EF", "", std::string(700, '7')};
+    TextList list, other;
+    for (const std::string& entry : entries)
+        list.push_back(entry);
+    ASSERT_EQ(list.size(), entries.size());
+    std::vector<std::string> read;
+    for (const std::string_view entry : list)
+        read.emplace_back(entry);
+    EXPECT_EQ(read, entries);
+    EXPECT_EQ(list.TotalLength(), 5u + 8u + 700u);
+
+    other.push_back("left over");
+    list.swap(other);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0], "left over");
+    EXPECT_EQ(other[4], std::string(700, '7'));
+
+    other.clear();
+    EXPECT_TRUE(other.empty());
+    EXPECT_EQ(other.TotalLength(), 0u);
+    other.push_back("again");
+    ASSERT_EQ(other.size(), 1u);
+    EXPECT_EQ(other[0], "again");
+    other.Release();
+    EXPECT_TRUE(other.empty());
 }
 
 TEST(Text, AppendPiecesAddsEveryPieceInOrderEmptyViewsIncluded) {

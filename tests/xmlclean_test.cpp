@@ -34,6 +34,8 @@ TEST_F(XmlCleanTest, CleanTestOnBothForms) {
         EXPECT_EQ(IsXMLClean(text), clean);
     }
     EXPECT_TRUE(IsXMLClean(static_cast<const char*>(nullptr)));
+    // A default view has no data at all: an empty value of a list row.
+    EXPECT_TRUE(IsXMLClean(std::string_view()));
 }
 
 TEST_F(XmlCleanTest, CleanValueReplacesAmpersandsAndLessThanSigns) {
