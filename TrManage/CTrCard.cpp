@@ -199,8 +199,10 @@ void CTrCard::SetAttributFromFile(std::string_view name, std::string_view value)
 void CTrCard::XMLLoad(TraceStream& stream) {
     CXMLElt l_Root(&stream, 0);
     l_Root.Parse("CARD");
-    // Names and values are read where the element reader keeps them, and the
-    // texts the card keeps (frames above all) are taken over, not copied.
+    // Names and values are read where the element reader keeps them; the
+    // parameter copies its values into the room it keeps from card to card,
+    // the element keeping its own for the next card read; the statuses are
+    // taken over.
     for (int i = 0; i < l_Root.GetAttrCount(); ++i)
         SetAttributFromFile(l_Root.GetAttrName(i), l_Root.GetAttrValue(i));
 
@@ -217,7 +219,7 @@ void CTrCard::XMLLoad(TraceStream& stream) {
                 // The first attribute names the row, whatever it is called.
                 const int index = l_Param->IndexOfTag(line->GetAttrValue(0));
                 if (index < l_Param->GetNbAttr())
-                    l_Param->SetAttribut(l_Param->NAttrAt(index), line->TakeText());
+                    l_Param->SetAttribut(l_Param->NAttrAt(index), line->GetText());
             }
             m_Param = std::move(l_Param);
         } else if (l_Name == "STATUS") {

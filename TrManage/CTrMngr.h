@@ -44,7 +44,7 @@ public:
     // Sets a value of a card's parameter as the recorder does for the host's
     // Store: a row that captures vehicle data also sets the vehicle block, and
     // a data-set row brings the host's file into the history and names the copy.
-    void SetParam(CTrParam& param, int number, std::string text);
+    void SetParam(CTrParam& param, int number, std::string_view text);
     void Store(unsigned type, unsigned kind, std::string_view text);
     int StoreContexte(const std::string& first, const std::string& second);
     void EndTrace(int ask);

@@ -89,7 +89,7 @@ void CTrMngr::Store(unsigned type, unsigned kind, std::string_view text) {
             AdmitFrame(text);
         } else if (m_pCurElmt && m_pCurElmt->GetType() == 2) {
             if (CTrParam* param = m_pCurElmt->GetParam())
-                SetParam(*param, static_cast<int>(kind), std::string(text));
+                SetParam(*param, static_cast<int>(kind), text);
         }
         break;
     case 6:
@@ -112,13 +112,13 @@ void CTrMngr::Store(unsigned type, unsigned kind, std::string_view text) {
     }
 }
 
-void CTrMngr::SetParam(CTrParam& param, int number, std::string text) {
+void CTrMngr::SetParam(CTrParam& param, int number, std::string_view text) {
     if (const ParamDescription* table = param.Description()) {
         const ParamDescription& description = *table;
         // A screen that captures vehicle data keeps the vehicle block in step.
         if (number == description.vehicleRow)
             if (CTrInfo* vehicle = g_InfoBlocks.Get(kVehicleBlock))
-                vehicle->SetAttribut(description.vehicleAttribute, text);
+                vehicle->SetAttribut(description.vehicleAttribute, std::string(text));
         if (number == description.dataSetRow) {
             if (text.empty())
                 return;
@@ -126,11 +126,12 @@ void CTrMngr::SetParam(CTrParam& param, int number, std::string text) {
             // trace's data-set name; a failed copy is not reported, the card
             // still names the copy.
             const std::string name = DataSetFileName();
-            FileOps::Copy(text, m_PathHisto + name);
-            text = name;
+            FileOps::Copy(std::string(text), m_PathHisto + name);
+            param.SetAttribut(number, name);
+            return;
         }
     }
-    param.SetAttribut(number, std::move(text));
+    param.SetAttribut(number, text);
 }
 
 void CTrMngr::CloseCardActions(unsigned kind, CTrElmt& card) {

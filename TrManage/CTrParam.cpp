@@ -45,15 +45,15 @@ void CTrParam::AppendXML(std::string& out) {
     }
 }
 
-void CTrParam::SetAttribut(int p_NAttr, std::string p_Value) {
+void CTrParam::SetAttribut(int p_NAttr, std::string_view p_Value) {
     for (int i = 0; i < m_NbAttr; ++i)
         if (m_Rows[static_cast<std::size_t>(i)].number == p_NAttr)
-            m_SetOfValue[static_cast<std::size_t>(i)] = p_Value;
+            m_SetOfValue[static_cast<std::size_t>(i)].assign(p_Value);
 }
 
 void CTrParam::TakeFrames(TextList& frames) {
     for (const std::string_view frame : frames)
-        SetAttribut(100, std::string(frame));
+        SetAttribut(100, frame);
     frames.clear();
 }
 

@@ -40,19 +40,33 @@ public:
     static void AppendAttribut(std::string& out, std::string_view tag, std::string_view value) {
         // The document is built by concatenation and read back without entity
         // decoding: a value holding "<" or "&" is written in its cleaned form.
-        if (IsXMLClean(value))
-            AppendLine(out, tag, value);
-        else
+        // The line is made for the value as it is, in one growth of the text,
+        // the value checked while it is copied in; in the rare other case the
+        // line is made again, cleaned.
+        const std::size_t at = out.size();
+        out.resize(at + kLineStart.size() + tag.size() + kLineMiddle.size() + value.size() +
+                   kLineEnd.size());
+        char* to = out.data() + at;
+        text::CopyPiece(to, kLineStart);
+        text::CopyPiece(to, tag);
+        text::CopyPiece(to, kLineMiddle);
+        if (!CopyIfXMLClean(to, value)) {
+            out.resize(at);
             AppendCleanedAttribut(out, tag, value);
+            return;
+        }
+        to += value.size();
+        text::CopyPiece(to, kLineEnd);
     }
     // The whole PARAM content; pos becomes CTrElmt::kAtEnd.
     std::string XMLFormat(long& pos);
     // The PARAM content appended to out: the card writes its text in one
     // buffer, without a copy of the content of its own.
     virtual void AppendXML(std::string& out);
-    // Takes the value by value so that a caller handing over a value it no
-    // longer needs (a frame) moves it in instead of copying it.
-    virtual void SetAttribut(int p_NAttr, std::string p_Value);
+    // Copies the value into the room the row keeps from one card to the next
+    // (a list row: one more entry), so that setting a value allocates nothing
+    // once the row has held one as long.
+    virtual void SetAttribut(int p_NAttr, std::string_view p_Value);
     // Takes the frames held for the card, oldest first, as SetAttribut(100, ...)
     // of each in turn would; frames is left empty.
     virtual void TakeFrames(TextList& frames);
@@ -73,9 +87,11 @@ public:
 private:
     static void AppendCleanedAttribut(std::string& out, std::string_view tag,
                                       std::string_view value);
+    static constexpr std::string_view kLineStart = "<ATTRIBUT NAME=\"";
+    static constexpr std::string_view kLineMiddle = "\">";
+    static constexpr std::string_view kLineEnd = "</ATTRIBUT>\n";
     static void AppendLine(std::string& out, std::string_view tag, std::string_view value) {
-        using namespace std::string_view_literals;
-        text::AppendPieces(out, "<ATTRIBUT NAME=\""sv, tag, "\">"sv, value, "</ATTRIBUT>\n"sv);
+        text::AppendPieces(out, kLineStart, tag, kLineMiddle, value, kLineEnd);
     }
 
 protected:

@@ -37,28 +37,17 @@ const std::string& CTrTableParam::SingleValue(int index) const {
     return m_SetOfValue[static_cast<std::size_t>(index)];
 }
 
-void CTrTableParam::SetAttribut(int p_NAttr, std::string p_Value) {
-    // Every row of that number takes the value; the last one takes it over.
-    int pending = -1;
-    const auto store = [&](int index, bool last) {
-        const std::size_t row = static_cast<std::size_t>(index);
+void CTrTableParam::SetAttribut(int p_NAttr, std::string_view p_Value) {
+    // Every row of that number takes the value, a list row as one more entry.
+    for (int i = 0; i < m_NbAttr; ++i) {
+        const std::size_t row = static_cast<std::size_t>(i);
+        if (m_Rows[row].number != p_NAttr)
+            continue;
         if (m_Description.rows[row].list)
             m_Lists[row].push_back(p_Value);
-        else if (last)
-            m_SetOfValue[row] = std::move(p_Value);
         else
-            m_SetOfValue[row] = p_Value;
-    };
-    for (int i = 0; i < m_NbAttr; ++i) {
-        if (m_Rows[static_cast<std::size_t>(i)].number != p_NAttr)
-            continue;
-        if (pending >= 0)
-            store(pending, false);
-        pending = i;
+            m_SetOfValue[row].assign(p_Value);
     }
-    if (pending < 0)
-        return;
-    store(pending, true);
 }
 
 void CTrTableParam::TakeFrames(TextList& frames) {
@@ -655,24 +644,22 @@ CTrPTGPvn::CTrPTGPvn() : CTrTableParam({.rows = kPTGPvn}) {}
 // ---------------------------------------------------------------------------
 // The departures from the common rules.
 
-void CTrPLDef::SetAttribut(int p_NAttr, std::string p_Value) {
-    if (p_NAttr != 100) {
-        CTrTableParam::SetAttribut(p_NAttr, std::move(p_Value));
-        return;
-    }
+void CTrPLDef::SetAttribut(int p_NAttr, std::string_view p_Value) {
     CTrTableParam::SetAttribut(p_NAttr, p_Value);
+    if (p_NAttr != 100)
+        return;
     // The frame is also kept as the row's table value (never written or read:
     // the list is what counts).
     const int row = IndexOfTag("COMTRAME");
     if (row < m_NbAttr)
-        m_SetOfValue[static_cast<std::size_t>(row)] = std::move(p_Value);
+        m_SetOfValue[static_cast<std::size_t>(row)].assign(p_Value);
 }
 
-void CTrPCalcGetInfoFiat::SetAttribut(int p_NAttr, std::string p_Value) {
+void CTrPCalcGetInfoFiat::SetAttribut(int p_NAttr, std::string_view p_Value) {
     SystemDebugOutput("CTrPCalcGetInfoFiat::SetAttribut\n");
     SystemDebugOutput("p_NAttr = " + std::to_string(p_NAttr) + "\n");
-    SystemDebugOutput("p_Value = " + p_Value + "\n");
-    CTrTableParam::SetAttribut(p_NAttr, std::move(p_Value));
+    SystemDebugOutput("p_Value = " + std::string(p_Value) + "\n");
+    CTrTableParam::SetAttribut(p_NAttr, p_Value);
 }
 
 int CTrPCalcGetInfoFiat::GetAttribut(int p_NAttr, std::string& p_Value) {
@@ -722,22 +709,22 @@ void CtrPTelecodagePVN::Empty() {
     m_ResultTelecodage.clear();
 }
 
-void CtrPTelecodagePVN::SetAttribut(int p_NAttr, std::string p_Value) {
+void CtrPTelecodagePVN::SetAttribut(int p_NAttr, std::string_view p_Value) {
     switch (p_NAttr) {
     case 122:
-        m_TitreEcran = std::move(p_Value);
+        m_TitreEcran.assign(p_Value);
         break;
     case 123:
-        m_FonctionTelecodage = std::move(p_Value);
+        m_FonctionTelecodage.assign(p_Value);
         break;
     case 124:
-        m_Calculateur = std::move(p_Value);
+        m_Calculateur.assign(p_Value);
         break;
     case 125:
-        m_ResultTelecodage = std::move(p_Value);
+        m_ResultTelecodage.assign(p_Value);
         break;
     default:
-        CTrTableParam::SetAttribut(p_NAttr, std::move(p_Value));
+        CTrTableParam::SetAttribut(p_NAttr, p_Value);
     }
 }
 

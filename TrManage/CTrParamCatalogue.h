@@ -51,7 +51,7 @@ struct ParamDescription {
 class CTrTableParam : public virtual CTrParam {
 public:
     void AppendXML(std::string& out) override;
-    void SetAttribut(int p_NAttr, std::string p_Value) override;
+    void SetAttribut(int p_NAttr, std::string_view p_Value) override;
     void TakeFrames(TextList& frames) override;
     int GetAttribut(int p_NAttr, std::string& p_Value) override;
     void Empty() override;
@@ -128,7 +128,7 @@ class CTrPVAss : public CTrTableParam { public: CTrPVAss(); };
 class CTrPLDef : public CTrTableParam {
 public:
     CTrPLDef();
-    void SetAttribut(int p_NAttr, std::string p_Value) override;
+    void SetAttribut(int p_NAttr, std::string_view p_Value) override;
     // Frames go one at a time through its SetAttribut.
     void TakeFrames(TextList& frames) override { CTrParam::TakeFrames(frames); }
 };
@@ -165,7 +165,7 @@ class CTrPCalcGetInfoFiat : public CTrTableParam {
 public:
     CTrPCalcGetInfoFiat();
     void AppendXML(std::string& out) override;
-    void SetAttribut(int p_NAttr, std::string p_Value) override;
+    void SetAttribut(int p_NAttr, std::string_view p_Value) override;
     // Frames go one at a time through its SetAttribut.
     void TakeFrames(TextList& frames) override { CTrParam::TakeFrames(frames); }
     int GetAttribut(int p_NAttr, std::string& p_Value) override;
@@ -189,7 +189,7 @@ class CTrPTGPvn : public CTrTableParam { public: CTrPTGPvn(); };
 class CtrPTelecodagePVN : public CTrTableParam {
 public:
     CtrPTelecodagePVN();
-    void SetAttribut(int p_NAttr, std::string p_Value) override;
+    void SetAttribut(int p_NAttr, std::string_view p_Value) override;
     int GetAttribut(int p_NAttr, std::string& p_Value) override;
     void Empty() override;
 

@@ -5,6 +5,11 @@
 #include <cstring>
 
 namespace {
+// The blocks CopyIfXMLClean copies and checks at a time: 32 bytes, made of
+// whatever vector unit the compiler builds for.
+using Block = unsigned char __attribute__((vector_size(32)));
+using Hits = signed char __attribute__((vector_size(32)));
+using Words = unsigned long long __attribute__((vector_size(32)));
 constexpr const char* kLessThanPhrase = "@P21323-THESAU";
 
 // Both passes resume behind what they inserted, so neither rescans it: an "&"
@@ -32,6 +37,34 @@ void Replace(std::string& s) {
     }
 }
 } // namespace
+
+// Built for processors with AVX2 and for any other; the loader picks one.
+[[gnu::target_clones("avx2", "default")]] bool CopyIfXMLClean(char* to, std::string_view text) {
+    const char* from = text.data();
+    const std::size_t n = text.size();
+    if (n < sizeof(Block)) {
+        bool clean = true;
+        for (std::size_t i = 0; i < n; ++i) {
+            to[i] = from[i];
+            clean = clean && from[i] != '<' && from[i] != '&';
+        }
+        return clean;
+    }
+    Hits seen = {};
+    const auto Take = [&](std::size_t at) {
+        Block block;
+        std::memcpy(&block, from + at, sizeof block);
+        std::memcpy(to + at, &block, sizeof block);
+        seen |= (block == '<') | (block == '&');
+    };
+    std::size_t at = 0;
+    for (; at + sizeof(Block) <= n; at += sizeof(Block))
+        Take(at);
+    if (at < n)
+        Take(n - sizeof(Block)); // the last block, over bytes already taken
+    const Words words = reinterpret_cast<Words>(seen);
+    return (words[0] | words[1] | words[2] | words[3]) == 0;
+}
 
 bool IsXMLClean(const char* text) {
     return text == nullptr || std::strpbrk(text, "<&") == nullptr;

@@ -22,6 +22,11 @@ inline bool IsXMLClean(std::string_view text) {
 inline bool IsXMLClean(const std::string& text) {
     return IsXMLClean(std::string_view(text));
 }
+// Copies text to `to` (room for text.size() bytes) and tells whether it is
+// clean, in one pass over the text: a frame is read once to be both checked
+// and copied into the line that writes it. What was copied of a text that is
+// not clean is to be overwritten.
+bool CopyIfXMLClean(char* to, std::string_view text);
 
 // Replaces, in place; an empty string is left alone.
 void CleanXMLValue(std::string& value);

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -36,6 +38,33 @@ TEST_F(XmlCleanTest, CleanTestOnBothForms) {
     EXPECT_TRUE(IsXMLClean(static_cast<const char*>(nullptr)));
     // A default view has no data at all: an empty value of a list row.
     EXPECT_TRUE(IsXMLClean(std::string_view()));
+}
+
+// The copy that checks as it goes works in blocks of 32 bytes with a last
+// block over bytes already taken: every length around those edges, with a
+// "<" or "&" at the first, a middle and the last byte, or none.
+TEST_F(XmlCleanTest, CopyIfCleanCopiesEveryByteAndFindsMarkupAnywhere) {
+    for (const std::size_t n : {0u, 1u, 31u, 32u, 33u, 63u, 64u, 65u, 95u, 600u}) {
+        std::string text(n, 'A');
+        for (std::size_t i = 0; i < n; ++i)
+            text[i] = static_cast<char>('0' + i % 10);
+        std::vector<std::ptrdiff_t> places = {-1};
+        if (n > 0)
+            places.insert(places.end(), {0, static_cast<std::ptrdiff_t>(n / 2),
+                                         static_cast<std::ptrdiff_t>(n - 1)});
+        for (const std::ptrdiff_t at : places) {
+            for (const char markup : {'<', '&'}) {
+                std::string value = text;
+                if (at >= 0)
+                    value[static_cast<std::size_t>(at)] = markup;
+                SCOPED_TRACE(std::to_string(n) + " bytes, markup at " + std::to_string(at));
+                std::string copy(n, '\0');
+                EXPECT_EQ(CopyIfXMLClean(copy.data(), value), at < 0);
+                EXPECT_EQ(copy, value);
+                EXPECT_EQ(IsXMLClean(value), at < 0);
+            }
+        }
+    }
 }
 
 TEST_F(XmlCleanTest, CleanValueReplacesAmpersandsAndLessThanSigns) {
