@@ -13,10 +13,12 @@
 
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -407,8 +409,105 @@ private:
     }
 };
 
-// The well-formedness check: one pass over the bytes (ByteScan), handed in
-// blocks to libxml2's push parser, which builds no tree.
+// The file's blocks, read and scanned (ByteScan) in a thread of their own a
+// few blocks ahead of libxml2, so that the parse, the longest of the check's
+// reads, waits for neither: reading and scanning are a third of the time the
+// parse takes.
+class ScannedBlocks {
+public:
+    explicit ScannedBlocks(std::FILE* in) : m_In(in), m_Raw(std::make_unique<char[]>(kChunk)) {
+        for (auto& block : m_Blocks)
+            block.m_Bytes = std::make_unique<char[]>(2 * kChunk);
+        m_Thread = std::thread([this] { Run(); });
+    }
+    ~ScannedBlocks() {
+        {
+            const std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Stop = true;
+        }
+        m_Changed.notify_all();
+        m_Thread.join();
+    }
+    ScannedBlocks(const ScannedBlocks&) = delete;
+    ScannedBlocks& operator=(const ScannedBlocks&) = delete;
+
+    // The next block's bytes as libxml2 is to read them, and their count;
+    // false after the last block. The bytes stay until the next call.
+    bool Next(const char*& bytes, std::size_t& size) {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        if (m_Holding) {
+            m_Holding = false;
+            ++m_Released;
+            m_Changed.notify_all();
+        }
+        m_Changed.wait(lock, [this] { return m_Scanned > m_Released || m_Done; });
+        if (m_Scanned == m_Released)
+            return false;
+        m_Holding = true;
+        const Block& block = m_Blocks[m_Released % kBlocks];
+        bytes = block.m_Bytes.get();
+        size = block.m_Size;
+        return true;
+    }
+    // Known once the first block is handed over.
+    bool Latin1() const { return m_Scan.m_Latin1; }
+    // Known once Next has said there is no block left.
+    const ByteScan& Scan() const { return m_Scan; }
+    std::uint64_t Total() const { return m_Total; }
+    bool ReadError() const { return m_ReadError; }
+
+private:
+    static constexpr std::size_t kBlocks = 4; // scanned ahead at most, the one parsed included
+    struct Block {
+        std::unique_ptr<char[]> m_Bytes; // room for a block of the file in UTF-8
+        std::size_t m_Size = 0;
+    };
+
+    // Reads, waits for a free block, scans into it and hands it over, until
+    // the end of the file.
+    void Run() {
+        for (std::uint64_t next = 0;; ++next) {
+            const std::size_t n = std::fread(m_Raw.get(), 1, kChunk, m_In);
+            if (next == 0)
+                m_Scan.m_Latin1 = DeclaresLatin1(m_Raw.get(), n);
+            {
+                // A block is free once handed over and released.
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                m_Changed.wait(lock, [&] { return next - m_Released < kBlocks || m_Stop; });
+                if (m_Stop)
+                    return;
+            }
+            Block& block = m_Blocks[next % kBlocks];
+            block.m_Size = m_Scan.Scan(m_Raw.get(), n, block.m_Bytes.get());
+            const bool last = n < kChunk;
+            {
+                const std::lock_guard<std::mutex> lock(m_Mutex);
+                m_Total += n;
+                m_Scanned = next + 1;
+                if (last) {
+                    m_ReadError = std::ferror(m_In) != 0;
+                    m_Done = true;
+                }
+            }
+            m_Changed.notify_all();
+            if (last)
+                return;
+        }
+    }
+
+    std::FILE* m_In;
+    std::unique_ptr<char[]> m_Raw; // the block read, as the file holds it
+    ByteScan m_Scan;
+    Block m_Blocks[kBlocks];
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    std::uint64_t m_Scanned = 0, m_Released = 0, m_Total = 0;
+    bool m_Holding = false, m_Done = false, m_Stop = false, m_ReadError = false;
+    std::thread m_Thread;
+};
+
+// The well-formedness check: the scanned blocks handed to libxml2's push
+// parser, which builds no tree.
 void CheckXml(const std::string& path, std::vector<Finding>& findings) {
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (in == nullptr) {
@@ -425,26 +524,24 @@ void CheckXml(const std::string& path, std::vector<Finding>& findings) {
         findings.push_back({0, "the XML check could not start"});
         return;
     }
-    int options = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_HUGE | XML_PARSE_BIG_LINES;
-    std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kChunk);
-    std::unique_ptr<char[]> converted = std::make_unique<char[]>(2 * kChunk);
+    const int options =
+        XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_HUGE | XML_PARSE_BIG_LINES;
     ByteScan scan;
     bool readError = false;
     std::uint64_t total = 0;
-    for (;;) {
-        const std::size_t n = std::fread(buffer.get(), 1, kChunk, in);
-        if (total == 0) {
-            scan.m_Latin1 = DeclaresLatin1(buffer.get(), n);
-            xmlCtxtUseOptions(parser, options | (scan.m_Latin1 ? XML_PARSE_IGNORE_ENC : 0));
+    {
+        ScannedBlocks blocks(in);
+        const char* bytes = nullptr;
+        std::size_t size = 0;
+        for (bool first = true; blocks.Next(bytes, size); first = false) {
+            if (first)
+                xmlCtxtUseOptions(parser, options | (blocks.Latin1() ? XML_PARSE_IGNORE_ENC : 0));
+            if (size > 0)
+                xmlParseChunk(parser, bytes, static_cast<int>(size), 0);
         }
-        total += n;
-        const std::size_t handed = scan.Scan(buffer.get(), n, converted.get());
-        if (handed > 0)
-            xmlParseChunk(parser, converted.get(), static_cast<int>(handed), 0);
-        if (n < kChunk) {
-            readError = std::ferror(in) != 0;
-            break;
-        }
+        scan = blocks.Scan();
+        readError = blocks.ReadError();
+        total = blocks.Total();
     }
     xmlParseChunk(parser, nullptr, 0, 1);
     const bool wellFormed = parser->wellFormed != 0;
