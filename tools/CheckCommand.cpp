@@ -5,6 +5,7 @@
 // that XML does not allow, and a streaming well-formedness check by libxml2.
 #include "Commands.h"
 #include "Common.h"
+#include "Latin1Utf8.h"
 #include "ReaderOutput.h"
 #include "TraceReading.h"
 
@@ -221,7 +222,10 @@ void CollectXmlError(void* context, xmlErrorPtr error) {
     auto* check = static_cast<XmlCheck*>(context);
     if (error == nullptr || error->level < XML_ERR_ERROR || check->m_Errors.size() >= kMaxXmlErrors)
         return;
-    std::string message = error->message != nullptr ? error->message : "error";
+    // libxml2 says what it read in UTF-8; the finding is held in ISO-8859-1,
+    // as every other text of the trace, and shown in UTF-8 once.
+    std::string message =
+        error->message != nullptr ? charset::Utf8ToLatin1Or(error->message, '?') : "error";
     while (!message.empty() && message.back() == '\n')
         message.pop_back();
     check->m_Errors.push_back({static_cast<std::uint64_t>(error->line > 0 ? error->line : 0),

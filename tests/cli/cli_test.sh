@@ -457,7 +457,8 @@ check)
     # Bytes from 0x80 up in names, values and text of a trace in ISO-8859-1
     # are one character each: libxml2's finding after them keeps its line and
     # column, also past the first 64 KiB; a trace declared UTF-8 holding such
-    # a byte is not proper UTF-8.
+    # a byte is not proper UTF-8. A name libxml2 quotes is shown in UTF-8
+    # once, as every other text of the trace.
     long=$(head -c 70000 /dev/zero | tr '\0' '\351')
     while IFS='|' read -r encoding body want; do
         printf '<?xml version="1.0" encoding="%s" standalone="yes" ?>\n<SESMARK>\n<CONTEXT NAME="Kerva\xebn">\xc9lav\xe9e</CONTEXT>\n%b\n</SESMARK>\n' \
@@ -471,6 +472,7 @@ ISO-8859-1|<CARD\xe9 NAME="\xe9t\xe9" NAME="x"/>|latin1.xml:4:27: not well-forme
 ISO-8859-1|<CONTEXT NAME="\xff">LONG</CONTEXT>\xe9&#1;|latin1.xml:4:70034: not well-formed XML: xmlParseCharRef: invalid xmlChar value 1
 iso-8859-1|<CONTEXT NAME="\xe9\x01">\xe9\x02</CONTEXT>\n<\xe9 a="\xe9" a="2"/>|latin1.xml:4: 2 control characters that XML does not allow (the first one \\x01): the trace is ill-formed as XML\nlatin1.xml:5:15: not well-formed XML: Attribute a redefined
 UTF-8|<CARD\xe9 NAME="x"/>|latin1.xml:3:21: not well-formed XML: Input is not proper UTF-8, indicate encoding !\\x0aBytes: 0xEB 0x6E 0x22 0x3E
+ISO-8859-1|<CARD\xe9 NAME="x"></CARD>|latin1.xml:4:24: not well-formed XML: Opening and ending tag mismatch: CARD\xc3\xa9 line 4 and CARD
 TABLE
     ;;
 errors)
