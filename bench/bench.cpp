@@ -227,6 +227,77 @@ double RefreshCost(int n) {
     return Percentile(times, 0.5);
 }
 
+// What recording a card needs and nothing more, as a reference for the
+// library: the frames measured and copied into one buffer, the values kept,
+// the card's text made with plain appends and the `<`/`&` check, one
+// pwrite(2) per element into room reserved ahead as the library's stream
+// does. It keeps the one write per element of the crash promise, but none of
+// the library's model (cards, parameters, the pending list, the window).
+class PlainRecorder {
+public:
+    PlainRecorder(int fd, long at) : m_Fd(fd), m_At(at) {}
+    void Frame(const char* text) {
+        m_Held.append(text);
+        m_Ends.push_back(m_Held.size());
+    }
+    void Value(std::size_t slot, const char* text) { m_Values[slot] = text; }
+    // A measured-parameter card with the values and the frames held.
+    void Card() {
+        m_Text.clear();
+        m_Text +=
+            "<CARD NAME=\"105\" CALLER=\"\" RECIPIENT=\"\" DATE_HOUR=\"24/12/2026 18:22:56\">\n"
+            "<PARAM>\n";
+        Line("FAMILY", m_Values[0]);
+        Line("MPARVALUE", m_Values[1]);
+        Line("CALCULO", m_Values[2]);
+        std::size_t begin = 0;
+        for (const std::size_t end : m_Ends) {
+            Line("COMTRAME", std::string_view(m_Held).substr(begin, end - begin));
+            begin = end;
+        }
+        m_Text += "</PARAM>\n<STATUS></STATUS>\n<STATUS></STATUS>\n</CARD>\n";
+        m_Held.clear();
+        m_Ends.clear();
+        Write();
+    }
+    void Element(std::string_view text) {
+        m_Text.assign(text);
+        Write();
+    }
+
+private:
+    void Line(std::string_view tag, std::string_view value) {
+        if (std::memchr(value.data(), '<', value.size()) != nullptr ||
+            std::memchr(value.data(), '&', value.size()) != nullptr)
+            throw std::runtime_error("plain recorder: a value to clean");
+        m_Text += "<ATTRIBUT NAME=\"";
+        m_Text += tag;
+        m_Text += "\">";
+        m_Text += value;
+        m_Text += "</ATTRIBUT>\n";
+    }
+    void Write() {
+        const long end = m_At + static_cast<long>(m_Text.size());
+        if (end > m_Reserved) {
+            const long length = end - m_Reserved + (8L << 20);
+            if (::fallocate(m_Fd, FALLOC_FL_KEEP_SIZE, m_Reserved, length) == 0)
+                m_Reserved += length;
+        }
+        if (::pwrite(m_Fd, m_Text.data(), m_Text.size(), m_At) !=
+            static_cast<ssize_t>(m_Text.size()))
+            throw std::runtime_error("plain recorder: short write");
+        m_At = end;
+    }
+
+    int m_Fd;
+    long m_At;
+    long m_Reserved = 0;
+    std::string m_Held;
+    std::vector<std::size_t> m_Ends;
+    std::string m_Values[3];
+    std::string m_Text;
+};
+
 // The same session recorded each time: the same cards, frames and values.
 class Session {
 public:
@@ -271,6 +342,38 @@ public:
         bodyEnd = FileSize(trace);
         EndTrace(1);
         return seconds;
+    }
+
+    // The same session through the plain recorder, into a new file at path
+    // that holds header already; the seconds from its first element to the
+    // file's close, as the floor is timed.
+    double RecordPlain(const std::string& header, const std::string& path) {
+        std::filesystem::remove(path);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0)
+            throw std::runtime_error("plain recorder: cannot create " + path);
+        if (::pwrite(fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()))
+            throw std::runtime_error("plain recorder: short write");
+        PlainRecorder plain(fd, static_cast<long>(header.size()));
+        m_Frames->Restart();
+        ::sync();
+        const auto start = Clock::now();
+        plain.Element("<COMMAND NAME=\"12\">\n");
+        for (int card = 0; card < recorded; ++card) {
+            if (card % 100 == 99)
+                plain.Element("<CONTEXT NAME=\"ECU\">" +
+                              m_Contexts[static_cast<std::size_t>(card / 100) % 1000] +
+                              "</CONTEXT>\n");
+            for (int f = 0; f < 4; ++f)
+                plain.Frame(m_Frames->Next().c_str());
+            plain.Value(0, m_Values->Family(card).c_str());
+            plain.Value(1, m_Values->Value(card).c_str());
+            plain.Value(2, "ECU MOTEUR");
+            plain.Card();
+        }
+        plain.Element("</COMMAND>\n");
+        ::close(fd);
+        return Seconds(start, Clock::now());
     }
 
     long bodyStart = 0, bodyEnd = 0, storeCalls = 0;
@@ -543,7 +646,7 @@ int RecordMode(const std::string& root, const Options& o) {
         const std::vector<std::size_t> perElement = ElementStarts(body);
         const std::vector<std::size_t> oneWrite{0, body.size()};
         const std::string floorPath = root + "floor.xml";
-        Pairs floor, reserving, single, floorCpu;
+        Pairs floor, reserving, single, floorCpu, plain, plainFloor;
         for (int round = 0; round < o.rounds; ++round) {
             const double ours = session.Record(tool, trace);
             const double oursCpu = session.cpuSeconds;
@@ -553,6 +656,8 @@ int RecordMode(const std::string& root, const Options& o) {
             floorCpu.Add(oursCpu, theirsCpu);
             reserving.Add(ours, FloorSeconds(work, perElement, floorPath, true));
             single.Add(ours, FloorSeconds(work, oneWrite, floorPath));
+            plain.Add(ours, session.RecordPlain(work.header, floorPath));
+            plainFloor.Add(plain.theirs.back(), floor.theirs.back());
         }
         std::filesystem::remove(floorPath);
         session.Record(tool, trace, true);
@@ -581,6 +686,13 @@ int RecordMode(const std::string& root, const Options& o) {
             {"Recording: whole body (s) vs the body in one pwrite(2) (information: not allowed, "
              "an element handed over must survive a kill)",
              Fixed(oursMedian, 3), Fixed(Median(single.theirs), 3), single.RatioText(), ""});
+        EmitRow({"Recording: whole body (s) vs a plain recorder that does only what a card needs, "
+                 "one pwrite(2) per element, room reserved (information)",
+                 Fixed(oursMedian, 3), Fixed(Median(plain.theirs), 3), plain.RatioText(), ""});
+        EmitRow({"Recording: the plain recorder (s) vs one pwrite(2) per element (information: "
+                 "about as close as recording with one write per element comes)",
+                 Fixed(Median(plainFloor.ours), 3), Fixed(Median(plainFloor.theirs), 3),
+                 plainFloor.RatioText(), ""});
         traces = o.rounds + 2;
     }
 
