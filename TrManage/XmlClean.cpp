@@ -74,8 +74,14 @@ void Replace(std::string& s) {
 }
 } // namespace
 
-// Built for processors with AVX2 and for any other; the loader picks one.
-[[gnu::target_clones("avx2", "default")]] bool CopyIfXMLClean(char* to, std::string_view text) {
+// On x86-64, built for processors with AVX2 and for any other, the loader
+// picking one; elsewhere built once, for the processor the build is for.
+#if defined(__x86_64__)
+#define SESMARK_VECTOR_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define SESMARK_VECTOR_CLONES
+#endif
+SESMARK_VECTOR_CLONES bool CopyIfXMLClean(char* to, std::string_view text) {
     const char* from = text.data();
     const std::size_t n = text.size();
     if (n < sizeof(Block))
