@@ -11,16 +11,12 @@
 
 // True when the text holds neither "<" nor "&" (an empty text is clean).
 bool IsXMLClean(const char* text);
-// Inline: the recorder asks for every value and frame of every card.
+// The same for a view, in two block scans (find_first_of would test every
+// byte against the set one by one).
 inline bool IsXMLClean(std::string_view text) {
-    // Two block scans: find_first_of tests every byte against the set one by
-    // one, and frames make long values.
     // An empty view may have no data at all, which memchr must not be given.
     return text.empty() || (std::memchr(text.data(), '<', text.size()) == nullptr &&
                             std::memchr(text.data(), '&', text.size()) == nullptr);
-}
-inline bool IsXMLClean(const std::string& text) {
-    return IsXMLClean(std::string_view(text));
 }
 // Copies text to `to` (room for text.size() bytes) and tells whether it is
 // clean, in one pass over the text: a frame is read once to be both checked
