@@ -3,8 +3,11 @@
 #include <new>
 
 namespace {
-// A new array of empty slots, or null when the memory is not there.
+// A new array of empty slots, or null when the memory is not there (or the
+// capacity asked for passed the largest int and came out negative).
 std::unique_ptr<std::unique_ptr<CTrElmt>[]> NewSlots(int capacity) {
+    if (capacity <= 0)
+        return nullptr;
     try {
         return std::make_unique<std::unique_ptr<CTrElmt>[]>(static_cast<std::size_t>(capacity));
     } catch (const std::bad_alloc&) {
