@@ -210,11 +210,11 @@ public:
 private:
     // A text of the trace: UTF-8 with control characters shown as \xNN (so no
     // line break is left inside a field), quoted when it holds a comma or a quote.
-    // The path is UTF-8 text already (utf8): shown the same way, not converted.
-    void Field(std::string_view text, bool utf8 = false) {
+    // The path is UTF-8 text already (kUtf8): shown the same way, not converted.
+    template <bool kUtf8> void Field(std::string_view text) {
         std::string& out = m_Out.Text();
-        const auto shown = [&out, utf8](std::string_view part) {
-            if (utf8)
+        const auto shown = [&out](std::string_view part) {
+            if constexpr (kUtf8)
                 AppendShownUtf8(out, part);
             else
                 AppendShown(out, part);
@@ -237,14 +237,12 @@ private:
              const std::string& offset, const std::string& line, const std::string& dateHour,
              const std::string& iso, const std::string& name, const std::string& number,
              const std::string& value) {
-        const std::string_view fields[] = {path, vin,      record, command, type,   label, offset,
-                                           line, dateHour, iso,    name,    number, value};
-        bool first = true;
+        Field<true>(path);
+        const std::string_view fields[] = {vin,  record,   command, type, label,  offset,
+                                           line, dateHour, iso,     name, number, value};
         for (const std::string_view field : fields) {
-            if (!first)
-                m_Out.Text() += ',';
-            Field(field, first); // the path first
-            first = false;
+            m_Out.Text() += ',';
+            Field<false>(field);
         }
         m_Out.Text() += "\r\n";
         m_Out.Step();
