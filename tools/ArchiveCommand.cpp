@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "Common.h"
 #include "JsonReport.h"
+#include "PathText.h"
 #include "ReaderOutput.h"
 #include "TextReport.h"
 
@@ -114,7 +115,7 @@ int RunAdd(const CliContext& context, const ArchiveArgs& args) {
         if (problem) {
             if (progressShown)
                 std::cerr << "\r\x1b[K";
-            std::cerr << "sesmark: " << Shown(r.m_Path) << ": "
+            std::cerr << "sesmark: " << ShownPath(r.m_Path) << ": "
                       << ArchiveIndexer::OutcomeName(r.m_Outcome);
             if (!r.m_Message.empty())
                 std::cerr << ": " << Shown(r.m_Message);
@@ -170,7 +171,7 @@ TraceFilter Filter(const ArchiveArgs& args) {
 
 nlohmann::json TraceJson(const TraceHit& t) {
     return {{"id", t.m_Id},
-            {"path", t.m_Path},
+            {"path", PathText(t.m_Path)},
             {"vin", Json(t.m_Vin)},
             {"first_date", Json(t.m_FirstDate)},
             {"last_date", Json(t.m_LastDate)},
@@ -226,12 +227,12 @@ int RunSearch(const CliContext& context, const ArchiveArgs& args) {
             std::cout << h.m_Trace.m_Id << ":" << h.m_Seq << "  card " << h.m_Type << " ("
                       << Shown(h.m_Label, "?") << ")  command " << h.m_Command << "  "
                       << Shown(h.m_Date) << "  ECU " << Shown(h.m_Ecu) << "  "
-                      << Shown(h.m_Trace.m_Vin) << "  " << Shown(h.m_Trace.m_Path) << '\n';
+                      << Shown(h.m_Trace.m_Vin) << "  " << ShownPath(h.m_Trace.m_Path) << '\n';
     } else {
         for (const TraceHit& t : r.m_Traces)
             std::cout << t.m_Id << "  " << Shown(t.m_Vin) << "  " << Shown(t.m_FirstDate) << "  "
                       << Shown(t.m_LastDate) << "  " << t.m_Cards << " cards  " << t.m_Problems
-                      << " problems  " << Shown(t.m_Path) << '\n';
+                      << " problems  " << ShownPath(t.m_Path) << '\n';
     }
     if (found == static_cast<std::size_t>(c.m_Limit))
         std::cerr << "sesmark: the first " << c.m_Limit << " matches (--limit N for more)\n";
@@ -317,8 +318,9 @@ int RunShow(const CliContext& context, const ArchiveArgs& args) {
     const std::optional<TraceHit> hit = ArchiveQuery(*store).TraceById(id);
     if (!hit)
         throw CliError(kExitRefused, "no trace " + args.m_Id + " in the archive");
-    // The archive's rows, through the renderer of print: also once the file is gone.
-    const std::string path = ArchiveTrace::ToLatin1(hit->m_Path);
+    // The archive's rows, through the renderer of print: also once the file is
+    // gone. The path is stored as the file system gave it.
+    const std::string& path = hit->m_Path;
     std::unique_ptr<TraceReport> report;
     if (args.m_Json)
         report = std::make_unique<JsonReport>(std::cout);
@@ -343,9 +345,9 @@ int RunRemove(const CliContext& context, const ArchiveArgs& args) {
             id = stored->m_Id;
         }
         if (id && store->Remove(*id)) {
-            std::cout << "removed " << Shown(target) << '\n';
+            std::cout << "removed " << ShownPath(target) << '\n';
         } else {
-            std::cerr << "sesmark: " << Shown(target) << ": not in the archive\n";
+            std::cerr << "sesmark: " << ShownPath(target) << ": not in the archive\n";
             status = kExitRefused;
         }
     }
@@ -363,7 +365,7 @@ int RunPrune(const CliContext& context, const ArchiveArgs& args) {
     for (const auto& [id, path] : gone) {
         if (!args.m_DryRun)
             store->Remove(id);
-        std::cout << (args.m_DryRun ? "would remove " : "removed ") << id << "  " << Shown(path)
+        std::cout << (args.m_DryRun ? "would remove " : "removed ") << id << "  " << ShownPath(path)
                   << '\n';
     }
     std::cout << gone.size() << (args.m_DryRun ? " traces gone from disk\n" : " traces pruned\n");

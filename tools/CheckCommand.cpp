@@ -623,11 +623,11 @@ int CheckOne(const std::string& trace, const std::string& toolDir) {
     findings.insert(findings.end(), libraryFindings.begin(), libraryFindings.end());
     findings.insert(findings.end(), xmlFindings.begin(), xmlFindings.end());
     if (findings.empty()) {
-        std::cout << ShownText(name) << ": ok\n";
+        std::cout << ShownPath(name) << ": ok\n";
         return kExitDone;
     }
     for (const Finding& f : findings) {
-        std::cout << ShownText(name);
+        std::cout << ShownPath(name);
         if (f.m_Line != 0)
             std::cout << ':' << f.m_Line;
         if (f.m_Line != 0 && f.m_Column > 0)

@@ -6,6 +6,7 @@
 #include "Common.h"
 #include "EntryJson.h"
 #include "JsonWriter.h"
+#include "PathText.h"
 #include "ReaderOutput.h"
 #include "TraceReadAhead.h"
 
@@ -28,7 +29,9 @@ namespace {
 // block); past this many the header record goes out as it stands.
 constexpr std::size_t kMaxHeld = 64;
 
-// The record writer of one format.
+// The record writer of one format. `path` is the trace's path as text
+// (PathText: valid UTF-8, escaped but not converted); the other texts are the
+// trace's own ISO-8859-1 bytes.
 class RecordSink {
 public:
     virtual ~RecordSink() = default;
@@ -127,7 +130,7 @@ private:
             m_Path = path;
             m_Vin = vin;
             m_TraceMembers = "\"path\":\"";
-            JsonWriter::AppendEscaped(m_TraceMembers, path);
+            JsonWriter::AppendEscapedUtf8(m_TraceMembers, path);
             m_TraceMembers += "\",\"vin\":\"";
             JsonWriter::AppendEscaped(m_TraceMembers, vin);
             m_TraceMembers += '"';
@@ -207,20 +210,26 @@ public:
 private:
     // A text of the trace: UTF-8 with control characters shown as \xNN (so no
     // line break is left inside a field), quoted when it holds a comma or a quote.
-    void Field(std::string_view latin1) {
+    // The path is UTF-8 text already (kUtf8): shown the same way, not converted.
+    template <bool kUtf8> void Field(std::string_view text) {
         std::string& out = m_Out.Text();
-        if (latin1.find_first_of(",\"") == std::string_view::npos) {
-            AppendShown(out, latin1);
+        const auto shown = [&out](std::string_view part) {
+            if constexpr (kUtf8)
+                AppendShownUtf8(out, part);
+            else
+                AppendShown(out, part);
+        };
+        if (text.find_first_of(",\"") == std::string_view::npos) {
+            shown(text);
             return;
         }
         out += '"';
         std::size_t start = 0;
-        for (std::size_t q; (q = latin1.find('"', start)) != std::string_view::npos;
-             start = q + 1) {
-            AppendShown(out, latin1.substr(start, q - start));
+        for (std::size_t q; (q = text.find('"', start)) != std::string_view::npos; start = q + 1) {
+            shown(text.substr(start, q - start));
             out += "\"\"";
         }
-        AppendShown(out, latin1.substr(start));
+        shown(text.substr(start));
         out += '"';
     }
     void Row(const std::string& path, const std::string& vin, const char* record,
@@ -228,14 +237,12 @@ private:
              const std::string& offset, const std::string& line, const std::string& dateHour,
              const std::string& iso, const std::string& name, const std::string& number,
              const std::string& value) {
-        const std::string_view fields[] = {path, vin,      record, command, type,   label, offset,
-                                           line, dateHour, iso,    name,    number, value};
-        bool first = true;
+        Field<true>(path);
+        const std::string_view fields[] = {vin,  record,   command, type, label,  offset,
+                                           line, dateHour, iso,     name, number, value};
         for (const std::string_view field : fields) {
-            if (!first)
-                m_Out.Text() += ',';
-            first = false;
-            Field(field);
+            m_Out.Text() += ',';
+            Field<false>(field);
         }
         m_Out.Text() += "\r\n";
         m_Out.Step();
@@ -337,13 +344,14 @@ private:
 
     void File(const std::string& path, bool named) { File(path, named, path, path); }
 
-    // Reads `path`; `shown` is the path its records carry, `named` the name its
-    // messages give.
-    void File(const std::string& path, bool named, const std::string& shown,
+    // Reads `path`; `shownPath` is the path its records carry, `named` the name
+    // its messages give.
+    void File(const std::string& path, bool named, const std::string& shownPath,
               const std::string& name) {
         if (!FirstTime(path))
             return;
-        TraceReadAhead reader(path); // each card's frames follow it below
+        const std::string shown = PathText(shownPath); // once per trace, for every record
+        TraceReadAhead reader(path);                   // each card's frames follow it below
         sesmark::Entry e;
         std::vector<sesmark::HeaderBlock> blocks;
         std::vector<sesmark::Entry> held;

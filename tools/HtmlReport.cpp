@@ -146,6 +146,13 @@ FilledAttributes(const sesmark::HeaderBlock& block) {
 
 } // namespace
 
+std::string HtmlReport::Path(const std::string& path) {
+    std::string out;
+    out.reserve(path.size() + 16);
+    AppendShownPath(out, path, true);
+    return out;
+}
+
 std::string HtmlReport::Text(const std::string& latin1) {
     std::string out;
     out.reserve(latin1.size() + 16);
@@ -161,7 +168,7 @@ void HtmlReport::WriteHead(const std::string& title) {
         if (!part.empty())
             pageTitle += " \xE2\x80\x93 " + Text(part);
     if (type.empty() && vin.empty())
-        pageTitle += " \xE2\x80\x93 " + Text(title);
+        pageTitle += " \xE2\x80\x93 " + Path(title);
     m_Out << "<!DOCTYPE html>\n<html lang=\""
           << Text(PageLanguage(m_Facts.Value("WORKPLACE", "LANGUAGE"))) << "\">\n<head>\n"
           << "<meta charset=\"utf-8\">\n"
@@ -533,7 +540,7 @@ void HtmlReport::End() {
     if (!serial.empty())
         m_Out << "Tool serial " << Text(serial) << ". ";
     if (!m_ShownPath.empty())
-        m_Out << "Trace file <code>" << Text(m_ShownPath) << "</code>. ";
+        m_Out << "Trace file <code>" << Path(m_ShownPath) << "</code>. ";
     if (m_FramesLeftOut > 0)
         m_Out << Plural(m_FramesLeftOut, "frame is", "frames are") << " in the trace file only. ";
     m_Out << "Report made by sesmark " SESMARK_CLI_VERSION ".\n</footer>\n<script>\n"

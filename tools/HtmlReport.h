@@ -29,6 +29,8 @@ public:
     // A text of the trace (ISO-8859-1) as HTML: UTF-8, markup characters as
     // entities, control characters shown as \xNN.
     static std::string Text(const std::string& latin1);
+    // A file-system path as HTML: PathText, escaped as Text escapes.
+    static std::string Path(const std::string& path);
 
     // Frames shown per card, and bytes of frame text on the whole page; the
     // others are counted, not shown, so that a trace of a hundred megabytes of

@@ -1,6 +1,7 @@
 // sesmark init [DIR]: a working tool directory with every file the library reads.
 #include "Commands.h"
 #include "Common.h"
+#include "ShownText.h"
 
 #include <filesystem>
 #include <iostream>
@@ -104,7 +105,7 @@ int RunInit(const CliContext& context, const std::string& dirArgument) {
     const std::string dir =
         ResolveToolDirectory(dirArgument.empty() ? context.m_ToolDirOption : dirArgument);
     const std::vector<std::string> written = InitToolDirectory(dir);
-    std::cout << "tool directory " << dir << '\n';
+    std::cout << "tool directory " << ShownPath(dir) << '\n';
     if (written.empty())
         std::cout << "  complete already: nothing written\n";
     for (const std::string& name : written)

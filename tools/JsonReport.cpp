@@ -1,14 +1,15 @@
 #include "JsonReport.h"
 
 #include "EntryJson.h"
+#include "PathText.h"
 
 namespace cli {
 
 void JsonReport::Begin(const std::string& title, const std::string& path) {
     m_Json.BeginObject();
     m_Json.MemberNumber("schema_version", kJsonSchemaVersion);
-    m_Json.Member("title", title);
-    m_Json.Member("path", path);
+    m_Json.MemberUtf8("title", PathText(title));
+    m_Json.MemberUtf8("path", PathText(path));
     m_Json.Key("entries");
     m_Json.BeginArray();
 }

@@ -11,11 +11,19 @@ namespace cli {
 namespace {
 constexpr char kHex[] = "0123456789abcdef";
 
-} // namespace
-
-void JsonWriter::AppendEscaped(std::string& out, std::string_view text) {
+// One escaper for both kinds of text: they differ only in what a byte from
+// 0x80 up is. In ISO-8859-1 each is a character of its own (0x80 to 0x9F
+// being C1 controls, escaped); in UTF-8 the C1 controls are 0xC2 0x80 to
+// 0xC2 0x9F (escaped the same) and every other byte belongs to a character
+// that is kept as it is.
+template <bool kUtf8> void AppendEscapedAs(std::string& out, std::string_view text) {
     const char* p = text.data();
     const char* end = p + text.size();
+    const auto unicode = [&out](unsigned char code) {
+        out += "\\u00";
+        out += kHex[code >> 4];
+        out += kHex[code & 15];
+    };
     while (p < end) {
         static constexpr unsigned char kSpecials[] = {'"', '\\'};
         const char* run = p;
@@ -47,15 +55,31 @@ void JsonWriter::AppendEscaped(std::string& out, std::string_view text) {
             out += "\\t";
             break;
         default:
-            if (c < 0xa0) { // C0, DEL and C1: what the cases above leave below 0xa0
-                out += "\\u00";
-                out += kHex[c >> 4];
-                out += kHex[c & 15];
+            if (kUtf8 && c >= 0x80) {
+                const unsigned char next = p < end ? static_cast<unsigned char>(*p) : 0;
+                if (c == 0xC2 && next >= 0x80 && next < 0xA0) {
+                    unicode(next);
+                    ++p;
+                } else {
+                    out += static_cast<char>(c);
+                }
+            } else if (c < 0xa0) { // C0, DEL and C1: what the cases above leave below 0xa0
+                unicode(c);
             } else {
                 charset::AppendAsUtf8(out, c);
             }
         }
     }
+}
+
+} // namespace
+
+void JsonWriter::AppendEscaped(std::string& out, std::string_view latin1) {
+    AppendEscapedAs<false>(out, latin1);
+}
+
+void JsonWriter::AppendEscapedUtf8(std::string& out, std::string_view utf8) {
+    AppendEscapedAs<true>(out, utf8);
 }
 
 void JsonWriter::BeforeValue() {
@@ -104,6 +128,13 @@ void JsonWriter::String(std::string_view latin1) {
     BeforeValue();
     m_Out += '"';
     AppendEscaped(m_Out, latin1);
+    m_Out += '"';
+}
+
+void JsonWriter::Utf8String(std::string_view utf8) {
+    BeforeValue();
+    m_Out += '"';
+    AppendEscapedUtf8(m_Out, utf8);
     m_Out += '"';
 }
 

@@ -1,8 +1,9 @@
 // A JSON writer that appends straight to a text, for the readers' large
 // outputs: no document is built. Strings are taken as the trace's ISO-8859-1
-// bytes (ASCII texts pass unchanged) and written as UTF-8 with every control
+// bytes (ASCII texts pass unchanged), or with the Utf8 forms as UTF-8 text
+// (a path through PathText), and written as UTF-8 with every control
 // character escaped: C0 as JSON requires, and DEL and C1 (U+0080 to U+009F)
-// too, so that no text of a trace reaches a terminal raw.
+// too, so that no text reaches a terminal raw.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,9 @@ public:
     template <std::size_t N> void Key(const char (&name)[N]) { PlainKey({name, N - 1}); }
 
     void String(std::string_view latin1);
+    // A string that is valid UTF-8 already (PathText gives such text):
+    // escaped, not converted.
+    void Utf8String(std::string_view utf8);
     void Number(std::int64_t value);
     void Unsigned(std::uint64_t value);
     void Bool(bool value);
@@ -64,6 +68,10 @@ public:
     template <class Name> void Member(const Name& name, std::string_view latin1) {
         Key(name);
         String(latin1);
+    }
+    template <class Name> void MemberUtf8(const Name& name, std::string_view utf8) {
+        Key(name);
+        Utf8String(utf8);
     }
     template <class Name> void MemberNumber(const Name& name, std::int64_t value) {
         Key(name);
@@ -86,6 +94,8 @@ public:
 
     // Appends the escaped form of a string, without quotes.
     static void AppendEscaped(std::string& out, std::string_view latin1);
+    // The same for valid UTF-8 text: escaped, not converted.
+    static void AppendEscapedUtf8(std::string& out, std::string_view utf8);
 
 private:
     void BeforeValue();

@@ -3,6 +3,7 @@
 // and its identification form (TEvSaisieIdPdv).
 #include "Commands.h"
 #include "Common.h"
+#include "PathText.h"
 #include "ReaderOutput.h"
 #include "ValueChecks.h"
 
@@ -104,12 +105,12 @@ int RunPdvShow(const CliContext& context, bool json) {
             else
                 fields[f.m_Key] = (record.*f.m_GetNumber)();
         }
-        const nlohmann::ordered_json out = {{"path", Latin1ToUtf8(record.GetFilePath())},
+        const nlohmann::ordered_json out = {{"path", PathText(record.GetFilePath())},
                                             {"fields", fields}};
         std::cout << out.dump(2) << '\n';
         return kExitDone;
     }
-    std::cout << "point-of-sale record " << Latin1ToUtf8(record.GetFilePath()) << '\n';
+    std::cout << "point-of-sale record " << ShownPath(record.GetFilePath()) << '\n';
     for (const PdvField& f : kFields)
         std::cout << f.m_Key << '=' << Latin1ToUtf8(FieldText(record, f)) << '\n';
     return kExitDone;
@@ -168,7 +169,7 @@ int RunPdvSet(const CliContext& context, const std::vector<std::string>& assignm
         for (const PdvField* field : order)
             std::cout << field->m_Key << ": " << Latin1ToUtf8(FieldText(record, *field)) << " -> "
                       << Latin1ToUtf8(values[field]) << '\n';
-        std::cout << Latin1ToUtf8(record.GetFilePath()) << ": not saved (--dry-run)\n";
+        std::cout << ShownPath(record.GetFilePath()) << ": not saved (--dry-run)\n";
         return kExitDone;
     }
     for (const auto& [field, value] : values) {
@@ -198,7 +199,7 @@ int RunPdvSet(const CliContext& context, const std::vector<std::string>& assignm
                       << (field->m_GetText == &P::GetVersionLevel ? "version.txt" : "tele.ini")
                       << " when it is loaded\n";
     }
-    std::cout << Latin1ToUtf8(record.GetFilePath()) << ": saved\n";
+    std::cout << ShownPath(record.GetFilePath()) << ": saved\n";
     return kExitDone;
 }
 
@@ -260,8 +261,8 @@ int RunPdvApply(const CliContext& context, const std::string& trace) {
                        trace + ": the workplace lines could not be rewritten (the trace is being "
                                "recorded or rewritten by another process, or cannot be replaced; "
                                "SESMARK_DEBUG=stderr tells why)");
-    std::cout << trace << ": workplace rewritten from " << Latin1ToUtf8(record.GetFilePath())
-              << '\n';
+    std::cout << ShownPath(trace) << ": workplace rewritten from "
+              << ShownPath(record.GetFilePath()) << '\n';
     return kExitDone;
 }
 

@@ -6,6 +6,7 @@
 #include "EntryJson.h"
 #include "HtmlReport.h"
 #include "JsonReport.h"
+#include "PathText.h"
 #include "ReaderOutput.h"
 #include "ReplacingFile.h"
 #include "TextReport.h"
@@ -171,7 +172,7 @@ int PrintReport(const std::string& toolDir, const std::string& target, const std
                 report = std::make_unique<JsonReport>(out);
             else
                 report = std::make_unique<TextReport>(out);
-            WriteTraceReport(*report, trace.Path(), trace.Title(), trace.ShownPath());
+            WriteTraceReport(*report, trace.Path(), trace.Title(), trace.ReportFile());
         }
         FinishStandardOutput();
         return kExitDone;
@@ -180,9 +181,9 @@ int PrintReport(const std::string& toolDir, const std::string& target, const std
     // the page there was.
     ReplacingFile page(html);
     HtmlReport report(page.Stream());
-    WriteTraceReport(report, trace.Path(), trace.Title(), trace.ShownPath());
+    WriteTraceReport(report, trace.Path(), trace.Title(), trace.ReportFile());
     page.Commit();
-    std::cout << "wrote " << html << '\n';
+    std::cout << "wrote " << ShownPath(html) << '\n';
     FinishStandardOutput();
     return kExitDone;
 }
@@ -205,7 +206,7 @@ int ListSlots(const std::string& toolDir, const std::string& vin, bool json) {
             nlohmann::json item = {
                 {"kind", r.m_Kind},
                 {"slot", r.m_Slot},
-                {"path", Latin1ToUtf8(r.m_Path)},
+                {"path", PathText(r.m_Path)},
                 {"trace", r.m_IsTrace},
                 {"cut", r.m_Cut},
                 {"date", Latin1ToUtf8(r.m_Date)},
@@ -243,7 +244,7 @@ int ListSlots(const std::string& toolDir, const std::string& vin, bool json) {
         for (const Cells& cells : table) {
             for (std::size_t i = 0; i < width.size(); ++i)
                 std::cout << Column(cells[i], width[i]);
-            std::cout << ShownText(cells[6]) << '\n';
+            std::cout << ShownPath(cells[6]) << '\n';
         }
         if (rows.empty())
             std::cout << (vin.empty() ? "(no traces)\n" : "(no trace of that VIN)\n");

@@ -1,9 +1,5 @@
 #include "ReaderOutput.h"
 
-#include "PlainRun.h"
-
-#include "Latin1Utf8.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,45 +12,6 @@
 namespace fs = std::filesystem;
 
 namespace cli {
-
-void AppendShown(std::string& out, std::string_view latin1, bool html) {
-    static const char kHex[] = "0123456789abcdef";
-    const char* p = latin1.data();
-    const char* end = p + latin1.size();
-    while (p < end) {
-        // A run of printable ASCII goes over at once.
-        static constexpr unsigned char kHtml[] = {'&', '<', '>', '"'};
-        static constexpr unsigned char kNone[] = {0x7f}; // DEL: already not plain
-        const char* run = p;
-        p = html ? SkipPlain(p, end, kHtml) : SkipPlain(p, end, kNone);
-        out.append(run, static_cast<std::size_t>(p - run)); // by length: no overlap check
-        if (p == end)
-            break;
-        const unsigned char u = static_cast<unsigned char>(*p++);
-        if (u < 0x20 || (u >= 0x7f && u < 0xa0)) {
-            out += "\\x";
-            out += kHex[u >> 4];
-            out += kHex[u & 15];
-        } else if (u == '&') {
-            out += "&amp;";
-        } else if (u == '<') {
-            out += "&lt;";
-        } else if (u == '>') {
-            out += "&gt;";
-        } else if (u == '"') {
-            out += "&quot;";
-        } else {
-            charset::AppendAsUtf8(out, u);
-        }
-    }
-}
-
-std::string ShownText(const std::string& latin1) {
-    std::string out;
-    out.reserve(latin1.size());
-    AppendShown(out, latin1);
-    return out;
-}
 
 namespace {
 constexpr std::size_t kStreamBlock = 1 << 16;

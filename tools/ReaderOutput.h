@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Common.h"
+#include "ShownText.h"
 
 #include <sesmark/reader.h>
 
@@ -13,12 +14,6 @@
 #include <string_view>
 
 namespace cli {
-
-// ISO-8859-1 bytes as UTF-8 with every control character (C0, DEL, C1) shown
-// as \xNN: a text from a trace never reaches a terminal raw.
-std::string ShownText(const std::string& latin1);
-// The same, appended to out; with html, also "&", "<", ">" and '"' as entities.
-void AppendShown(std::string& out, std::string_view latin1, bool html = false);
 
 // An output stream that collects what is written in blocks of 64 KiB before
 // handing them to another stream's buffer: many small writes cost one call.
@@ -63,8 +58,8 @@ public:
 
     const std::string& Path() const { return m_Path; }   // the file to read
     const std::string& Title() const { return m_Title; } // how the report names it
-    // The file as a report shows it beside the title: "" for standard input.
-    std::string ShownPath() const { return m_Spool ? std::string() : m_Path; }
+    // The file a report names beside the title: "" for standard input.
+    std::string ReportFile() const { return m_Spool ? std::string() : m_Path; }
 
 private:
     std::string m_Path;

@@ -2,6 +2,7 @@
 #include "Commands.h"
 #include "Common.h"
 #include "ScriptRunner.h"
+#include "ShownText.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -141,7 +142,7 @@ int RunDemo(const CliContext& context) {
     const std::string toolDir = context.ToolDir();
     std::error_code ec;
     if (!fs::exists(toolDir + "SETUP.CAD", ec)) {
-        std::cout << "== sesmark init " << toolDir << '\n';
+        std::cout << "== sesmark init " << ShownPath(toolDir) << '\n';
         for (const std::string& name : InitToolDirectory(toolDir))
             std::cout << "  created " << name << '\n';
     }
@@ -161,7 +162,7 @@ int RunDemo(const CliContext& context) {
     ScriptRunner runner(std::cout, std::cerr);
     runner.SetMemoSlot(FirstFreeMemoSlot(toolDir));
     for (const CheckedScript& script : checked) {
-        std::cout << "\n== sesmark record " << script.m_Name << '\n';
+        std::cout << "\n== sesmark record " << ShownPath(script.m_Name) << '\n';
         RunCheckedScript(runner, script);
     }
     if (runner.MemoSlots().empty())

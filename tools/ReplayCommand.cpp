@@ -5,6 +5,7 @@
 #include "EntryJson.h"
 #include "HandOver.h"
 #include "JsonWriter.h"
+#include "PathText.h"
 #include "ReaderOutput.h"
 #include "TraceReading.h"
 
@@ -123,7 +124,7 @@ void ReplayJson(ReplayWalk& walk, const std::string& trace) {
                 JsonWriter w(out.Text());
                 w.BeginObject();
                 w.MemberNumber("schema_version", kJsonSchemaVersion);
-                w.Member("trace", trace);
+                w.MemberUtf8("trace", PathText(trace));
                 w.MemberBool("sameVersion", sameVersion);
                 w.Key("body");
                 w.BeginArray();
@@ -180,7 +181,7 @@ int RunReplay(const CliContext& context, const std::string& argument, bool json)
     if (!json) {
         {
             BlockStream out(std::cout);
-            out << "replay of " << ShownText(argument) << " ("
+            out << "replay of " << ShownPath(argument) << " ("
                 << (walk.SimulateResult() == 1 ? "recorded by this version"
                                                : "recorded by another version")
                 << ")\n";

@@ -1,6 +1,7 @@
 #include "ScriptRunner.h"
 
 #include "Common.h"
+#include "ShownText.h"
 
 #include <sesmark/host.h>
 #include <sesmark/sesmark.h>
@@ -58,7 +59,7 @@ void ScriptRunner::Call(const ScriptCall& call) {
         m_TraceOpen = true;
         const std::string path = sesmark::RecordingFile();
         m_Traces.push_back(path);
-        m_Out << path << '\n';
+        m_Out << ShownPath(path) << '\n';
     } else if (name == "Store") {
         Store(static_cast<unsigned int>(n[0]), static_cast<unsigned int>(n[1]),
               call.m_HasText ? t[0].c_str() : nullptr, 0);

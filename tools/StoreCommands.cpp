@@ -204,7 +204,7 @@ int RunVehicleSet(const CliContext& context, const VehicleSetArgs& args) {
                            trace + ": the vehicle data could not be rewritten (the trace is being "
                                    "recorded or rewritten by another process, or cannot be "
                                    "replaced; SESMARK_DEBUG=stderr tells why)");
-        std::cout << trace << ": vehicle data rewritten\n";
+        std::cout << ShownPath(trace) << ": vehicle data rewritten\n";
     }
 
     // The cards of the body keep what was entered during the session.

@@ -6,9 +6,9 @@
 namespace cli {
 
 void TextReport::Begin(const std::string& title, const std::string& path) {
-    m_Out << "Trace " << ShownText(title) << '\n';
+    m_Out << "Trace " << ShownPath(title) << '\n';
     if (!path.empty() && path != title)
-        m_Out << "file: " << ShownText(path) << '\n';
+        m_Out << "file: " << ShownPath(path) << '\n';
     m_Out << "\nheader\n";
 }
 

@@ -2,6 +2,7 @@
 // identity file "InfoTool.xml" (InfoOutilXML) and shows it.
 #include "Commands.h"
 #include "Common.h"
+#include "ShownText.h"
 
 #include <sesmark/InfoOutilXML.h>
 
@@ -81,7 +82,7 @@ int RunToolId(const CliContext& context, const ToolIdArgs& args) {
     else
         tool.setValue();
 
-    std::cout << Latin1ToUtf8(path.string()) << '\n' << Latin1ToUtf8(ReadBytes(path));
+    std::cout << ShownPath(path.string()) << '\n' << Latin1ToUtf8(ReadBytes(path));
     return kExitDone;
 }
 

@@ -16,7 +16,9 @@ class TraceReport {
 public:
     virtual ~TraceReport() = default;
     // title: how the command names the trace (a slot, a path); path: the file
-    // ("" when it is none the user named, as for standard input).
+    // ("" when it is none the user named, as for standard input). Both are
+    // file-system paths or the command's own ASCII names, never texts of the
+    // trace: each form shows them through PathText.
     virtual void Begin(const std::string& title, const std::string& path) = 0;
     // Every entry but the frames, which come with their card.
     virtual void Add(const sesmark::Entry& entry) = 0;

@@ -1020,6 +1020,96 @@ private)
         [[ -z $(ls spool) ]] || fail "SIG$sig left $(ls spool)"
     done
     ;;
+shown_paths)
+    # A tool directory and a trace under a directory named in UTF-8, as Linux
+    # names are: every output names them once encoded ("é" as the bytes 0xC3
+    # 0xA9), never converted a second time as if they were ISO-8859-1 ("Ã©").
+    dir="$WORK/dossier é"
+    TOOL="$dir/tool/"
+    recorded_tool
+    cp "$TRACE" "$dir/t.xml"
+    rel="dossier é/t.xml"
+    once() { # once NAME FILE: the file names "dossier é", once encoded
+        grep -qF "dossier é" "$2" || fail "$1: lacks \"dossier é\": $(head -c 300 "$2")"
+        grep -qF "Ã©" "$2" && fail "$1: encoded twice: $(grep -F "Ã©" "$2" | head -c 300)"
+    }
+    shown() { # shown NAME STATUS out|err COMMAND...: runs it; its output names the path once
+        local name=$1 status=$2 stream=$3
+        shift 3
+        run "$status" "$@"
+        once "$name" "$WORK/$stream"
+    }
+    shown "init" 0 out sm init
+    shown "record" 0 out sm record "$FIXTURES/short.session"
+    shown "check" 0 out sm check "$rel"
+    shown "print" 0 out sm print "$rel"
+    shown "print of a memo slot" 0 out sm print 1
+    shown "list" 0 out sm list
+    shown "replay" 0 out sm replay "$rel"
+    shown "export --format csv" 0 out sm export --format csv "$rel"
+    shown "vehicle set" 0 out sm vehicle set "$rel" --km 5
+    shown "pdv show" 0 out sm pdv show
+    shown "pdv set --dry-run" 0 out sm pdv set Ville=Dole --dry-run
+    shown "pdv apply" 0 out sm pdv apply "$rel"
+    shown "tool-id" 0 out sm tool-id
+    shown "print --html FILE" 0 out sm print "$rel" --html "$dir/r.html"
+    once "the page of print --html FILE" "$dir/r.html"
+    shown "print --html -" 0 out sm print "$rel" --html -
+    grep -qF "<code>dossier é/t.xml</code>" "$WORK/out" || fail "the page's trace file: $(grep -o '<code>[^<]*' "$WORK/out")"
+    # The JSON forms are valid UTF-8 JSON whose path members hold the path.
+    jsonpath() { # jsonpath NAME EXPRESSION WANT: the JSON of $WORK/out at EXPRESSION is WANT
+        python3 - "$WORK/out" "$2" "$3" <<'PY' || fail "$1: $2 is not $3: $(head -c 300 "$WORK/out")"
+import json, sys
+text = open(sys.argv[1], "rb").read().decode("utf-8")
+docs = [json.loads(line) for line in text.splitlines()] if sys.argv[2].startswith("lines") else json.loads(text)
+got = eval(sys.argv[2], {"d": docs, "lines": docs})
+assert got == sys.argv[3] or (sys.argv[3].startswith("*") and got.endswith(sys.argv[3][1:])), got
+PY
+    }
+    run 0 sm print --json "$rel"
+    once "print --json" "$WORK/out"
+    jsonpath "print --json" 'd["path"]' "dossier é/t.xml"
+    jsonpath "print --json" 'd["title"]' "dossier é/t.xml"
+    run 0 sm replay --json "$rel"
+    once "replay --json" "$WORK/out"
+    jsonpath "replay --json" 'd["trace"]' "*/dossier é/t.xml"
+    run 0 sm list --json
+    once "list --json" "$WORK/out"
+    jsonpath "list --json" 'd[0]["path"]' "${TOOL}hist/trace1.xml"
+    run 0 sm export "$rel"
+    once "export" "$WORK/out"
+    jsonpath "export" 'lines[0]["path"]' "dossier é/t.xml"
+    run 0 sm pdv show --json
+    once "pdv show --json" "$WORK/out"
+    jsonpath "pdv show --json" 'd["path"]' "${TOOL}infopdv.xml"
+    run 0 sm archive add "$dir/t.xml"
+    shown "archive search" 0 out sm archive search
+    shown "archive show" 0 out sm archive show 1
+    run 0 sm archive search --json
+    once "archive search --json" "$WORK/out"
+    jsonpath "archive search --json" 'd["results"][0]["path"]' "$dir/t.xml"
+    run 0 sm archive show 1 --json
+    once "archive show --json" "$WORK/out"
+    jsonpath "archive show --json" 'd["path"]' "$dir/t.xml"
+    # A name beyond ISO-8859-1 too: archive show names it as print does.
+    mkdir "$WORK/日本"
+    cp "$dir/t.xml" "$WORK/日本/t.xml"
+    run 0 sm archive add "$WORK/日本/t.xml"
+    run 0 sm archive show 2
+    has "Trace $WORK/日本/t.xml"
+    # Messages naming a file under such a directory.
+    shown "check of a missing file" 1 err sm check "dossier é/none.xml"
+    shown "print of a missing file" 1 err sm print "dossier é/none.xml"
+    shown "export of a missing file" 1 err sm export "dossier é/none.xml"
+    # A name in ISO-8859-1 (an old tool directory) is shown as its characters,
+    # and the JSON stays valid UTF-8.
+    mkdir $'old\xe9'
+    cp "$dir/t.xml" $'old\xe9/t.xml'
+    run 0 sm check $'old\xe9/t.xml'
+    [[ $OUT == "oldé/t.xml: ok" ]] || fail "check of an ISO-8859-1 name: $OUT"
+    run 0 sm print --json $'old\xe9/t.xml'
+    jsonpath "print --json of an ISO-8859-1 name" 'd["path"]' "oldé/t.xml"
+    ;;
 *)
     echo "unknown group $GROUP" >&2
     exit 2
