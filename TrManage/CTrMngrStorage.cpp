@@ -38,10 +38,10 @@ std::string DataSetFile(long number) {
     return "trjdd" + std::to_string(number) + ".jdd";
 }
 
-// The last data-set number given out (JDD "LastSaved"); 0 when the settings
-// hold no number there, or a negative one.
-long LastDataSetNumber() {
-    const long number = text::NumberOr(ReadSetting("JDD", "LastSaved"), 0);
+// The last data-set number given out, from the text of JDD "LastSaved"; 0 when
+// it is no number, or a negative one.
+long LastDataSetNumber(const std::string& lastSaved) {
+    const long number = text::NumberOr(lastSaved, 0);
     return number < 0 ? 0 : number;
 }
 
@@ -78,7 +78,7 @@ std::string CTrMngr::TraceFileName(int kind, const std::string& number, int with
 }
 
 std::string CTrMngr::DataSetFileName() const {
-    return DataSetFile(LastDataSetNumber());
+    return DataSetFile(LastDataSetNumber(ReadSetting("JDD", "LastSaved")));
 }
 
 std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
@@ -89,9 +89,27 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
     const std::string settings = ResolveToolFile(kSettings);
     FileLock lock(IniFile::LockPath(settings));
     FileOps::RemoveStaleTemporariesBeside(TraceFileName(1, "1", 1));
-    long dataSet = LastDataSetNumber();
-    long length = text::NumberOr(ReadSetting("FichierFIFO", "FifoLength"), 5);
-    long last = text::NumberOr(ReadSetting("FichierFIFO", "LastSaved"), 0);
+    // The settings are read once: every value below comes from the same text.
+    std::string content;
+    if (!IniFile::Load(settings, content)) {
+        // Settings that are there but cannot be read say nothing of the
+        // history: it is left as it is, no number is given out, and the trace
+        // goes where the first slot would be only when no trace is there (a
+        // stored trace is never replaced on a guess).
+        // The recording says why, after the refused open that follows from it.
+        const int error = errno;
+        g_RecordingStatus.Begin();
+        auto file = std::make_unique<CTrFile>(m_PathHisto, TraceFileName(1, "1", 0),
+                                              TraceStream::kWriteFresh, &g_RecordingStatus);
+        g_RecordingStatus.Failed("cannot read " + settings + ": " + std::strerror(error));
+        return file;
+    }
+    const auto Setting = [&content](const char* section, const std::string& key) {
+        return IniFile::ReadFrom(content, section, key, kNotFound);
+    };
+    long dataSet = LastDataSetNumber(Setting("JDD", "LastSaved"));
+    long length = text::NumberOr(Setting("FichierFIFO", "FifoLength"), 5);
+    long last = text::NumberOr(Setting("FichierFIFO", "LastSaved"), 0);
     if (length <= 0)
         length = 5;
     if (length > kMaxHistoryLength) {
@@ -106,7 +124,7 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
     if (length == last) { // the history is full: the oldest trace goes
         // Every data-set number of the history, read once.
         std::map<long, std::string> histo;
-        for (const auto& [key, value] : IniFile::Entries(settings, "JDD")) {
+        for (const auto& [key, value] : IniFile::EntriesFrom(content, "JDD")) {
             long n;
             if (key.size() > 5 && strncasecmp(key.c_str(), "Histo", 5) == 0 &&
                 text::ReadNumber(key.substr(5), n) && n >= 1 && n <= length &&

@@ -200,6 +200,23 @@ std::string IniFile::Read(const std::string& path, const std::string& section,
     std::string content;
     if (!ReadText(path, content))
         return def;
+    return ReadFrom(content, section, key, def);
+}
+
+bool IniFile::Load(const std::string& path, std::string& content) {
+    content.clear();
+    if (FileOps::ReadAll(path, content, FileOps::Missing::kQuiet))
+        return true;
+    const int error = errno;
+    content.clear();
+    if (!FileOps::Exists(path))
+        return true;
+    errno = error;
+    return false;
+}
+
+std::string IniFile::ReadFrom(const std::string& content, const std::string& section,
+                              const std::string& key, const std::string& def) {
     const IniText text(content);
     std::size_t first = 0, end = 0;
     if (!text.FindSection(section, first, end))
@@ -214,10 +231,15 @@ std::string IniFile::Read(const std::string& path, const std::string& section,
 
 std::vector<std::pair<std::string, std::string>> IniFile::Entries(const std::string& path,
                                                                   const std::string& section) {
-    std::vector<std::pair<std::string, std::string>> entries;
     std::string content;
     if (!ReadText(path, content))
-        return entries;
+        return {};
+    return EntriesFrom(content, section);
+}
+
+std::vector<std::pair<std::string, std::string>> IniFile::EntriesFrom(const std::string& content,
+                                                                      const std::string& section) {
+    std::vector<std::pair<std::string, std::string>> entries;
     const IniText text(content);
     std::size_t first = 0, end = 0;
     if (!text.FindSection(section, first, end))

@@ -38,6 +38,15 @@ public:
     // file, the section or the key is missing.
     static std::string Read(const std::string& path, const std::string& section,
                             const std::string& key, const std::string& def);
+    // The file's text, read once, for a caller that needs several values that
+    // agree with one another. A missing file loads as empty; false when the
+    // file is there but cannot be read (errno tells why).
+    static bool Load(const std::string& path, std::string& content);
+    // Read and Entries on a text that Load gave.
+    static std::string ReadFrom(const std::string& content, const std::string& section,
+                                const std::string& key, const std::string& def);
+    static std::vector<std::pair<std::string, std::string>> EntriesFrom(const std::string& content,
+                                                                        const std::string& section);
 
     // Sets key in section to value, creating file, section and key as needed:
     // - an existing key keeps its spelling and place, only its value changes;

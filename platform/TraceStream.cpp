@@ -68,6 +68,9 @@ bool TraceStream::Open(const std::string& path, int mode) {
         // it whole.
         flags = O_RDWR | O_CREAT | O_NOFOLLOW;
         break;
+    case kWriteFresh:
+        flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+        break;
     default:
         return false;
     }

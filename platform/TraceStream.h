@@ -18,6 +18,7 @@ public:
     enum Mode {
         kRead = 1,        // read an existing file
         kWriteNew = 2,    // create or truncate, then write
+        kWriteFresh = 3,  // create, then write; a file already there is refused, kept
         kWriteAppend = 6, // keep the content (create when missing), position at its end
     };
     // A file opened for writing is held under an exclusive advisory lock

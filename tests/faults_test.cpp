@@ -58,14 +58,15 @@ int Sweep(Op op, const std::function<void()>& prepare, const std::function<void(
     return reached;
 }
 
-// A complete small session: three cards with frames, a context, a VIN card.
-void Session() {
+// A complete small session: three cards with frames, a context, a VIN card;
+// the values begin with label.
+void Session(const std::string& label = "value ") {
     NewTrace();
     Store(1, 7, "DEBUT", 0);
     for (int i = 0; i < 3; ++i) {
         Store(3, 100, "10 C0 01 02", 0);
         Store(2, 105, "DEBUT", 0);
-        Store(3, 31, ("value " + std::to_string(i)).c_str(), 0);
+        Store(3, 31, (label + std::to_string(i)).c_str(), 0);
         Store(2, 105, "FIN", 0);
     }
     StoreContexte("ECU", "injection");
@@ -106,7 +107,10 @@ protected:
 };
 
 // A session in which one file operation fails: the earlier traces are kept
-// byte for byte, the settings still parse, and the next session works.
+// byte for byte, the settings still parse, and the next session works. The
+// earlier session's values differ from the failing one's, so that a trace
+// written over the earlier one never passes for it (a failed read of the
+// settings once sent the new trace onto the first slot).
 TEST_F(Faults, SessionWithAFailingStepKeepsEarlierTracesAndSettings) {
     for (const OpName& o : kOps) {
         SCOPED_TRACE(o.name);
@@ -117,10 +121,10 @@ TEST_F(Faults, SessionWithAFailingStepKeepsEarlierTracesAndSettings) {
             [&] {
                 tool.reset(); // its removal reattaches the library elsewhere
                 tool = FreshTool(5);
-                Session();
+                Session("earlier ");
                 earlier = ReadFile(tool->Histo() + "trace1.xml");
             },
-            Session,
+            [] { Session(); },
             [&](int n) {
                 SCOPED_TRACE("failing call " + std::to_string(n));
                 EXPECT_EQ(ReadFile(tool->Histo() + "trace1.xml"), earlier);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <string>
@@ -343,6 +344,30 @@ TEST(IniWriting, WhatCannotBeReadBackIsRefused) {
     }
     EXPECT_EQ(ReadFile(tool.Path("t.ini")), before);
     EXPECT_FALSE(FileOps::Exists(tool.Path("new.ini")));
+}
+
+// One read for several values that must agree: a missing file loads as empty
+// (every key then reads its default), a file that is there but cannot be read
+// is told apart from it, and the values come out as Read gives them.
+TEST(IniReading, LoadTellsAMissingFileFromOneThatCannotBeRead) {
+    TempToolDir tool;
+    std::string content = "left over";
+    EXPECT_TRUE(IniFile::Load(tool.Path("none.ini"), content));
+    EXPECT_EQ(content, "");
+    EXPECT_EQ(IniFile::ReadFrom(content, "A", "k", "def"), "def");
+
+    std::filesystem::create_directory(tool.Path("dir.ini"));
+    errno = 0;
+    EXPECT_FALSE(IniFile::Load(tool.Path("dir.ini"), content));
+    EXPECT_EQ(errno, EISDIR);
+
+    tool.Write("t.ini", "[A]\nk = 1\n[B]\nk=2\nh=\"x y\"\n");
+    ASSERT_TRUE(IniFile::Load(tool.Path("t.ini"), content));
+    for (const char* section : {"A", "B"})
+        EXPECT_EQ(IniFile::ReadFrom(content, section, "k", "def"),
+                  IniFile::Read(tool.Path("t.ini"), section, "k", "def"));
+    EXPECT_EQ(IniFile::ReadFrom(content, "b", "H", "def"), "x y");
+    EXPECT_EQ(IniFile::EntriesFrom(content, "B"), IniFile::Entries(tool.Path("t.ini"), "B"));
 }
 
 } // namespace

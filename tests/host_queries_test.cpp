@@ -182,6 +182,40 @@ const FailureCase kFailureCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, RecordingHealthFailures, ::testing::ValuesIn(kFailureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Settings that are there but cannot be read (here a directory in their
+// place) say nothing of the history: no stored trace is replaced, nothing is
+// rotated or numbered, and the recording says why. Once they read again, the
+// history goes on from where it was.
+TEST(RecordingHealth, UnreadableSettingsReplaceNoStoredTrace) {
+    TempToolDir tool;
+    NewTrace();
+    Store(2, 1, "DEBUT", 0);
+    Store(2, 1, "FIN", 0);
+    EndTrace(1);
+    const std::string settings = tool.Path("Kelvamo.ini");
+    const std::string stored = ReadFile(tool.Histo() + "trace1.xml");
+    const std::string counted = ReadFile(settings);
+    fs::rename(settings, settings + ".aside");
+    fs::create_directory(settings);
+
+    NewTrace();
+    Store(2, 1, "DEBUT", 0);
+    Store(2, 1, "FIN", 0);
+    EXPECT_EQ(Health(), "failed: cannot read " + settings + ": Is a directory");
+    EndTrace(1);
+    EXPECT_EQ(ReadFile(tool.Histo() + "trace1.xml"), stored);
+    EXPECT_FALSE(fs::exists(tool.Histo() + "trace2.xml"));
+
+    fs::remove(settings);
+    fs::rename(settings + ".aside", settings);
+    EXPECT_EQ(ReadFile(settings), counted);
+    NewTrace();
+    EXPECT_EQ(Health(), "healthy");
+    EXPECT_EQ(sesmark::RecordingFile(), tool.Histo() + "trace2.xml");
+    EndTrace(1);
+    EXPECT_EQ(ReadFile(tool.Histo() + "trace1.xml"), stored);
+}
+
 TEST(RecordingHealth, AFailedMemoCopyIsNotTheRecordingsFailure) {
     // The copy reports its own failure (0); the recording goes on sound.
     TempToolDir tool;
