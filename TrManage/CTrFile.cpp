@@ -137,6 +137,13 @@ int CTrFile::IsGood() const {
 int CTrFile::EvWriteElements(CTrLElmt* list) {
     if (m_WriteState != 1 || list == nullptr)
         return 0; // a write is already running further up this thread; it takes these too
+    // An element whose text cannot be made (memory exhausted) is lost and its
+    // failure goes up to the exported call, but the writer is free again: the
+    // elements after it are written at the next request.
+    struct Writing {
+        int& state;
+        ~Writing() { state = 1; }
+    } writing{m_WriteState};
     while (list->Count() > 0) {
         m_WriteState = 0;
         std::unique_ptr<CTrElmt> element;
@@ -151,6 +158,5 @@ int CTrFile::EvWriteElements(CTrLElmt* list) {
         m_SpareCards.Give(std::move(element));
         WriteFormatted(pos);
     }
-    m_WriteState = 1;
     return 0;
 }

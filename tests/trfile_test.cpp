@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -204,6 +206,29 @@ TEST_F(TrFileTest, WriteMessageWritesAndDestroysInOrder) {
     EXPECT_EQ(ReadFile(path), "A\nB\n");
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(destroyed, 3);
+}
+
+TEST_F(TrFileTest, AnElementThatCannotBeMadeLeavesTheWriterFreeForTheNext) {
+    // Memory exhausted while an element's text is made: that element is lost
+    // and the failure goes up, but the window and the writer are not left
+    // busy, so every later element is still written.
+    const std::string path = m_Tool.Histo() + "X.xml";
+    CTrFile file(m_Tool.Histo(), "X.xml", TraceStream::kWriteNew);
+    CTrLElmt list;
+    auto failing = std::make_unique<FakeElement>("lost\n");
+    failing->m_Hook = [] { throw std::bad_alloc(); };
+    list.Add(std::move(failing));
+    list.Add(std::make_unique<FakeElement>("B\n"));
+    file.Window().Post(CTrFile::kWriteElementsMessage, 0, &list);
+    EXPECT_THROW(file.Window().PumpWaitingMessages(), std::bad_alloc);
+    EXPECT_EQ(ReadFile(path), "");
+    EXPECT_EQ(list.Count(), 1);
+
+    list.Add(std::make_unique<FakeElement>("C\n"));
+    file.Window().Post(CTrFile::kWriteElementsMessage, 0, &list);
+    file.Window().PumpWaitingMessages();
+    EXPECT_EQ(ReadFile(path), "B\nC\n");
+    EXPECT_EQ(list.Count(), 0);
 }
 
 TEST_F(TrFileTest, ElementsOfAnyLengthFollowOneAnotherExactly) {
