@@ -29,25 +29,40 @@ inline std::string Latin1ToUtf8(std::string_view bytes) {
 }
 
 // The length of the UTF-8 sequence that starts at text[i] (1 to 4), with its
-// code point in `code`; 0 when no well-formed sequence starts there (a stray
-// continuation byte, a lead byte 0xC0, 0xC1 or above 0xF4, a cut sequence).
+// code point in `code`; 0 when no well-formed sequence starts there: a stray
+// continuation byte, a lead byte 0xC0, 0xC1 or above 0xF4, a cut sequence, an
+// overlong form (E0 80..9F, F0 80..8F), an encoded surrogate (ED A0..BF) or a
+// code point above U+10FFFF (F4 90..BF). An overlong form must never pass:
+// "\xE0\x80\xBC" would otherwise read as "<".
 inline std::size_t DecodeUtf8At(std::string_view text, std::size_t i, unsigned long& code) {
     const auto lead = static_cast<unsigned char>(text[i]);
     std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
     if (lead < 0x80) {
-        length = 1;
         code = lead;
+        return 1;
     } else if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
         code = lead & 0x1Fu;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
         code = lead & 0x0Fu;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
         code = lead & 0x07u;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
     }
-    if (length == 0 || i + length > text.size())
+    if (length == 0 || text.size() - i < length)
+        return 0;
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    if (second < low || second > high)
         return 0;
     for (std::size_t k = 1; k < length; ++k) {
         const auto next = static_cast<unsigned char>(text[i + k]);

@@ -46,12 +46,17 @@ TEST(Charset, Utf8ToLatin1OrReplacesWhatItCannotTake) {
         const char* latin1;
     } cases[] = {
         {"Lef\xC3\xA8vre", "Lef\xE8vre"},
-        {"5 \xE2\x82\xAC", "5 ?"},   // one replacement for the whole sequence
-        {"a\xA9z", "a?z"},           // stray continuation byte
-        {"\xC3", "?"},               // cut at the end
-        {"\xC3(x", "?(x"},           // the next byte is read again
-        {"\xF0\x9F\x98\x80!", "?!"}, // four bytes, one replacement
-        {"\xF5\x80", "??"},          // no lead byte at all
+        {"5 \xE2\x82\xAC", "5 ?"},    // one replacement for the whole sequence
+        {"a\xA9z", "a?z"},            // stray continuation byte
+        {"\xC3", "?"},                // cut at the end
+        {"\xC3(x", "?(x"},            // the next byte is read again
+        {"\xF0\x9F\x98\x80!", "?!"},  // four bytes, one replacement
+        {"\xF5\x80", "??"},           // no lead byte at all
+        {"\xE0\x80\xBC", "???"},      // overlong "<": no sequence, each byte replaced
+        {"\xF0\x80\x80\xBC", "????"}, // overlong four-byte "<"
+        {"\xED\xA0\x80", "???"},      // an encoded surrogate
+        {"\xF4\x90\x80\x80", "????"}, // beyond U+10FFFF
+        {"\xE0\xA0\x80\xED\x9F\xBF\xF4\x8F\xBF\xBF", "???"}, // the edges that are allowed
     };
     for (const auto& c : cases)
         EXPECT_EQ(charset::Utf8ToLatin1Or(c.utf8, '?'), c.latin1) << c.utf8;
