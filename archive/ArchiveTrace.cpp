@@ -1,5 +1,7 @@
 #include "ArchiveTrace.h"
 
+#include "Latin1Utf8.h"
+
 #include <algorithm>
 #include <map>
 
@@ -38,19 +40,19 @@ struct Placed {
 std::string ArchiveTrace::ToLatin1(const std::string& utf8) {
     std::string out;
     out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-            out += static_cast<char>(((c & 0x1F) << 6) | (utf8[i + 1] & 0x3F));
+    for (std::size_t i = 0; i < utf8.size();) {
+        unsigned long code = 0;
+        const std::size_t length = charset::DecodeUtf8At(utf8, i, code);
+        if (length == 0) {
+            out += '?'; // not written by the ingest
             ++i;
-        } else if (utf8.compare(i, 3, "\xEF\xBF\xBD") == 0) {
-            out += '\0';
-            i += 2;
-        } else {
-            out += '?'; // not written by the ingest: any other character
+            continue;
         }
+        if (code == 0xFFFD)
+            out += '\0';
+        else
+            out += code <= 0xFF ? static_cast<char>(code) : '?'; // any other character
+        i += length;
     }
     return out;
 }

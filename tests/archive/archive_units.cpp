@@ -52,6 +52,12 @@ TEST(ArchiveTexts, EveryByteComesBackFromTheStoredText) {
     const std::string stored = TraceIngest::ToUtf8(all);
     EXPECT_EQ(stored.find('\0'), std::string::npos); // no database text holds NUL
     EXPECT_EQ(ArchiveTrace::ToLatin1(stored), all);
+    // What the ingest never writes reads as one "?" a character: one beyond
+    // U+00FF, a byte of no sequence, an overlong "<".
+    EXPECT_EQ(ArchiveTrace::ToLatin1("a\xE6\x97\xA5"
+                                     "b\xFF"
+                                     "c\xE0\x80\xBC"),
+              "a?b?c???");
 }
 
 TEST(ArchiveTexts, CopyTextAndPlaceholders) {
