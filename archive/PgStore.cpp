@@ -1,8 +1,7 @@
 #include "PgStore.h"
 
+#include "PgLibrary.h"
 #include "RowEmitter.h"
-
-#include <libpq-fe.h>
 
 #include <memory>
 
@@ -10,8 +9,13 @@ namespace sesmark::archive {
 
 namespace {
 
+// libpq's functions, loaded with the first PostgreSQL archive opened.
+const PgLibrary& Pq() {
+    return PgLibrary::Get();
+}
+
 struct ResultDeleter {
-    void operator()(PGresult* r) const { PQclear(r); }
+    void operator()(PGresult* r) const { Pq().PQclear(r); }
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
@@ -40,8 +44,8 @@ public:
         for (std::size_t i = 0; i < table.m_Columns.size(); ++i)
             sql += (i ? ", " : "") + std::string(table.m_Columns[i]);
         sql += ") FROM STDIN";
-        Result r(PQexec(m_Store.m_Conn, sql.c_str()));
-        if (PQresultStatus(r.get()) != PGRES_COPY_IN)
+        Result r(Pq().PQexec(m_Store.m_Conn, sql.c_str()));
+        if (Pq().PQresultStatus(r.get()) != PGRES_COPY_IN)
             m_Store.Fail("copy");
         m_Buffer.clear();
         m_First = true;
@@ -66,14 +70,14 @@ public:
     }
     void EndTable() override {
         Flush();
-        if (PQputCopyEnd(m_Store.m_Conn, nullptr) != 1)
+        if (Pq().PQputCopyEnd(m_Store.m_Conn, nullptr) != 1)
             m_Store.Fail("copy end");
-        Result r(PQgetResult(m_Store.m_Conn));
-        const bool ok = PQresultStatus(r.get()) == PGRES_COMMAND_OK;
-        const std::string message = ok ? "" : PQresultErrorMessage(r.get());
+        Result r(Pq().PQgetResult(m_Store.m_Conn));
+        const bool ok = Pq().PQresultStatus(r.get()) == PGRES_COMMAND_OK;
+        const std::string message = ok ? "" : Pq().PQresultErrorMessage(r.get());
         // Drain what remains, so that the connection is ready again.
-        while (PGresult* more = PQgetResult(m_Store.m_Conn))
-            PQclear(more);
+        while (PGresult* more = Pq().PQgetResult(m_Store.m_Conn))
+            Pq().PQclear(more);
         if (!ok)
             throw ArchiveError(m_Store.m_Target + ": copy: " + message);
     }
@@ -85,8 +89,8 @@ private:
         m_First = false;
     }
     void Flush() {
-        if (!m_Buffer.empty() &&
-            PQputCopyData(m_Store.m_Conn, m_Buffer.data(), static_cast<int>(m_Buffer.size())) != 1)
+        if (!m_Buffer.empty() && Pq().PQputCopyData(m_Store.m_Conn, m_Buffer.data(),
+                                                    static_cast<int>(m_Buffer.size())) != 1)
             m_Store.Fail("copy data");
         m_Buffer.clear();
     }
@@ -96,25 +100,25 @@ private:
 };
 
 PgStore::PgStore(const std::string& uri) : m_Target(Redacted(uri)) {
-    m_Conn = PQconnectdb(uri.c_str());
-    if (PQstatus(m_Conn) != CONNECTION_OK) {
-        std::string message = PQerrorMessage(m_Conn);
+    m_Conn = Pq().PQconnectdb(uri.c_str());
+    if (Pq().PQstatus(m_Conn) != CONNECTION_OK) {
+        std::string message = Pq().PQerrorMessage(m_Conn);
         while (!message.empty() && message.back() == '\n')
             message.pop_back();
-        PQfinish(m_Conn);
+        Pq().PQfinish(m_Conn);
         m_Conn = nullptr;
         throw ArchiveError(m_Target + ": " + message);
     }
-    PQsetClientEncoding(m_Conn, "UTF8");
+    Pq().PQsetClientEncoding(m_Conn, "UTF8");
     Execute("SET client_min_messages = warning", {});
 }
 
 PgStore::~PgStore() {
-    PQfinish(m_Conn);
+    Pq().PQfinish(m_Conn);
 }
 
 void PgStore::Fail(const std::string& what) {
-    std::string message = PQerrorMessage(m_Conn);
+    std::string message = Pq().PQerrorMessage(m_Conn);
     while (!message.empty() && message.back() == '\n')
         message.pop_back();
     throw ArchiveError(m_Target + ": " + what + ": " + message);
@@ -171,26 +175,27 @@ PGresult* PgStore::Run(const std::string& sql, const std::vector<SqlParam>& para
             values[i] = nullptr;
         }
     }
-    return PQexecParams(m_Conn, Numbered(sql).c_str(), static_cast<int>(params.size()), nullptr,
-                        values.data(), nullptr, nullptr, 0);
+    return Pq().PQexecParams(m_Conn, Numbered(sql).c_str(), static_cast<int>(params.size()),
+                             nullptr, values.data(), nullptr, nullptr, 0);
 }
 
 std::vector<SqlRow> PgStore::Select(const std::string& sql, const std::vector<SqlParam>& params) {
     Result r(Run(sql, params));
-    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+    if (Pq().PQresultStatus(r.get()) != PGRES_TUPLES_OK)
         Fail("query");
-    const int rows = PQntuples(r.get());
-    const int columns = PQnfields(r.get());
+    const int rows = Pq().PQntuples(r.get());
+    const int columns = Pq().PQnfields(r.get());
     std::vector<SqlRow> out(static_cast<std::size_t>(rows));
     for (int i = 0; i < rows; ++i) {
         SqlRow& row = out[static_cast<std::size_t>(i)];
         row.reserve(static_cast<std::size_t>(columns));
         for (int c = 0; c < columns; ++c) {
-            if (PQgetisnull(r.get(), i, c))
+            if (Pq().PQgetisnull(r.get(), i, c))
                 row.emplace_back(std::nullopt);
             else
-                row.emplace_back(std::string(PQgetvalue(r.get(), i, c),
-                                             static_cast<std::size_t>(PQgetlength(r.get(), i, c))));
+                row.emplace_back(
+                    std::string(Pq().PQgetvalue(r.get(), i, c),
+                                static_cast<std::size_t>(Pq().PQgetlength(r.get(), i, c))));
         }
     }
     return out;
@@ -198,7 +203,7 @@ std::vector<SqlRow> PgStore::Select(const std::string& sql, const std::vector<Sq
 
 void PgStore::Execute(const std::string& sql, const std::vector<SqlParam>& params) {
     Result r(Run(sql, params));
-    const ExecStatusType status = PQresultStatus(r.get());
+    const ExecStatusType status = Pq().PQresultStatus(r.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         Fail("statement");
 }
@@ -220,8 +225,8 @@ void PgStore::Commit() {
 }
 
 void PgStore::Rollback() {
-    if (PQtransactionStatus(m_Conn) != PQTRANS_IDLE)
-        Result(PQexec(m_Conn, "ROLLBACK"));
+    if (Pq().PQtransactionStatus(m_Conn) != PQTRANS_IDLE)
+        Result(Pq().PQexec(m_Conn, "ROLLBACK"));
 }
 
 bool PgStore::HasTable(const std::string& name) {
