@@ -151,12 +151,12 @@ int CTrCard::GetAttribut(int n, std::string& value) {
 }
 
 std::string CTrCard::XMLFormat(long& pos) {
-    std::string l_StrXML;
+    TextBuffer l_StrXML;
     AppendXML(l_StrXML, pos);
-    return l_StrXML;
+    return std::string(l_StrXML.View());
 }
 
-void CTrCard::AppendXML(std::string& out, long& pos) {
+void CTrCard::AppendXML(TextBuffer& out, long& pos) {
     // A card without parameter of its own writes an empty PARAM block through
     // an empty parameter, which it keeps.
     if (!m_Param)

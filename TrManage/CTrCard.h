@@ -29,7 +29,7 @@ public:
     std::string GetDateHour() const;
 
     std::string XMLFormat(long& pos) override;
-    void AppendXML(std::string& out, long& pos) override;
+    void AppendXML(TextBuffer& out, long& pos) override;
     void SetAttribut(int n, const std::string& value) override;
     int GetAttribut(int n, std::string& value) override;
     void XMLLoad(TraceStream& stream) override;

@@ -4,6 +4,8 @@
 // treat every element alike.
 #pragma once
 
+#include "platform/TextBuffer.h"
+
 #include <string>
 
 class CTrParam;
@@ -23,7 +25,7 @@ public:
     virtual std::string XMLFormat(long& pos) = 0;
     // The same text appended to out. The writer keeps one buffer for every
     // element; an element that can build its text there says so here.
-    virtual void AppendXML(std::string& out, long& pos) { out += XMLFormat(pos); }
+    virtual void AppendXML(TextBuffer& out, long& pos) { out.Append(XMLFormat(pos)); }
     // Stores a copy of value as attribute n; unknown numbers are ignored.
     virtual void SetAttribut(int n, const std::string& value) = 0;
     // For a known n: value := the attribute, result 1. Otherwise 0 and value

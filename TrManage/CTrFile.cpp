@@ -119,11 +119,11 @@ void CTrFile::WriteFormatted(long pos) {
             m_Stream.SeekEnd();
         else
             m_Stream.Seek(pos);
-        m_Stream.Write(m_Text);
+        m_Stream.Write(m_Text.View());
         m_Stream.SeekEnd();
     }
     if (m_Text.capacity() > kKeptCapacity)
-        std::string().swap(m_Text);
+        m_Text.Release();
 }
 
 void CTrFile::Close() {

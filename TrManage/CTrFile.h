@@ -5,6 +5,7 @@
 
 #include "TrManage/CardPool.h"
 #include "platform/HiddenWindow.h"
+#include "platform/TextBuffer.h"
 #include "platform/TraceStream.h"
 
 #include <memory>
@@ -92,7 +93,7 @@ private:
     TraceStream m_Stream;
     // The text of the element being written, kept from one element to the
     // next so that a session of cards does not allocate it each time.
-    std::string m_Text;
+    TextBuffer m_Text;
     int m_WriteState = 1;
     int m_ReadState = kBeforeRoot;
     HiddenWindow m_Window;

@@ -13,12 +13,12 @@ void CTrParam::SetRows(std::span<const ParamRow> rows) {
 }
 
 std::string CTrParam::XMLFormatAttribut(const std::string& tag, const std::string& value) const {
-    std::string l_Line;
+    TextBuffer l_Line;
     AppendAttribut(l_Line, tag, value);
-    return l_Line;
+    return std::string(l_Line.View());
 }
 
-void CTrParam::AppendCleanedAttribut(std::string& out, std::string_view tag,
+void CTrParam::AppendCleanedAttribut(TextBuffer& out, std::string_view tag,
                                      std::string_view value) {
     std::string l_Cleaned(value);
     CleanXMLValue(l_Cleaned);
@@ -26,13 +26,13 @@ void CTrParam::AppendCleanedAttribut(std::string& out, std::string_view tag,
 }
 
 std::string CTrParam::XMLFormat(long& pos) {
-    std::string l_StrXML;
+    TextBuffer l_StrXML;
     AppendXML(l_StrXML);
     pos = CTrElmt::kAtEnd;
-    return l_StrXML;
+    return std::string(l_StrXML.View());
 }
 
-void CTrParam::AppendXML(std::string& out) {
+void CTrParam::AppendXML(TextBuffer& out) {
     const std::size_t start = out.size();
     for (int i = 0; i < m_NbAttr; ++i) {
         const std::size_t row = static_cast<std::size_t>(i);
@@ -41,7 +41,7 @@ void CTrParam::AppendXML(std::string& out) {
         // Whole lines only: a line that would bring the text to the limit is
         // taken back, a later shorter one may still fit.
         if (out.size() - start >= kLineLimit)
-            out.resize(mark);
+            out.Truncate(mark);
     }
 }
 

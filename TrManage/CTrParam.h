@@ -37,21 +37,20 @@ public:
     std::string XMLFormatAttribut(const std::string& tag, const std::string& value) const;
     // The same line appended to out (inline: a card writes a line for every
     // value and frame).
-    static void AppendAttribut(std::string& out, std::string_view tag, std::string_view value) {
+    static void AppendAttribut(TextBuffer& out, std::string_view tag, std::string_view value) {
         // The document is built by concatenation and read back without entity
         // decoding: a value holding "<" or "&" is written in its cleaned form.
         // The line is made for the value as it is, in one growth of the text,
         // the value checked while it is copied in; in the rare other case the
         // line is made again, cleaned.
         const std::size_t at = out.size();
-        out.resize(at + kLineStart.size() + tag.size() + kLineMiddle.size() + value.size() +
-                   kLineEnd.size());
-        char* to = out.data() + at;
+        char* to = out.Extend(kLineStart.size() + tag.size() + kLineMiddle.size() + value.size() +
+                              kLineEnd.size());
         text::CopyPiece(to, kLineStart);
         text::CopyPiece(to, tag);
         text::CopyPiece(to, kLineMiddle);
         if (!CopyIfXMLClean(to, value)) {
-            out.resize(at);
+            out.Truncate(at);
             AppendCleanedAttribut(out, tag, value);
             return;
         }
@@ -62,7 +61,7 @@ public:
     std::string XMLFormat(long& pos);
     // The PARAM content appended to out: the card writes its text in one
     // buffer, without a copy of the content of its own.
-    virtual void AppendXML(std::string& out);
+    virtual void AppendXML(TextBuffer& out);
     // Copies the value into the room the row keeps from one card to the next
     // (a list row: one more entry), so that setting a value allocates nothing
     // once the row has held one as long.
@@ -85,12 +84,12 @@ public:
     virtual const ParamDescription* Description() const { return nullptr; }
 
 private:
-    static void AppendCleanedAttribut(std::string& out, std::string_view tag,
+    static void AppendCleanedAttribut(TextBuffer& out, std::string_view tag,
                                       std::string_view value);
     static constexpr std::string_view kLineStart = "<ATTRIBUT NAME=\"";
     static constexpr std::string_view kLineMiddle = "\">";
     static constexpr std::string_view kLineEnd = "</ATTRIBUT>\n";
-    static void AppendLine(std::string& out, std::string_view tag, std::string_view value) {
+    static void AppendLine(TextBuffer& out, std::string_view tag, std::string_view value) {
         text::AppendPieces(out, kLineStart, tag, kLineMiddle, value, kLineEnd);
     }
 

@@ -110,17 +110,17 @@ bool CTrTableParam::IsLimited(std::string_view tag) const {
 }
 
 // Inline in the loops below: a card writes a line for every value and frame.
-[[gnu::always_inline]] inline void CTrTableParam::Append(std::string& out, std::size_t start,
+[[gnu::always_inline]] inline void CTrTableParam::Append(TextBuffer& out, std::size_t start,
                                                          std::string_view tag,
                                                          std::string_view value) const {
     const std::size_t mark = out.size();
     AppendAttribut(out, tag, value);
     // A limited line that brings the content to the limit is taken back.
     if (out.size() - start >= kLineLimit && IsLimited(tag))
-        out.resize(mark);
+        out.Truncate(mark);
 }
 
-void CTrTableParam::AppendRow(std::string& out, std::size_t start, int index) const {
+void CTrTableParam::AppendRow(TextBuffer& out, std::size_t start, int index) const {
     if (index < 0 || index >= m_NbAttr)
         return;
     const std::size_t row = static_cast<std::size_t>(index);
@@ -132,7 +132,7 @@ void CTrTableParam::AppendRow(std::string& out, std::size_t start, int index) co
     }
 }
 
-void CTrTableParam::AppendRecords(std::string& out, std::size_t start,
+void CTrTableParam::AppendRecords(TextBuffer& out, std::size_t start,
                                   const RenderPiece& piece) const {
     const std::size_t count = ListAt(IndexOfTag(piece.tag)).size();
     for (std::size_t k = 0; k < count; ++k) {
@@ -144,7 +144,7 @@ void CTrTableParam::AppendRecords(std::string& out, std::size_t start,
     }
 }
 
-void CTrTableParam::AppendXML(std::string& out) {
+void CTrTableParam::AppendXML(TextBuffer& out) {
     const std::size_t start = out.size();
     if (m_Description.order.empty()) {
         for (int i = 0; i < m_NbAttr; ++i)
@@ -673,7 +673,7 @@ int CTrPCalcGetInfoFiat::GetAttribut(int p_NAttr, std::string& p_Value) {
     return found;
 }
 
-void CTrPCalcGetInfoFiat::AppendXML(std::string& out) {
+void CTrPCalcGetInfoFiat::AppendXML(TextBuffer& out) {
     SystemDebugOutput("CTrPCalcGetInfoFiat::XMLFormat\n");
     for (int i = 0; i < m_NbAttr; ++i) {
         const std::size_t row = static_cast<std::size_t>(i);
@@ -683,7 +683,7 @@ void CTrPCalcGetInfoFiat::AppendXML(std::string& out) {
     }
     const std::size_t start = out.size();
     CTrTableParam::AppendXML(out);
-    SystemDebugOutput("l_StrXML = " + out.substr(start) + "\n");
+    SystemDebugOutput("l_StrXML = " + std::string(out.ViewFrom(start)) + "\n");
 }
 
 const std::string* CtrPTelecodagePVN::ExtraField(int p_NAttr) const {

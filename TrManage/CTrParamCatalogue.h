@@ -50,7 +50,7 @@ struct ParamDescription {
 // The one implementation behind every class of the catalogue.
 class CTrTableParam : public virtual CTrParam {
 public:
-    void AppendXML(std::string& out) override;
+    void AppendXML(TextBuffer& out) override;
     void SetAttribut(int p_NAttr, std::string_view p_Value) override;
     void TakeFrames(TextList& frames) override;
     int GetAttribut(int p_NAttr, std::string& p_Value) override;
@@ -70,10 +70,10 @@ private:
     // Each appends lines to out; start is where the PARAM content begins in
     // out, for the line limit.
     // The line of tag with value, unless the line limit takes it back.
-    void Append(std::string& out, std::size_t start, std::string_view tag,
+    void Append(TextBuffer& out, std::size_t start, std::string_view tag,
                 std::string_view value) const;
-    void AppendRow(std::string& out, std::size_t start, int index) const;
-    void AppendRecords(std::string& out, std::size_t start, const RenderPiece& piece) const;
+    void AppendRow(TextBuffer& out, std::size_t start, int index) const;
+    void AppendRecords(TextBuffer& out, std::size_t start, const RenderPiece& piece) const;
     bool IsLimited(std::string_view tag) const;
 
     ParamDescription m_Description;
@@ -164,7 +164,7 @@ class CTrTchgtCalcLocal : public CTrTableParam { public: CTrTchgtCalcLocal(); };
 class CTrPCalcGetInfoFiat : public CTrTableParam {
 public:
     CTrPCalcGetInfoFiat();
-    void AppendXML(std::string& out) override;
+    void AppendXML(TextBuffer& out) override;
     void SetAttribut(int p_NAttr, std::string_view p_Value) override;
     // Frames go one at a time through its SetAttribut.
     void TakeFrames(TextList& frames) override { CTrParam::TakeFrames(frames); }

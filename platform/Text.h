@@ -4,6 +4,7 @@
 #pragma once
 
 #include "TextTrim.h"
+#include "platform/TextBuffer.h"
 
 #include <cstring>
 #include <string>
@@ -26,11 +27,9 @@ inline void CopyPiece(char*& to, std::string_view piece) {
 // Inlined where it is called, so that the copies of fixed pieces ("..."sv)
 // are made without a call.
 template <class... Views>
-[[gnu::always_inline]] inline void AppendPieces(std::string& out, Views... pieces) {
+[[gnu::always_inline]] inline void AppendPieces(TextBuffer& out, Views... pieces) {
     static_assert((std::is_same_v<Views, std::string_view> && ...), "pieces are string views");
-    const std::size_t at = out.size();
-    out.resize(at + (pieces.size() + ...));
-    char* to = out.data() + at;
+    char* to = out.Extend((pieces.size() + ...));
     (CopyPiece(to, pieces), ...);
 }
 

@@ -1,11 +1,13 @@
 // The shared text operations: trimming, appending pieces, lines and decimal
 // numbers.
 #include "platform/Text.h"
+#include "platform/TextBuffer.h"
 #include "platform/TextList.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,12 +53,51 @@ TEST(Text, TextListKeepsEachEntryWhole) {
 
 TEST(Text, AppendPiecesAddsEveryPieceInOrderEmptyViewsIncluded) {
     using namespace std::string_view_literals;
-    std::string out = "<";
+    TextBuffer out;
+    out.Append("<");
     // A default view has no data at all: nothing is copied from it.
     text::AppendPieces(out, "a"sv, std::string_view(), ""sv, std::string_view("bc"), "\n"sv);
-    EXPECT_EQ(out, "<abc\n");
+    EXPECT_EQ(out.View(), "<abc\n");
     text::AppendPieces(out, std::string_view());
-    EXPECT_EQ(out, "<abc\n");
+    EXPECT_EQ(out.View(), "<abc\n");
+}
+
+// The writer's buffer against a std::string doing the same: pieces of every
+// length around its growth steps, taken back and cleared in between. What was
+// written survives each growth; what was taken back never shows again.
+TEST(Text, TextBufferHoldsWhatWasWrittenAcrossEveryGrowth) {
+    TextBuffer buffer;
+    std::string expected;
+    const std::size_t lengths[] = {0, 1, 255, 1, 256, 511, 3000, 7, 70000, 2};
+    char fill = 'a';
+    for (int round = 0; round < 2; ++round) {
+        for (const std::size_t n : lengths) {
+            const std::string piece(n, fill++);
+            if (n % 2 == 0) {
+                buffer.Append(piece);
+            } else if (n != 0) {
+                std::memcpy(buffer.Extend(n), piece.data(), n);
+            }
+            expected += piece;
+            ASSERT_EQ(buffer.View(), expected) << "after a piece of " << n;
+            ASSERT_GE(buffer.capacity(), buffer.size());
+        }
+        buffer.Truncate(expected.size() + 5); // longer than it is: unchanged
+        EXPECT_EQ(buffer.View(), expected);
+        buffer.Truncate(300);
+        expected.resize(300);
+        EXPECT_EQ(buffer.View(), expected);
+        EXPECT_EQ(buffer.ViewFrom(298), expected.substr(298));
+        const std::size_t room = buffer.capacity();
+        buffer.clear();
+        expected.clear();
+        EXPECT_TRUE(buffer.empty());
+        EXPECT_EQ(buffer.capacity(), room); // cleared, the room stays
+    }
+    buffer.Release();
+    EXPECT_EQ(buffer.capacity(), 0u);
+    buffer.Append("again");
+    EXPECT_EQ(buffer.View(), "again");
 }
 
 TEST(Text, SplitLinesDropsTheLineEnds) {
