@@ -85,4 +85,26 @@ TEST(PathText, ShownForATerminalAPageAndJsonWithoutASecondConversion) {
     EXPECT_EQ(latin1, "\"\xC3\x83\xC2\xA9\"");
 }
 
+// A message as standard error shows it: its own line ends and tabs kept,
+// every other control character shown, raw bytes of a path made characters,
+// and text already shown left as it is.
+TEST(PathText, MessagesShowControlsButTheirOwnLayout) {
+    const struct {
+        std::string message;
+        std::string shown;
+    } cases[] = {
+        {"plain: no such file", "plain: no such file"},
+        {"a\tb\nc", "a\tb\nc"},
+        {"x\x1b]0;t\x07y", "x\\x1b]0;t\\x07y"},
+        {"old\xe9/t.xml: cut", "old\xc3\xa9/t.xml: cut"},
+        {"dossier \xc3\xa9 \xc2\x9b", "dossier \xc3\xa9 \\x9b"},
+        {"x\\x1b shown already", "x\\x1b shown already"},
+        {"cr\rlf", "cr\\x0dlf"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cli::ShownMessage(c.message), c.shown) << c.message;
+        EXPECT_EQ(cli::ShownMessage(cli::ShownMessage(c.message)), c.shown) << c.message;
+    }
+}
+
 } // namespace

@@ -574,7 +574,7 @@ void CheckXml(const std::string& path, std::vector<Finding>& findings) {
 int CheckOne(const std::string& trace, const std::string& toolDir) {
     if (const std::string problem = trace == "-" ? "" : NotATraceFile(trace, trace);
         !problem.empty()) {
-        std::cerr << problem << '\n';
+        std::cerr << ShownMessage(problem) << '\n';
         return kExitRefused;
     }
     const TraceTarget target(trace, toolDir);

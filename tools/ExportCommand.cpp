@@ -290,7 +290,7 @@ public:
         std::error_code ec;
         const fs::file_status status = fs::status(path, ec);
         if (ec || !fs::exists(status)) {
-            std::cerr << "sesmark: " << path << ": no such file or directory\n";
+            std::cerr << "sesmark: " << ShownPath(path) << ": no such file or directory\n";
             m_Status = std::max(m_Status, static_cast<int>(kExitRefused));
             return;
         }
@@ -322,7 +322,7 @@ private:
                 files.push_back(entry.path());
         }
         if (ec) {
-            std::cerr << "sesmark: " << dir.string() << ": " << ec.message() << '\n';
+            std::cerr << "sesmark: " << ShownPath(dir.string()) << ": " << ec.message() << '\n';
             m_Status = std::max(m_Status, static_cast<int>(kExitRefused));
         }
         std::sort(files.begin(), files.end());
@@ -372,10 +372,10 @@ private:
                     (e.problem.kind == sesmark::ProblemKind::NotATrace ||
                      e.problem.kind == sesmark::ProblemKind::Unreadable)) {
                     if (named) {
-                        std::cerr << "sesmark: " << name << ": "
-                                  << (e.problem.kind == sesmark::ProblemKind::NotATrace
-                                          ? "not a trace (" + e.problem.message + ")"
-                                          : e.problem.message)
+                        std::cerr << "sesmark: " << ShownPath(name) << ": "
+                                  << ShownMessage(e.problem.kind == sesmark::ProblemKind::NotATrace
+                                                      ? "not a trace (" + e.problem.message + ")"
+                                                      : e.problem.message)
                                   << '\n';
                         m_Status = std::max(
                             m_Status,
@@ -383,7 +383,7 @@ private:
                                                  ? kExitBadInput
                                                  : kExitRefused));
                     } else {
-                        std::cerr << "sesmark: " << name << ": skipped, not a trace\n";
+                        std::cerr << "sesmark: " << ShownPath(name) << ": skipped, not a trace\n";
                     }
                     return;
                 }

@@ -97,7 +97,7 @@ void RequireHistoryDirectory(const std::string& toolDir) {
         throw CliError(kExitRefused, toolDir + "SETUP.CAD: names no history directory "
                                                "(PathTraceHistorise=); nothing recorded");
     if (paths.m_Memo.empty())
-        std::cerr << "sesmark: warning: " << toolDir
+        std::cerr << "sesmark: warning: " << ShownPath(toolDir)
                   << "SETUP.CAD names no memo directory (PathTraceMemorise=): memo copies "
                      "would land in \"Not found\" files\n";
 }

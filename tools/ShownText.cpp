@@ -84,4 +84,20 @@ std::string ShownPath(std::string_view path) {
     return out;
 }
 
+std::string ShownMessage(std::string_view message) {
+    const std::string text = PathText(message);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != '\n' && text[i] != '\t')
+            continue;
+        AppendShownUtf8(out, std::string_view(text).substr(from, i - from));
+        if (i < text.size())
+            out += text[i];
+        from = i + 1;
+    }
+    return out;
+}
+
 } // namespace cli

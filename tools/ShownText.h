@@ -24,4 +24,11 @@ void AppendShownUtf8(std::string& out, std::string_view utf8, bool html = false)
 std::string ShownPath(std::string_view path);
 void AppendShownPath(std::string& out, std::string_view path, bool html = false);
 
+// A message for standard error as composed, from texts already shown and
+// from paths as the system gave them: made valid UTF-8 as PathText makes a
+// path, every control character but its own line ends and tabs shown as
+// \xNN. A file named with an escape sequence cannot drive the terminal
+// through a message that names it. Already shown text comes out unchanged.
+std::string ShownMessage(std::string_view message);
+
 } // namespace cli

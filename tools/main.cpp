@@ -4,6 +4,7 @@
 #include "CommandTree.h"
 #include "Common.h"
 #include "ReaderOutput.h"
+#include "ShownText.h"
 #include "SignalCleanup.h"
 
 #include <iostream>
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
     if (const std::string unknown =
             cli::UnknownCommandMessage(app, std::vector<std::string>(argv + 1, argv + argc));
         !unknown.empty()) {
-        std::cerr << "sesmark: " << unknown << '\n';
+        std::cerr << "sesmark: " << cli::ShownMessage(unknown) << '\n';
         return cli::kExitBadInput;
     }
     // Help and version texts count as output too: one that could not be
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
         try {
             cli::FinishStandardOutput();
         } catch (const cli::CliError& e) {
-            std::cerr << "sesmark: " << e.what() << '\n';
+            std::cerr << "sesmark: " << cli::ShownMessage(e.what()) << '\n';
             return e.Status();
         }
         return status;
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return finished(app.exit(e));
     } catch (const CLI::ParseError& e) {
-        std::cerr << "sesmark: " << e.what()
+        std::cerr << "sesmark: " << cli::ShownMessage(e.what())
                   << "\nRun \"sesmark help\" (or COMMAND --help) for more information.\n";
         return cli::kExitBadInput;
     }
@@ -53,10 +54,10 @@ int main(int argc, char** argv) {
         cli::FinishStandardOutput();
         return status;
     } catch (const cli::CliError& e) {
-        std::cerr << "sesmark: " << e.what() << '\n';
+        std::cerr << "sesmark: " << cli::ShownMessage(e.what()) << '\n';
         return e.Status();
     } catch (const std::exception& e) {
-        std::cerr << "sesmark: " << e.what() << '\n';
+        std::cerr << "sesmark: " << cli::ShownMessage(e.what()) << '\n';
         return cli::kExitRefused;
     }
 }

@@ -762,7 +762,8 @@ Ville=a<b|Ville: a value cannot hold "<"
 Ville=a"b|Ville: a value cannot hold a double quote
 TABLE
     run 2 sm pdv set $'Ville=a\x01b'
-    has "Ville: \"a"$'\x01'"b\" holds the control character 0x01" "$WORK/err"
+    # The value is echoed with its control character shown, never raw.
+    has 'Ville: "a\x01b" holds the control character 0x01' "$WORK/err"
     cmp -s saved.xml "$TOOL/infopdv.xml" || fail "a control character changed infopdv.xml"
     # A dry run shows each value before and after and saves nothing.
     run 0 sm pdv set --dry-run Ville=Paris "Interlocuteur=Zoé"
@@ -1109,6 +1110,23 @@ PY
     [[ $OUT == "oldé/t.xml: ok" ]] || fail "check of an ISO-8859-1 name: $OUT"
     run 0 sm print --json $'old\xe9/t.xml'
     jsonpath "print --json of an ISO-8859-1 name" 'd["path"]' "oldé/t.xml"
+    # A name holding a terminal's escape sequence (ESC ] 0 ; ... BEL, which
+    # sets a window's title) or an ISO-8859-1 byte reaches no message or
+    # finding raw:
+    # each control character is shown as \xNN, the byte as its character.
+    hostile=$'esc\e]0;x\adir\xe9'
+    mkdir "$hostile"
+    cp "$dir/t.xml" "$hostile/bad.xml"
+    printf 'not a trace\n' >"$hostile/notes.txt"
+    for c in "check $hostile/none.xml" "print $hostile/none.xml" "replay $hostile/none.xml" \
+        "export $hostile/none.xml" "check $hostile/notes.txt" "export $hostile/notes.txt"; do
+        # shellcheck disable=SC2086 # the words of the command, on purpose
+        "$SESMARK" --tool-dir "$TOOL" $c >"$WORK/err" 2>&1
+        if LC_ALL=C grep -q $'[\x01-\x08\x0b-\x1f\x7f]' "$WORK/err"; then
+            fail "$c: a control character reached the message: $(od -c "$WORK/err" | head -3)"
+        fi
+        grep -qF 'esc\x1b]0;x\x07diré' "$WORK/err" || fail "$c: the name is not shown: $(cat -v "$WORK/err")"
+    done
     ;;
 *)
     echo "unknown group $GROUP" >&2
