@@ -319,7 +319,7 @@ bool IniFile::Write(const std::string& path, const std::vector<Change>& changes)
     std::string content;
     // A missing file is created; a file that exists but cannot be read is left
     // alone, since writing it from empty would lose every other entry.
-    if (!FileOps::ReadAll(path, content, FileOps::Missing::kQuiet) && FileOps::Exists(path))
+    if (!Load(path, content))
         return false;
     IniText text(content);
     if (changes.size() > 1)

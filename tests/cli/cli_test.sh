@@ -920,6 +920,22 @@ failures)
     has "Kelvamo.ini" "$WORK/err"
     rm "$TOOL/Kelvamo.ini"
     mv settings.before "$TOOL/Kelvamo.ini"
+    # Without the PostgreSQL client library (an empty file mounted over it in
+    # a mount namespace of the command's own): a server archive is refused
+    # with a message naming it, and every other command, a SQLite archive
+    # included, does not need it.
+    libpq=$(ldconfig -p | awk '/libpq\.so\.5 /{print $NF; exit}')
+    : >empty.so
+    nolibpq() { unshare -m sh -c 'mount --bind "$0" "$1" && shift && exec "$@"' \
+        "$PWD/empty.so" "$libpq" "$SESMARK" --tool-dir "$TOOL" "$@"; }
+    if [[ -n $libpq ]] && unshare -m true 2>/dev/null; then
+        run 1 nolibpq archive --db "postgresql://nobody@/none" search
+        has "cannot load the PostgreSQL client library libpq.so.5" "$WORK/err"
+        run 0 nolibpq archive --db "$PWD/plain.sqlite" add "$TRACE"
+        run 0 nolibpq check "$TRACE"
+    else
+        echo "failures: no mount namespace here; the run without libpq is not tested" >&2
+    fi
     # A setup that names no directory (empty, binary, a FIFO): reported,
     # nothing recorded anywhere.
     cp "$TOOL/SETUP.CAD" setup.before
