@@ -11,6 +11,8 @@
 #include "TrManage/Globals.h"
 #include "platform/FileOps.h"
 
+#include <cstring>
+
 namespace {
 
 // Frame buffer limits: a frame is refused while more than 50 are held, or when
@@ -18,6 +20,12 @@ namespace {
 constexpr std::size_t kMaxHeldFrames = 50;
 constexpr std::size_t kFrameOverhead = 39;
 constexpr std::size_t kMaxFrameTotal = 30000;
+
+// Whether text is the word: with the word's length known here, the compare is
+// made in place, without a call (two of each card's calls ask).
+template <std::size_t N> bool IsWord(std::string_view text, const char (&word)[N]) {
+    return text.size() == N - 1 && std::memcmp(text.data(), word, N - 1) == 0;
+}
 
 } // namespace
 
@@ -54,17 +62,17 @@ void CTrMngr::Store(unsigned type, unsigned kind, std::string_view text) {
         auto command = std::make_unique<CTrCmd>();
         command->SetCommand(static_cast<int>(kind));
         g_PendingElements.Add(std::move(command));
-        if (text == "DEBUT") {
+        if (IsWord(text, "DEBUT")) {
             g_CommandPhase = -1;
             PostWrite();
-        } else if (text == "FIN") {
+        } else if (IsWord(text, "FIN")) {
             g_CommandPhase = 0;
             PostWrite();
         }
         break;
     }
     case 2: // card
-        if (text == "DEBUT") {
+        if (IsWord(text, "DEBUT")) {
             // A card still open is dropped unwritten.
             m_pCurElmt = m_pTrFile ? m_pTrFile->SpareCards().Take(static_cast<int>(kind))
                                    : std::make_unique<CTrCard>(static_cast<int>(kind));
@@ -72,7 +80,7 @@ void CTrMngr::Store(unsigned type, unsigned kind, std::string_view text) {
                 param->TakeFrames(g_ComTrames);
             g_ComTrames.clear();
             m_ComTrameFull = 0;
-        } else if (text == "FIN") {
+        } else if (IsWord(text, "FIN")) {
             if (!m_pCurElmt || m_pCurElmt->GetType() != 2)
                 break;
             CloseCardActions(kind, *m_pCurElmt);

@@ -26,10 +26,16 @@ struct Fault {
     std::atomic<int> calls{0};
 };
 std::array<Fault, static_cast<std::size_t>(Op::Count)> g_Faults;
+// Calls are counted from the first FailNth or ClearFaults on: a process that
+// never arms a fault (every host) pays a plain load at each operation, not an
+// atomic increment at every element it writes.
+std::atomic<bool> g_Counting{false};
 FailureSink g_Sink = nullptr;
 
 // Counts the call and tells whether it is the one to fail.
 bool Injected(Op op) {
+    if (!g_Counting.load(std::memory_order_relaxed))
+        return false;
     Fault& f = g_Faults[static_cast<std::size_t>(op)];
     const int call = f.calls.fetch_add(1, std::memory_order_relaxed) + 1;
     int at = f.failAt.load(std::memory_order_relaxed);
@@ -192,6 +198,7 @@ void FailNth(Op op, int n) {
     Fault& f = g_Faults[static_cast<std::size_t>(op)];
     f.calls = 0;
     f.failAt = n;
+    g_Counting = true;
 }
 
 void ClearFaults() {
@@ -199,6 +206,7 @@ void ClearFaults() {
         f.failAt = 0;
         f.calls = 0;
     }
+    g_Counting = true;
 }
 
 int Calls(Op op) {

@@ -18,7 +18,8 @@ enum class Op { Open, Write, Rename, Remove, Count };
 void FailNth(Op op, int n);
 void ClearFaults();
 // How many calls of op ran since the last ClearFaults (for tests that sweep
-// every step of an operation).
+// every step of an operation). Nothing is counted before the first FailNth or
+// ClearFaults.
 int Calls(Op op);
 
 // Where the failure lines go (the library routes them to its debug output);
