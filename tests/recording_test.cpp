@@ -379,6 +379,37 @@ TEST_F(Recording, PendingElementsAreWrittenBeforeTheEpilogue) {
     EXPECT_NE(t.find("<COMMAND NAME=\"5\">\n<COMMAND NAME=\"5\">\n</SESMARK>"), std::string::npos);
 }
 
+// Only the exact words open and close: a text that merely begins like one, or
+// is one in other letters, is a value (here the open card's caller), and a
+// command with such a text waits for the next write like any other.
+TEST_F(Recording, OnlyTheExactBracketWordsOpenAndClose) {
+    NewTrace();
+    const auto Count = [&](const std::string& what) {
+        const std::string trace = Trace(1);
+        int n = 0;
+        for (std::size_t at = trace.find(what); at != std::string::npos;
+             at = trace.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    const std::string kCommand = "<COMMAND NAME=\"5\">";
+    const std::vector<std::string> words = {"DEBU", "DEBUTX", "debut", "FI",
+                                            "FINI", "fin",    " FIN",  ""};
+    for (const std::string& word : words) {
+        S(2, 14, "DEBUT");
+        S(2, 1, word.c_str());
+        S(2, 14, "FIN");
+        EXPECT_EQ(Count("<CARD NAME=\"14\" CALLER=\"" + word + "\""), 1) << "'" << word << "'";
+        const int commands = Count(kCommand);
+        S(1, 5, word.c_str());
+        EXPECT_EQ(Count(kCommand), commands) << "'" << word << "'";
+    }
+    EXPECT_EQ(Count("<CARD NAME=\"14\""), static_cast<int>(words.size()));
+    S(1, 5, "DEBUT");
+    EXPECT_EQ(Count(kCommand), static_cast<int>(words.size()) + 1);
+    EndTrace(1);
+}
+
 // A recording killed between two Store calls keeps everything handed over
 // before the kill: every write reaches the file at once.
 // A card written is kept and handed out again for the next card of its kind:
