@@ -32,7 +32,8 @@ std::array<Fault, static_cast<std::size_t>(Op::Count)> g_Faults;
 std::atomic<bool> g_Counting{false};
 FailureSink g_Sink = nullptr;
 
-// Counts the call and tells whether it is the one to fail.
+// Counts the call, once counting has started, and tells whether it is the
+// one to fail.
 bool Injected(Op op) {
     if (!g_Counting.load(std::memory_order_relaxed))
         return false;
