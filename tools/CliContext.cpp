@@ -27,7 +27,9 @@ std::string CliContext::ToolDir() const {
 
 bool CliContext::HasToolDir() const {
     std::error_code ec;
-    return fs::is_regular_file(ToolDir() + "SETUP.CAD", ec);
+    // Any file of that name: one that cannot be read as a setup (a FIFO) is
+    // the setup's problem, told by the command that reads it.
+    return fs::exists(ToolDir() + "SETUP.CAD", ec);
 }
 
 void CliContext::NeedToolDir(const std::string& what) const {
@@ -47,11 +49,9 @@ void CliContext::NeedToolDir(const std::string& what) const {
               "); create one with \"sesmark init " + ShownPath(dir) + "\"";
     else
         why = ShownPath(dir) + "SETUP.CAD: no such file (" + source +
-              "); make the directory a tool directory with \"sesmark init " + ShownPath(dir) +
-              "\"";
+              "); make the directory a tool directory with \"sesmark init " + ShownPath(dir) + "\"";
     throw CliError(kExitBadInput, command + " needs a tool directory" +
-                                      (what.empty() ? std::string() : " for " + what) + ": " +
-                                      why);
+                                      (what.empty() ? std::string() : " for " + what) + ": " + why);
 }
 
 std::string CliContext::AttachedToolDir() const {
