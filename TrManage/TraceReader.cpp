@@ -62,17 +62,18 @@ std::string Printable(const std::string& tag) {
     return shown;
 }
 
-// The length of a block rewritten line by line in a stored trace, as the
-// point-of-sale record and the vehicle rewrite write its lines: the layout's
-// lines in order, each value at least as wide as its field and never cut
-// (wider values, and the workplace's post-office box, dialling prefix and
-// country filled, make the block longer than the recorder writes it). 0 when
-// the attributes are not those lines or no value is wider than its field: the
-// layout's own length then holds. Such a block is whole; only the recording,
-// which is never rewritten that way, is rewritten in place.
+// The length of a block rewritten line by line in a stored trace with its
+// values whole, as the point-of-sale record writes the workplace lines: the
+// layout's lines in order, each value at least as wide as its field and never
+// cut (wider values, and the post-office box, dialling prefix and country
+// filled, make the block longer than the recorder writes it). 0 when the
+// layout's blocks are not rewritten so, when the attributes are not those
+// lines or when no value is wider than its field: the layout's own length then
+// holds. Such a block is whole; only the recording, which is never rewritten
+// that way, is rewritten in place.
 std::uint64_t RewrittenLength(const InfoLayout& layout, const std::vector<Attribute>& attributes,
                               std::uint64_t lineEnd) {
-    if (attributes.size() != layout.lines.size() || lineEnd == 0)
+    if (!layout.rewrittenWhole || attributes.size() != layout.lines.size() || lineEnd == 0)
         return 0;
     std::uint64_t length = 2; // "/>"
     bool wider = false;

@@ -254,26 +254,30 @@ TEST(LineEnds, EveryReaderReadsACrlfTraceAsItsLfTwin) {
 }
 
 // The workplace block rewritten with every value whole is sound at its own
-// length; each line of it shorter than its value makes it damaged again.
+// length; a value shorter than its field, or a line of another name, makes it
+// damaged again. Other blocks are never rewritten with wider values.
 TEST(LineEnds, ALongWorkplaceBlockIsWholeAtTheLengthOfItsValues) {
     using namespace sesmark;
     const std::string lf = ReadFile(kFixtures + "line-ends/workplace-long.xml");
+    std::string shortened = lf;
+    shortened.erase(shortened.find(" TEL=\"0478000000 ") + 16, 1); // a telephone of 29
+    std::string misnamed = lf;
+    misnamed.replace(misnamed.find("POSTBOX="), 7, "POSTBIX");
+    std::string vehicle = lf;
+    vehicle.insert(vehicle.find("KM=\"84250 ") + 4, "1"); // a mileage of 31
     struct Case {
         const char* name;
         std::string bytes;
-        bool whole;
-        std::uint64_t expected; // the sound length the reader gives
+        std::uint64_t expected; // the workplace block's sound length
+        bool workplaceWhole;
+        bool lengthProblem;
     };
-    std::string shortened = lf;
-    const std::size_t at = shortened.find(" TEL=\"0478000000 ");
-    shortened.erase(at + 16, 1); // one blank less: a telephone of 29 characters
-    std::string misnamed = lf;
-    misnamed.replace(misnamed.find("POSTBOX="), 7, "POSTBIX");
     const Case cases[] = {
-        {"as rewritten", lf, true, 759},
-        {"with CR LF", Crlf(lf), true, 759 + 13},
-        {"a value one short of its field", shortened, false, 667 - 1},
-        {"a line of another name", misnamed, false, 667 - 1},
+        {"as rewritten", lf, 759, true, false},
+        {"with CR LF", Crlf(lf), 759 + 13, true, false},
+        {"a value one short of its field", shortened, 667 - 1, false, true},
+        {"a line of another name", misnamed, 667 - 1, false, true},
+        {"a wider value in the vehicle block", vehicle, 759, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,13 +290,13 @@ TEST(LineEnds, ALongWorkplaceBlockIsWholeAtTheLengthOfItsValues) {
             if (e.kind == EntryKind::HeaderBlock && e.block.tag == "WORKPLACE") {
                 seen = true;
                 EXPECT_EQ(e.block.expectedLength, c.expected);
-                EXPECT_EQ(e.block.length == e.block.expectedLength, c.whole);
+                EXPECT_EQ(e.block.length == e.block.expectedLength, c.workplaceWhole);
             }
             lengthProblem = lengthProblem || (e.kind == EntryKind::Problem &&
                                               e.problem.kind == ProblemKind::BlockLength);
         }
         EXPECT_TRUE(seen);
-        EXPECT_EQ(lengthProblem, !c.whole);
+        EXPECT_EQ(lengthProblem, c.lengthProblem);
     }
 }
 
