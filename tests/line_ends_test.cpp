@@ -207,10 +207,8 @@ struct Reader {
 
 const Reader kReaders[] = {
     {"public reader", [](const std::string& p, const TempToolDir&) { return PublicReader(p); }},
-    {"replay",
-     [](const std::string& p, const TempToolDir& tool) {
-         return Replay(p, ReplaySteps(tool.Path("lf.xml")));
-     }},
+    {"replay", [](const std::string& p,
+                  const TempToolDir& tool) { return Replay(p, ReplaySteps(tool.Path("lf.xml"))); }},
     {"print", [](const std::string& p, const TempToolDir& tool) { return PrintOf(p, tool); }},
     {"vehicle data", [](const std::string& p, const TempToolDir&) { return VehicleData(p); }},
     {"vehicle rewrite", [](const std::string& p, const TempToolDir&) { return VehicleRewrite(p); }},
@@ -220,7 +218,8 @@ const Reader kReaders[] = {
 
 struct Twins {
     const char* lf;   // under tests/fixtures/
-    const char* crlf; // its CR LF twin, committed for the readers outside this suite
+    const char* crlf; // its CR LF twin, committed for the readers outside this
+                      // suite; null: made here by conversion
 };
 
 const Twins kTwins[] = {
@@ -229,13 +228,15 @@ const Twins kTwins[] = {
     // trace: post-office box, dialling prefix and country filled, a trade
     // name of 33 characters kept whole.
     {"line-ends/workplace-long.xml", "line-ends/workplace-long-crlf.xml"},
+    // The same rewrite made by the point-of-sale record itself.
+    {"info/workplace_rewritten.xml", nullptr},
 };
 
 TEST(LineEnds, EveryReaderReadsACrlfTraceAsItsLfTwin) {
     for (const Twins& twins : kTwins) {
         const std::string lf = ReadFile(kFixtures + twins.lf);
-        const std::string crlf = ReadFile(kFixtures + twins.crlf);
         ASSERT_FALSE(lf.empty()) << twins.lf;
+        const std::string crlf = twins.crlf ? ReadFile(kFixtures + twins.crlf) : Crlf(lf);
         ASSERT_EQ(crlf, Crlf(lf)) << twins.crlf << " is not the CR LF twin of " << twins.lf;
         for (const Reader& reader : kReaders) {
             SCOPED_TRACE(std::string(twins.lf) + ", " + reader.name);
