@@ -90,8 +90,7 @@ public:
 
     bool Close(FileHandle file) override { return ::close(Fd(file)) == 0; }
 
-    long long ReadAt(FileHandle file, void* data, std::size_t size,
-                     std::int64_t offset) override {
+    long long ReadAt(FileHandle file, void* data, std::size_t size, std::int64_t offset) override {
         ssize_t n;
         do {
             n = ::pread(Fd(file), data, size, static_cast<off_t>(offset));
@@ -180,8 +179,8 @@ public:
     bool Sync(FileHandle file) override { return ::fsync(Fd(file)) == 0; }
 
     bool SyncDirectory(const std::string& directory) override {
-        const int fd = ::open(directory.empty() ? "." : directory.c_str(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd =
+            ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             return false;
         const bool synced = ::fsync(fd) == 0;

@@ -27,7 +27,8 @@ TEST(FileError, TextsNameTheOperationThePathAndTheReason) {
         {{"open", "/t/memo/traceS1.xml", 0, "held by another process"},
          "open '/t/memo/traceS1.xml': held by another process\n",
          "cannot open /t/memo/traceS1.xml: held by another process"},
-        {{"rename", "a' to 'b", ENOENT, ""}, "rename 'a' to 'b': No such file or directory\n",
+        {{"rename", "a' to 'b", ENOENT, ""},
+         "rename 'a' to 'b': No such file or directory\n",
          "cannot rename a' to 'b: No such file or directory"},
     };
     for (const Case& c : cases) {
@@ -97,8 +98,7 @@ TEST(Env, AWrapperSeesEveryWriteSyncAndRename) {
         EXPECT_TRUE(FileOps::Sync(stream.Descriptor()));
         EXPECT_TRUE(FileOps::SyncDirectory(tool.Dir()));
         stream.Close();
-        EXPECT_EQ(env.ops,
-                  (std::vector<std::string>{"write@0", "write@1", "sync", "syncdir"}));
+        EXPECT_EQ(env.ops, (std::vector<std::string>{"write@0", "write@1", "sync", "syncdir"}));
         EXPECT_EQ(ReadFile(tool.Path("trace1.xml")), kTextModeCrLf ? "aX\r\n" : "aX\n");
     }
 }
