@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <sys/stat.h>
 
 namespace sesmark {
 
@@ -208,19 +207,19 @@ void ReaderState::ParseChecks(std::uint64_t offset, const char* what) {
 
 void ReaderState::Start() {
     started = true;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !stream.Open(path, TraceStream::kRead)) {
+    FileInfo info;
+    if (!Env::Current().Info(path, info, true) || !stream.Open(path, TraceStream::kRead)) {
         AddProblem(ProblemKind::Unreadable, 0,
                    std::string("cannot open the file: ") + std::strerror(errno));
         done = true;
         return;
     }
-    if (S_ISDIR(info.st_mode)) {
+    if (info.kind == FileInfo::Kind::kDirectory) {
         AddProblem(ProblemKind::Unreadable, 0, "a directory, not a trace file");
         done = true;
         return;
     }
-    size = static_cast<std::uint64_t>(info.st_size);
+    size = info.size;
     // Before the root: the prolog and the document type are passed over.
     while (!rootSeen) {
         if (!ScanTagText(stream, tag)) {
