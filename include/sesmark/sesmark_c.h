@@ -332,8 +332,7 @@ SESMARK_API const char* sesmark_card_frame_view(const sesmark_reader* reader, si
 SESMARK_API const char* sesmark_frame_text_view(const sesmark_reader* reader, size_t* length);
 SESMARK_API const char* sesmark_context_name_view(const sesmark_reader* reader, size_t* length);
 SESMARK_API const char* sesmark_context_text_view(const sesmark_reader* reader, size_t* length);
-SESMARK_API const char* sesmark_problem_message_view(const sesmark_reader* reader,
-                                                     size_t* length);
+SESMARK_API const char* sesmark_problem_message_view(const sesmark_reader* reader, size_t* length);
 /**@}*/
 
 /* ---- Catalogue (sesmark/reader.h) ---------------------------------------- */
