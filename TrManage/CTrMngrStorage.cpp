@@ -14,11 +14,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -50,18 +47,19 @@ bool DataSetNumber(const std::string& text, long& number) {
     return text::ReadNumber(text, number) && number > 0;
 }
 
+// Anything at path, a link included (not followed).
 bool Exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
+    FileInfo info;
+    return Env::Current().Info(path, info, false);
 }
 
 // Whether a memo slot is taken: anything there (a link, a directory, a file
 // that is no trace) but a trace cut short.
 bool SlotTaken(const std::string& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0)
+    FileInfo info;
+    if (!Env::Current().Info(path, info, false))
         return false;
-    return !S_ISREG(st.st_mode) || !CTrFile::IsCut(path);
+    return info.kind != FileInfo::Kind::kRegular || !CTrFile::IsCut(path);
 }
 
 } // namespace
@@ -101,7 +99,7 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
         g_RecordingStatus.Begin();
         auto file = std::make_unique<CTrFile>(m_PathHisto, TraceFileName(1, "1", 0),
                                               TraceStream::kWriteFresh, &g_RecordingStatus);
-        g_RecordingStatus.Failed("cannot read " + settings + ": " + std::strerror(error));
+        g_RecordingStatus.Failed(FileError{"read", settings, error, std::string()});
         return file;
     }
     const auto Setting = [&content](const char* section, const std::string& key) {
@@ -159,7 +157,7 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
     // Settings that cannot be read or written give every later trace the
     // same slot: the recording says so.
     if (!counted)
-        g_RecordingStatus.Failed("cannot write " + settings + ": " + std::strerror(error));
+        g_RecordingStatus.Failed(FileError{"write", settings, error, std::string()});
     return std::make_unique<CTrFile>(m_PathHisto, TraceFileName(1, std::to_string(slot), 0),
                                      TraceStream::kWriteNew, &g_RecordingStatus);
 }
@@ -220,18 +218,18 @@ int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::stri
     const std::string source = m_pTrFile->GetFullPath();
     const bool whole = FileOps::Replace(
         m_PathMemo + target,
-        [&](int out) {
-            const int in = FileOps::Open(source, O_RDONLY);
-            if (in < 0)
+        [&](FileHandle out) {
+            const FileHandle in = FileOps::Open(source);
+            if (in == kNoFile)
                 return false;
-            struct stat st;
+            std::int64_t size = 0;
             const std::size_t epilogue = std::strlen(CTrFile::kEpilogue);
             // The bytes are copied inside the kernel, as a plain file copy does.
             const bool copied =
-                ::fstat(in, &st) == 0 &&
-                FileOps::CopyRangeAt(in, 0, out, 0, static_cast<std::size_t>(st.st_size)) &&
-                FileOps::WriteAllAt(out, CTrFile::kEpilogue, epilogue, st.st_size);
-            ::close(in);
+                FileOps::Size(in, size) &&
+                FileOps::CopyRangeAt(in, 0, out, 0, static_cast<std::size_t>(size)) &&
+                FileOps::WriteAllAt(out, CTrFile::kEpilogue, epilogue, size);
+            FileOps::Close(in);
             return copied;
         },
         slot == 0 || Exists(m_PathMemo + target) ? FileOps::Existing::kReplace
@@ -283,8 +281,8 @@ int CTrMngr::DeleteTrace(int slot) {
 void CTrMngr::LocateRecordedTrace() const {
     if (m_Mode != kRecording || !m_pTrFile || m_pTrFile->GetFileName().empty())
         return;
-    const int fd = m_pTrFile->Stream().Descriptor();
-    if (fd < 0 || FileLock::StillNames(fd, m_pTrFile->GetFullPath()))
+    const FileHandle fd = m_pTrFile->Stream().Descriptor();
+    if (fd == kNoFile || FileLock::StillNames(fd, m_pTrFile->GetFullPath()))
         return;
     // Another host's rotation moved it down the history: the slot that now
     // names the open file is its name.
