@@ -194,7 +194,9 @@ SESMARK_API sesmark_reader* sesmark_reader_open(const char* path);
 /** Releases the reader and its current entry; NULL does nothing. */
 SESMARK_API void sesmark_reader_close(sesmark_reader* reader);
 /** Reads the next entry: 1 there is one, 0 the stream is done (or NULL reader).
- * The entry's accessors below read it until the next call. */
+ * The entry's accessors below read it until the next call. Their char* texts
+ * are copies, each released by the caller with sesmark_free; the _view
+ * accessors further down lend the same texts without a copy. */
 SESMARK_API int sesmark_reader_next(sesmark_reader* reader);
 /**@{*/
 /** The path given, the bytes read so far, the file's size when opened, and 1
@@ -295,6 +297,43 @@ SESMARK_API const char* sesmark_problem_kind_name(int kind);
 /** A text accessor called on an entry of another kind, with an index out of
  * range or a NULL reader gives NULL; a number accessor gives 0 (-1 for the
  * parameter number, SESMARK_ENTRY_NONE for the kind). */
+
+/* ---- Trace reader: lent texts (version node SESMARK_1.1) ------------------ */
+
+/**@{*/
+/** The texts of the accessors above, lent instead of copied: each copying
+ * accessor (sesmark_card_caller, ...) hands out a new copy that the caller
+ * releases with sesmark_free; its _view twin returns a pointer into the
+ * reader's current entry, never released by the caller, valid until the next
+ * sesmark_reader_next or sesmark_reader_close of that reader (the path: while
+ * the reader is open). The text is NUL-terminated; when length is not NULL,
+ * *length receives its length in bytes, which counts any NUL byte inside it.
+ * NULL (and *length 0) wherever the copying accessor gives NULL. Lending costs
+ * no allocation: for readers that only look at each text once. */
+SESMARK_API const char* sesmark_reader_path_view(const sesmark_reader* reader, size_t* length);
+SESMARK_API const char* sesmark_block_tag_view(const sesmark_reader* reader, size_t* length);
+SESMARK_API const char* sesmark_block_attribute_name_view(const sesmark_reader* reader,
+                                                          size_t index, size_t* length);
+SESMARK_API const char* sesmark_block_attribute_value_view(const sesmark_reader* reader,
+                                                           size_t index, size_t* length);
+SESMARK_API const char* sesmark_block_find_view(const sesmark_reader* reader, const char* name,
+                                                size_t* length);
+SESMARK_API const char* sesmark_card_caller_view(const sesmark_reader* reader, size_t* length);
+SESMARK_API const char* sesmark_card_recipient_view(const sesmark_reader* reader, size_t* length);
+SESMARK_API const char* sesmark_card_date_hour_view(const sesmark_reader* reader, size_t* length);
+SESMARK_API const char* sesmark_card_status_view(const sesmark_reader* reader, size_t index,
+                                                 size_t* length);
+SESMARK_API const char* sesmark_card_parameter_tag_view(const sesmark_reader* reader, size_t index,
+                                                        size_t* length);
+SESMARK_API const char* sesmark_card_parameter_value_view(const sesmark_reader* reader,
+                                                          size_t index, size_t* length);
+SESMARK_API const char* sesmark_card_frame_view(const sesmark_reader* reader, size_t index,
+                                                size_t* length);
+SESMARK_API const char* sesmark_frame_text_view(const sesmark_reader* reader, size_t* length);
+SESMARK_API const char* sesmark_context_name_view(const sesmark_reader* reader, size_t* length);
+SESMARK_API const char* sesmark_context_text_view(const sesmark_reader* reader, size_t* length);
+SESMARK_API const char* sesmark_problem_message_view(const sesmark_reader* reader, size_t* length);
+/**@}*/
 
 /* ---- Catalogue (sesmark/reader.h) ---------------------------------------- */
 
