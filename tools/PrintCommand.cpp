@@ -199,7 +199,7 @@ int PrintReport(const std::string& toolDir, const std::string& target, const std
 int ListSlots(const std::string& toolDir, const std::string& vin, bool json) {
     std::vector<SlotRow> rows = CollectSlots(toolDir);
     std::string prefix;
-    if (!vin.empty() && !Utf8ToLatin1(vin, prefix))
+    if (!vin.empty() && !Utf8ToTraceText(vin, prefix))
         throw CliError(kExitBadInput, "--vin: not a text of the trace's character set");
     if (!vin.empty())
         std::erase_if(rows, [&prefix](const SlotRow& r) { return !VinMatches(r.m_Vin, prefix); });
@@ -213,16 +213,16 @@ int ListSlots(const std::string& toolDir, const std::string& vin, bool json) {
                 {"path", PathText(r.m_Path)},
                 {"trace", r.m_IsTrace},
                 {"cut", r.m_Cut},
-                {"date", Latin1ToUtf8(r.m_Date)},
+                {"date", TraceTextToUtf8(r.m_Date)},
                 {"date_iso", iso.empty() ? nlohmann::json(nullptr) : nlohmann::json(iso)},
-                {"type", Latin1ToUtf8(r.m_Type)},
-                {"vin", Latin1ToUtf8(r.m_Vin)},
-                {"km", Latin1ToUtf8(r.m_Km)},
-                {"dam", Latin1ToUtf8(r.m_Dam)}};
+                {"type", TraceTextToUtf8(r.m_Type)},
+                {"vin", TraceTextToUtf8(r.m_Vin)},
+                {"km", TraceTextToUtf8(r.m_Km)},
+                {"dam", TraceTextToUtf8(r.m_Dam)}};
             if (r.m_Kind == "memo")
-                item["memo"] = {{"companion", Latin1ToUtf8(r.m_Companion)},
-                                {"model", Latin1ToUtf8(r.m_Model)},
-                                {"registration", Latin1ToUtf8(r.m_Registration)}};
+                item["memo"] = {{"companion", TraceTextToUtf8(r.m_Companion)},
+                                {"model", TraceTextToUtf8(r.m_Model)},
+                                {"registration", TraceTextToUtf8(r.m_Registration)}};
             list.push_back(item);
         }
         std::cout << JsonDump(list, 2) << '\n';

@@ -279,7 +279,7 @@ vehicle_edit)
 --force|--km|1&2|holds '&'
 --force|--dam|a\tb|holds the control character 0x09
 --force|--dam|a\x7fb|holds the control character 0x7F
---force|--dam|a\xc2\x85b|holds the control character 0x85
+--force|--dam|a\xc2\x81b|holds the control character 0x81
 --force|--dam|Łódź|--dam: "Łódź" cannot be written in ISO-8859-1
 --force|--dam|\xe9|cannot be written in ISO-8859-1
 --force|--km|1234567890123456789012345678901|--km: longer than 30 characters
@@ -533,8 +533,8 @@ SetVIN\tVF\\q|argument 1: bad escape "\q"
 SetVIN\tVF\\x4|argument 1: bad escape: \x needs two hexadecimal digits
 SetVIN\tVF\\|argument 1: bad escape: a backslash ends the field
 NewTrace\t1|NewTrace takes 0 arguments, not 1
-SetVIN\t\xe9|not UTF-8, or a character beyond U+00FF that ISO-8859-1 cannot hold (a script in ISO-8859-1 is read with --latin1)
-SetVIN\t\xe2\x82\xac|not UTF-8, or a character beyond U+00FF
+SetVIN\t\xe9|not UTF-8, or a character that neither ISO-8859-1 nor Windows-1252 holds (a script in ISO-8859-1 is read with --latin1)
+SetVIN\t\xc5\x81|not UTF-8, or a character that neither ISO-8859-1 nor Windows-1252 holds
 TABLE
     # A good script before a bad one records nothing either.
     run 2 sm record "$FIXTURES/short.session" bad.session
@@ -1244,6 +1244,79 @@ TABLE
     run 2 env ZOLVANE_DIR=/etc/passwd "$SESMARK" list
     has "/etc/passwd (ZOLVANE_DIR) is not a directory" "$WORK/err"
     grep -q "init /etc/passwd" "$WORK/err" && fail "a file offered to init: $(cat "$WORK/err")"
+    ;;
+windows1252)
+    # Windows hosts write Windows-1252 texts (’ – œ €, bytes 0x80 to 0x9F)
+    # into traces labelled ISO-8859-1: every output shows them as such, the
+    # five bytes Windows-1252 leaves undefined as escapes, and the trace keeps
+    # its bytes. The expected texts come from Python's own cp1252 codec.
+    run 0 sm init
+    all=$(for b in $(seq 128 159); do printf '\\x%02x ' "$b"; done)
+    printf 'NewTrace\nStore\t1\t12\tDEBUT\nStore\t2\t102\tDEBUT\nStore\t3\t103\t%s\nStore\t3\t103\tCapteur d’allumage – cœur 5 €\nStore\t2\t102\tFIN\nStoreContexte\tECU\tl’injection\nStore\t1\t12\tFIN\nEndTrace\t1\n' "$all" >w.session
+    run 0 sm record w.session
+    trace=$OUT
+    cp "$trace" before.xml
+    # The bytes in the file: 0x80 to 0x9F as given, the typed characters as
+    # their Windows-1252 bytes.
+    grep -qF "$(printf '%b' "${all% }")" "$trace" || fail "the trace lacks the 32 bytes"
+    grep -qF $'Capteur d\x92allumage \x96 c\x9cur 5 \x80' "$trace" || fail "typed characters: $(grep -a Capteur "$trace")"
+    python3 - <<'PY' >expected
+def show(b, escape):
+    try:
+        return bytes([b]).decode("cp1252")
+    except UnicodeDecodeError:
+        return escape % b
+print(" ".join(show(b, "\\x%02x") for b in range(0x80, 0xa0)))
+print(" ".join(show(b, "%c") for b in range(0x80, 0xa0)))
+PY
+    shown=$(sed -n 1p expected)     # as text, CSV and HTML show it
+    decoded=$(sed -n 2p expected)   # the string JSON gives a reader
+    run 0 sm print "$trace"
+    has "LIBELLE (103): $shown"
+    has "LIBELLE (103): Capteur d’allumage – cœur 5 €"
+    has "context ECU: l’injection"
+    run 0 sm replay "$trace"
+    has "LIBELLE (103): $shown"
+    run 0 sm vehicle get "$trace"
+    run 0 sm print --html - "$trace"
+    has "$shown"
+    has "Capteur d’allumage – cœur 5 €"
+    run 0 sm export --format csv "$trace"
+    has "$shown"
+    # JSON: each form gives the decoded string; the undefined five are \u escapes.
+    for form in "print --json" "replay --json" "export"; do
+        # shellcheck disable=SC2086
+        run 0 sm $form "$trace"
+        has '\u0081 ‚ ƒ'
+        grep -q $'\xc2[\x80-\x9f]' <<<"$OUT" && fail "$form: a raw C1 control"
+        printf '%s\n' "$OUT" >out.json
+        python3 - "$decoded" "$form" out.json <<'PY' || fail "$form: the decoded texts"
+import json, sys
+want, form = sys.argv[1], sys.argv[2]
+text = open(sys.argv[3], encoding="utf-8").read()
+docs = [json.loads(l) for l in text.splitlines()] if form == "export" else [json.loads(text)]
+flat = json.dumps(docs, ensure_ascii=False)
+assert json.dumps(want, ensure_ascii=False)[1:-1] in flat, "32 bytes"
+assert "Capteur d’allumage – cœur 5 €" in flat, "typed"
+PY
+    done
+    # check: ok, with a note of the Windows-1252 characters and where the first is.
+    run 0 sm check "$trace"
+    line=$(grep -an $'\x80' "$trace" | head -1 | cut -d: -f1)
+    [[ $OUT == "$trace: ok"$'\n'"$trace:$line: note: 32 Windows-1252 characters under the ISO-8859-1 label (the first €), as Windows hosts write them: shown as Windows-1252, kept as they are" ]] ||
+        fail "check: $OUT"
+    cmp -s before.xml "$trace" || fail "reading changed the trace"
+    # Input: vehicle set and pdv set take the characters and write their bytes.
+    run 0 sm vehicle set "$trace" --dam '€1' --force
+    grep -qaF $'DAM="\x801 ' "$trace" || fail "vehicle set --dam €1: $(grep -a DAM= "$trace")"
+    run 0 sm vehicle get "$trace"
+    has "DAM:  €1"
+    run 0 sm pdv set 'RaisonSociale=Garage d’Hélène – Œuvre'
+    grep -qaF $'<RaisonSociale>Garage d\x92H\xe9l\xe8ne \x96 \x8cuvre</RaisonSociale>' "$TOOL/infopdv.xml" || fail "pdv set: $(grep -a RaisonSociale "$TOOL/infopdv.xml")"
+    run 0 sm pdv show
+    has "RaisonSociale=Garage d’Hélène – Œuvre"
+    run 2 sm pdv set $'RaisonSociale=x\xc2\x81'
+    has "control character 0x81" "$WORK/err"
     ;;
 *)
     echo "unknown group $GROUP" >&2
