@@ -148,10 +148,10 @@ print)
     has "card 11 (VIN entry)"
     run 0 sm print 1 --html memo.html
     has "memo.html"
-    has '<h1>Vehicle <span class="vin">QZWAAAAAAAAAAAAA1</span></h1>' memo.html
+    has '<h1>Véhicule <span class="vin">QZWAAAAAAAAAAAAA1</span></h1>' memo.html
     has '<article class="card" id="c1" data-type="11"' memo.html
     has '<html lang="fr">' memo.html
-    has '<p class="memo" id="memo">Memo slot 1 ' memo.html
+    has '<p class="memo" id="memo">Mémoire 1 ' memo.html
     # Empty blocks and fields are left out: no customer block, no mileage.
     grep -q 'id="customer"\|id="fact-km"' memo.html && fail "an empty block or field is shown"
     # The hand-over report of a session with hostile texts, a customer block and
@@ -168,11 +168,11 @@ print)
     has 'x&quot;y&gt;z&amp;w' many.html
     grep -q 'x"y>z&w' many.html && fail "a context text reached the page unescaped"
     has '<section class="command" id="s2" data-command="0">' many.html
-    has '>Outside commands <span class="sub">1 card</span>' many.html
+    has '>Hors commande <span class="sub">1 écran</span>' many.html
     has '<section id="customer">' many.html
-    has '<tr><th>NAME</th><td>Durand</td></tr>' many.html
-    has "205 frames" many.html
-    has "5 more frames are in the trace file" many.html
+    has '<tr><th>Nom<small class="tag">NAME</small></th><td>Durand</td></tr>' many.html
+    has "205 trames" many.html
+    has "5 autres trames sont dans le fichier de trace" many.html
     grep -q '7E8 201' many.html && fail "more than 200 frames on the page"
     has "7E8 200" many.html
     # Frames of 24 KB: the page stops at 4 MiB of frames and says so.
@@ -186,8 +186,8 @@ PY
     run 0 sm print big.xml --html big.html
     [[ $(stat -c %s big.xml) -gt 4900000 && $(stat -c %s big.html) -lt 4400000 ]] ||
         fail "big.xml $(stat -c %s big.xml) bytes gave a page of $(stat -c %s big.html)"
-    has "frames are in the trace file, not on this page (the page holds 4 MiB of frames at most)" big.html
-    has "are in the trace file only." big.html
+    has "trames sont dans le fichier de trace, pas sur cette page (la page contient au plus 4 Mio de trames)" big.html
+    has "dans le fichier de trace seulement." big.html
     python3 - many.html memo.html big.html <<'PY' || fail "anchors or section counts: see above"
 import re, sys
 for name in sys.argv[1:]:
@@ -202,12 +202,18 @@ for name in sys.argv[1:]:
     # Each section's heading counts the cards it holds (counted once the
     # section is read, the page past 1 MiB written from its spool).
     for section in re.findall(r'<section class="command".*?</section>', page, re.S):
-        said = re.search(r'<span class="sub">(\d+) cards?</span></h2>', section)
+        said = re.search(r'<span class="sub">(\d+) (?:cards?|écrans?)</span></h2>', section)
         held = section.count('<article class="card"')
         if not said or int(said.group(1)) != held:
             print(name, "a section says", said and said.group(0), "and holds", held, "cards")
             sys.exit(1)
 PY
+    # The customer's copy names no file of this machine and no line; the
+    # support copy adds the trace's path and each card's line.
+    grep -q "$WORK\|data-line=" many.html && fail "the customer's copy names a path or a line"
+    run 0 sm print many.xml --support --html support.html
+    has "<code>$WORK/many.xml</code>" support.html # made absolute
+    has 'data-line="' support.html
     # A run that fails leaves the page there was, and no temporary file.
     cp many.html kept.html
     printf 'no trace\n' >junk.xml
@@ -609,12 +615,12 @@ h1 = re.search(r"<h1>(.*?)</h1>", dom, re.S)
 if not h1 or text(h1.group(1)) != "Berline Kav 2.0 QDT QZXABCDEF12345678":
     problems.append("h1: %r" % (h1 and text(h1.group(1))))
 facts = text(re.search(r'<dl class="facts">(.*?)</dl>', dom, re.S).group(1))
-for want in ["Mileage 84250 km", "First registration 12/03/2019", "Workshop Garage de l'Étoile"]:
+for want in ["Kilométrage 84250 km", "Première mise en circulation 12/03/2019", "Atelier Garage de l'Étoile"]:
     if want not in facts:
         problems.append("facts lack %r: %s" % (want, facts))
 summary = re.search(r'<section id="summary">(.*?)</section>', dom, re.S).group(1)
 rows = [text(r) for r in re.findall(r"<tr>(.*?)</tr>", summary, re.S)]
-for want in ["P0123 QKM4-C21 Injection", "P0420 QKM4-C21 Injection", "Card 120 · ECU download with file QKM4-C21 41 702 115 27 OK", "trjdd1.jdd"]:
+for want in ["P0123 QKM4-C21 Injection", "P0420 QKM4-C21 Injection", "Téléchargement du calculateur par fichier écran 120 QKM4-C21 41 702 115 27 OK", "trjdd1.jdd"]:
     if not any(r.startswith(want) for r in rows):
         problems.append("summary lacks a row %r: %s" % (want, rows))
 pre = re.findall(r"<pre>(.*?)</pre>", dom, re.S)
@@ -629,9 +635,9 @@ PY
     # The filter: "#filter=P0420" leaves the fault list card only.
     chromium "${flags[@]}" --dump-dom "file://$WORK/report.html#filter=P0420" >filtered.html 2>>chromium.log ||
         fail "chromium (filter): $(tail -3 chromium.log)"
-    shown=$(grep -o '<article class="card" id="c[0-9]*" data-type="[0-9]*" data-line="[0-9]*">' filtered.html | grep -o 'data-type="[0-9]*"' | tr '\n' ' ')
+    shown=$(grep -o '<article class="card" id="c[0-9]*" data-type="[0-9]*">' filtered.html | grep -o 'data-type="[0-9]*"' | tr '\n' ' ')
     [[ "$shown" == 'data-type="102" ' ]] || fail "the filter shows the cards $shown"
-    has "1 of 9 cards" filtered.html
+    has "1 sur 9 écrans" filtered.html
     # The page without its script: every card shown, no filter box.
     grep -c '<article class="card"' report.html | grep -qx 9 || fail "the page does not hold the 9 cards"
     # A screenshot, and a print to PDF of the demo (2 pages) and of a session of
@@ -674,6 +680,45 @@ PY
     [[ $(sed -n 's/^Pages: *//p' report.info) -le 2 ]] || fail "the demo report prints on more than 2 pages"
     [[ $(sed -n 's/^Pages: *//p' long.info) -ge 3 ]] || fail "the long report is too short to test page breaks"
     pdftotext report.pdf - | grep -q "7E8 07 59 02 09 01 23 45 2F" || fail "frames are not expanded in print"
+    ;;
+report)
+    # The hand-over report as a customer sees it, in Chromium: at 1280 and
+    # 390 px no code, reference or date split across lines, and as an A4 PDF
+    # of a 40-command session every page numbered and carrying the VIN.
+    command -v chromium >/dev/null || { echo "chromium is not installed (scripts/deps.sh installs it)"; exit 1; }
+    run 0 sm demo
+    run 0 sm print 1 --html demo.html
+    {
+        printf 'NewTrace\nStore\t1\t1\tDEBUT\nStore\t2\t11\tDEBUT\nStore\t3\t50\tQZXLONG4000000040\nStore\t2\t11\tFIN\nStore\t1\t1\tFIN\n'
+        for c in $(seq 2 40); do
+            printf 'Store\t1\t%d\tDEBUT\n' "$c"
+            for k in $(seq $((c % 3 + 1))); do
+                printf 'Store\t3\t100\t7E0 %02d %02d 19 02 09 01 23 45 2F\nStore\t2\t102\tDEBUT\n' "$c" "$k"
+                printf 'Store\t3\t12\tInjection directe\nStore\t3\t19\tABS8-X10/QKM4-C21.7\nStore\t3\t18\tP%04d-%02d/B\n' $((c * 37)) "$k"
+                printf 'Store\t3\t23\tintermittent-sporadique\nStore\t3\t116\tP%04d\n' "$c"
+                printf 'Store\t3\t103\tCapteur de pression rail (haute-pression) : tension hors-plage %d.%d, circuit ouvert/court-circuit\n' "$c" "$k"
+                printf 'Store\t2\t102\tFIN\n'
+            done
+            printf 'Store\t1\t%d\tFIN\n' "$c"
+        done
+        printf 'EndTrace\t1\n'
+    } >long.session
+    run 0 sm record long.session
+    run 0 sm print "$(head -1 <<<"$OUT")" --html long.html
+    mkdir demo-check long-check
+    python3 "$(dirname "$0")/report_check.py" demo.html demo-check QZXABCDEF12345678 page sur ||
+        fail "the demo's report: see above"
+    python3 "$(dirname "$0")/report_check.py" long.html long-check QZXLONG4000000040 page sur ||
+        fail "the 40-command report: see above"
+    [[ $(pdfinfo long-check/report.pdf | sed -n 's/^Pages: *//p') -ge 5 ]] || fail "the 40-command report prints on too few pages"
+    # An English workplace: English labels under lang="en", its date format.
+    sed -i 's/^Language=.*/Language=en/' "$TOOL/ToolUser.ini"
+    run 0 sm record long.session
+    run 0 sm print "$(head -1 <<<"$OUT")" --html english.html
+    has '<html lang="en">' english.html
+    has '<th>Fault codes</th>' english.html
+    grep -qE '<time datetime="[0-9-]+T[0-9:]+">[0-9]{1,2} [A-Z][a-z]{2} [0-9]{4}, [0-9:]{8}</time>' english.html ||
+        fail "English dates: $(grep -o '<time[^<]*</time>' english.html | head -2)"
     ;;
 vin_entry)
     command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
@@ -1079,10 +1124,11 @@ shown_paths)
     shown "pdv set --dry-run" 0 out sm pdv set Ville=Dole --dry-run
     shown "pdv apply" 0 out sm pdv apply "$rel"
     shown "tool-id" 0 out sm tool-id
-    shown "print --html FILE" 0 out sm print "$rel" --html "$dir/r.html"
+    # The support copy names the trace (the customer's names no file).
+    shown "print --html FILE" 0 out sm print "$rel" --support --html "$dir/r.html"
     once "the page of print --html FILE" "$dir/r.html"
-    shown "print --html -" 0 out sm print "$rel" --html -
-    grep -qF "<code>dossier é/t.xml</code>" "$WORK/out" || fail "the page's trace file: $(grep -o '<code>[^<]*' "$WORK/out")"
+    shown "print --html -" 0 out sm print "$rel" --support --html -
+    grep -qF "<code>$dir/t.xml</code>" "$WORK/out" || fail "the page's trace file: $(grep -o '<code>[^<]*' "$WORK/out")"
     # The JSON forms are valid UTF-8 JSON whose path members hold the path.
     jsonpath() { # jsonpath NAME EXPRESSION WANT: the JSON of $WORK/out at EXPRESSION is WANT
         python3 - "$WORK/out" "$2" "$3" <<'PY' || fail "$1: $2 is not $3: $(head -c 300 "$WORK/out")"
