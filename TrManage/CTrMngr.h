@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+class HistoryRotation;
+
 class CTrMngr {
 public:
     enum Mode { kIdle = 0, kRecording = 1, kReading = 2 };
@@ -95,6 +97,13 @@ private:
     void AdmitFrame(std::string_view text);
     // Rewrites every block of g_InfoBlocks in place in the trace file.
     void RewriteBlocksInPlace();
+    // Moves the history's traces as the rotation plans (from wherever an
+    // interrupted run left them) and clears the plan from the settings; the
+    // reason of a failure, or "".
+    std::string CarryOutRotation(const std::string& settings,
+                                 const HistoryRotation& rotation) const;
+    // A trace file that is never opened, the recording's status saying why.
+    std::unique_ptr<CTrFile> Refused(const std::string& why) const;
 
     // What a walk through a stored trace reads (GetInfoDiag, GiveCardType,
     // Play): the print's file and element while a print is under way, else the

@@ -4,6 +4,7 @@
 #include "TrManage/CTrIVhc.h"
 #include "TrManage/CTrMngr.h"
 #include "TrManage/Globals.h"
+#include "TrManage/HistoryRotation.h"
 #include "TrManage/LocalTime.h"
 #include "host/DebugLog.h"
 #include "host/IniFile.h"
@@ -107,6 +108,7 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
     const auto Setting = [&content](const char* section, const std::string& key) {
         return IniFile::ReadFrom(content, section, key, kNotFound);
     };
+    const auto SlotPath = [this](long n) { return TraceFileName(1, std::to_string(n), 1); };
     long dataSet = LastDataSetNumber(Setting("JDD", "LastSaved"));
     long length = text::NumberOr(Setting("FichierFIFO", "FifoLength"), 5);
     long last = text::NumberOr(Setting("FichierFIFO", "LastSaved"), 0);
@@ -119,9 +121,30 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
     if (last < 0)
         last = 0; // as the data-set number: no slot below 1
 
+    // A rotation that a kill or a failure cut short is completed first; its
+    // plan already gave every moved trace its data-set number.
+    const std::string pending = Setting(HistoryRotation::kSection, HistoryRotation::kKey);
+    HistoryRotation unfinished;
+    if (pending != kNotFound && pending != HistoryRotation::kNone && !pending.empty()) {
+        if (HistoryRotation::Parse(pending, length, unfinished)) {
+            const std::string failure = CarryOutRotation(settings, unfinished);
+            if (!failure.empty())
+                return Refused(failure);
+        } else if (!IniFile::Write(settings, {{HistoryRotation::kSection, HistoryRotation::kKey,
+                                               HistoryRotation::kNone}})) {
+            return Refused("cannot write " + settings + ": " + std::strerror(errno));
+        }
+        if (!IniFile::Load(settings, content))
+            return Refused("cannot read " + settings + ": " + std::strerror(errno));
+    }
+
     std::vector<IniFile::Change> changes;
     long slot;
-    if (length == last) { // the history is full: the oldest trace goes
+    HistoryRotation rotation;
+    if (length == last) { // the history is full: room is made by a rotation
+        if (!HistoryRotation::Plan(length, SlotPath, rotation))
+            return Refused("cannot start a trace: every history slot holds a trace being "
+                           "recorded");
         // Every data-set number of the history, read once.
         std::map<long, std::string> histo;
         for (const auto& [key, value] : IniFile::EntriesFrom(content, "JDD")) {
@@ -131,18 +154,19 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
                 key.substr(5) == std::to_string(n))
                 histo.emplace(n, value); // the first of a repeated key, as a read gives
         }
-        FileOps::Remove(TraceFileName(1, "1", 1), FileOps::Missing::kQuiet);
-        long oldDataSet;
-        if (histo.count(1) && DataSetNumber(histo[1], oldDataSet))
-            FileOps::Remove(m_PathHisto + DataSetFile(oldDataSet), FileOps::Missing::kQuiet);
-        slot = length;
-        for (long i = 2; i <= length; ++i) {
-            FileOps::Rename(TraceFileName(1, std::to_string(i), 1),
-                            TraceFileName(1, std::to_string(i - 1), 1), FileOps::Missing::kQuiet);
-            auto it = histo.find(i);
-            changes.push_back({"JDD", "Histo" + std::to_string(i - 1),
+        // The numbers as they will be once the traces have moved down.
+        for (const auto& [from, to] : rotation.Shifts()) {
+            auto it = histo.find(from);
+            changes.push_back({"JDD", "Histo" + std::to_string(to),
                                it == histo.end() ? std::string(" ") : it->second});
         }
+        long oldDataSet;
+        if (rotation.Removed() != 0 && histo.count(rotation.Removed()) &&
+            DataSetNumber(histo[rotation.Removed()], oldDataSet))
+            rotation.SetDataSet(oldDataSet);
+        slot = rotation.NewSlot();
+        if (rotation.MovesFiles())
+            changes.push_back({HistoryRotation::kSection, HistoryRotation::kKey, rotation.Text()});
     } else {
         slot = last + 1;
         changes.push_back({"FichierFIFO", "LastSaved", std::to_string(slot)});
@@ -152,16 +176,61 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
     const std::string newDataSet = std::to_string(dataSet + 1);
     changes.push_back({"JDD", "LastSaved", newDataSet});
     changes.push_back({"JDD", "Histo" + std::to_string(slot), newDataSet});
+    const std::string name = TraceFileName(1, std::to_string(slot), 0);
+    std::unique_ptr<CTrFile> file;
+    if (!rotation.MovesFiles()) {
+        // A history that is not full: the trace is there before the settings
+        // name its slot, so that a kill between the two leaves no empty slot
+        // (the next trace takes the same slot: this one was never handed out).
+        g_RecordingStatus.Begin();
+        file = std::make_unique<CTrFile>(
+            m_PathHisto, name, length == last ? TraceStream::kWriteFresh : TraceStream::kWriteNew,
+            &g_RecordingStatus);
+    }
     // One replacement of the settings, whatever the history length.
     const bool counted = IniFile::Write(settings, changes);
     const int error = errno;
-    g_RecordingStatus.Begin();
+    if (rotation.MovesFiles()) {
+        // Traces are moved only once the settings say how: a rotation that
+        // cannot be written down is not made, and no trace is replaced.
+        if (!counted)
+            return Refused("cannot write " + settings + ": " + std::strerror(error));
+        const std::string failure = CarryOutRotation(settings, rotation);
+        if (!failure.empty())
+            return Refused(failure);
+        // The slot the rotation made free is taken only when it is free: a
+        // trace there is never written over.
+        g_RecordingStatus.Begin();
+        file = std::make_unique<CTrFile>(m_PathHisto, name, TraceStream::kWriteFresh,
+                                         &g_RecordingStatus);
+    }
     // Settings that cannot be read or written give every later trace the
     // same slot: the recording says so.
     if (!counted)
         g_RecordingStatus.Failed("cannot write " + settings + ": " + std::strerror(error));
-    return std::make_unique<CTrFile>(m_PathHisto, TraceFileName(1, std::to_string(slot), 0),
-                                     TraceStream::kWriteNew, &g_RecordingStatus);
+    return file;
+}
+
+std::string CTrMngr::CarryOutRotation(const std::string& settings,
+                                      const HistoryRotation& rotation) const {
+    const auto SlotPath = [this](long n) { return TraceFileName(1, std::to_string(n), 1); };
+    const auto DataSetPath = [this](long n) { return m_PathHisto + DataSetFile(n); };
+    if (!rotation.CarryOut(SlotPath, DataSetPath))
+        return "cannot rotate the history in " + m_PathHisto + ": " + std::strerror(errno);
+    // Done: the plan is cleared before the new trace exists, so that a later
+    // run never takes the new trace for one that still has to move.
+    if (!IniFile::Write(
+            settings, {{HistoryRotation::kSection, HistoryRotation::kKey, HistoryRotation::kNone}}))
+        return "cannot write " + settings + ": " + std::strerror(errno);
+    return std::string();
+}
+
+std::unique_ptr<CTrFile> CTrMngr::Refused(const std::string& why) const {
+    g_RecordingStatus.Begin();
+    // A file that is never opened: the session records nothing, and says why.
+    auto file = std::make_unique<CTrFile>(m_PathHisto, std::string(), 0, &g_RecordingStatus);
+    g_RecordingStatus.Failed(why);
+    return file;
 }
 
 int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::string& dam, int ask) {
@@ -217,22 +286,26 @@ int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::stri
     // as refused, with no bookkeeping written for it. A link in the slot's
     // place is replaced, never followed; a slot other than 0 filled meanwhile
     // is kept and the copy refused.
-    const std::string source = m_pTrFile->GetFullPath();
+    // The copy is made from the recording's own open file, never from a name
+    // looked up again: the file is the session's whatever happened to the
+    // names around it. When no history slot names it any more (a rotation of
+    // an older library removed or replaced it), the copy is refused: its
+    // bookkeeping would give the memo another trace's data set.
+    const int source = m_pTrFile->Stream().Descriptor();
+    if (source < 0 || !FileLock::StillNames(source, m_pTrFile->GetFullPath())) {
+        FileOps::ReportFailure("copy", m_pTrFile->GetFullPath(),
+                               "no longer the file being recorded");
+        return 0;
+    }
     const bool whole = FileOps::Replace(
         m_PathMemo + target,
         [&](int out) {
-            const int in = FileOps::Open(source, O_RDONLY);
-            if (in < 0)
-                return false;
             struct stat st;
             const std::size_t epilogue = std::strlen(CTrFile::kEpilogue);
             // The bytes are copied inside the kernel, as a plain file copy does.
-            const bool copied =
-                ::fstat(in, &st) == 0 &&
-                FileOps::CopyRangeAt(in, 0, out, 0, static_cast<std::size_t>(st.st_size)) &&
-                FileOps::WriteAllAt(out, CTrFile::kEpilogue, epilogue, st.st_size);
-            ::close(in);
-            return copied;
+            return ::fstat(source, &st) == 0 &&
+                   FileOps::CopyRangeAt(source, 0, out, 0, static_cast<std::size_t>(st.st_size)) &&
+                   FileOps::WriteAllAt(out, CTrFile::kEpilogue, epilogue, st.st_size);
         },
         slot == 0 || Exists(m_PathMemo + target) ? FileOps::Existing::kReplace
                                                  : FileOps::Existing::kKeep);
