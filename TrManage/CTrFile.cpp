@@ -6,10 +6,7 @@
 #include "host/DebugLog.h"
 #include "platform/FileOps.h"
 
-#include <fcntl.h>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 constexpr const char* kModule = "TrManage/CTrFile";
@@ -20,7 +17,7 @@ constexpr const char* kProlog =
 } // namespace
 
 CTrFile::CTrFile(const std::string& directory, const std::string& file, int mode,
-                 StreamFailureSink* sink)
+                 FileErrorSink* sink)
     : m_Path(directory), m_FileName(file),
       m_Window([this](unsigned message, std::uintptr_t, void* lParam) -> long {
           if (message != kWriteElementsMessage)
@@ -45,19 +42,19 @@ void CTrFile::WriteProlog() {
 }
 
 bool CTrFile::EndsWhole(const std::string& path) {
-    const int fd = FileOps::Open(path, O_RDONLY);
-    if (fd < 0)
+    const FileHandle fd = FileOps::Open(path);
+    if (fd == kNoFile)
         return false;
-    struct stat st;
+    std::int64_t size = 0;
     char tail[64];
-    ssize_t n = -1;
-    if (::fstat(fd, &st) == 0) {
-        const off_t from = st.st_size > static_cast<off_t>(sizeof tail)
-                               ? st.st_size - static_cast<off_t>(sizeof tail)
-                               : 0;
-        n = ::pread(fd, tail, sizeof tail, from);
+    long long n = -1;
+    if (FileOps::Size(fd, size)) {
+        const std::int64_t from = size > static_cast<std::int64_t>(sizeof tail)
+                                      ? size - static_cast<std::int64_t>(sizeof tail)
+                                      : 0;
+        n = FileOps::ReadAt(fd, tail, sizeof tail, from);
     }
-    ::close(fd);
+    FileOps::Close(fd);
     if (n <= 0)
         return false;
     std::string_view text(tail, static_cast<std::size_t>(n));
@@ -69,12 +66,12 @@ bool CTrFile::EndsWhole(const std::string& path) {
 }
 
 bool CTrFile::IsCut(const std::string& path) {
-    const int fd = FileOps::Open(path, O_RDONLY);
-    if (fd < 0)
+    const FileHandle fd = FileOps::Open(path);
+    if (fd == kNoFile)
         return false;
     char head[256];
-    const ssize_t n = ::pread(fd, head, sizeof head, 0);
-    ::close(fd);
+    const long long n = FileOps::ReadAt(fd, head, sizeof head, 0);
+    FileOps::Close(fd);
     if (n == 0)
         return true;
     if (n < 0)

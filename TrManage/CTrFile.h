@@ -14,7 +14,7 @@
 class CTrElmt;
 class CTrInfo;
 class CTrLElmt;
-class StreamFailureSink;
+class FileErrorSink;
 
 class CTrFile {
 public:
@@ -31,7 +31,7 @@ public:
     // failure to open the file, and every later failed write, is reported to
     // sink when one is given.
     CTrFile(const std::string& directory, const std::string& file, int mode,
-            StreamFailureSink* sink = nullptr);
+            FileErrorSink* sink = nullptr);
     ~CTrFile();
     CTrFile(const CTrFile&) = delete;
     CTrFile& operator=(const CTrFile&) = delete;

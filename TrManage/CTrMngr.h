@@ -99,11 +99,11 @@ private:
     void RewriteBlocksInPlace();
     // Moves the history's traces as the rotation plans (from wherever an
     // interrupted run left them) and clears the plan from the settings; the
-    // reason of a failure, or "".
-    std::string CarryOutRotation(const std::string& settings,
-                                 const HistoryRotation& rotation) const;
+    // failure (an empty operation when none).
+    FileError CarryOutRotation(const std::string& settings,
+                               const HistoryRotation& rotation) const;
     // A trace file that is never opened, the recording's status saying why.
-    std::unique_ptr<CTrFile> Refused(const std::string& why) const;
+    std::unique_ptr<CTrFile> Refused(const FileError& why) const;
 
     // What a walk through a stored trace reads (GetInfoDiag, GiveCardType,
     // Play): the print's file and element while a print is under way, else the

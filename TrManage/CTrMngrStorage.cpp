@@ -15,11 +15,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -51,18 +48,19 @@ bool DataSetNumber(const std::string& text, long& number) {
     return text::ReadNumber(text, number) && number > 0;
 }
 
+// Anything at path, a link included (not followed).
 bool Exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
+    FileInfo info;
+    return Env::Current().Info(path, info, false);
 }
 
 // Whether a memo slot is taken: anything there (a link, a directory, a file
 // that is no trace) but a trace cut short.
 bool SlotTaken(const std::string& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0)
+    FileInfo info;
+    if (!Env::Current().Info(path, info, false))
         return false;
-    return !S_ISREG(st.st_mode) || !CTrFile::IsCut(path);
+    return info.kind != FileInfo::Kind::kRegular || !CTrFile::IsCut(path);
 }
 
 } // namespace
@@ -102,7 +100,7 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
         g_RecordingStatus.Begin();
         auto file = std::make_unique<CTrFile>(m_PathHisto, TraceFileName(1, "1", 0),
                                               TraceStream::kWriteFresh, &g_RecordingStatus);
-        g_RecordingStatus.Failed("cannot read " + settings + ": " + std::strerror(error));
+        g_RecordingStatus.Failed(FileError{"read", settings, error, std::string()});
         return file;
     }
     const auto Setting = [&content](const char* section, const std::string& key) {
@@ -124,18 +122,18 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
     // A rotation that a kill or a failure cut short is completed first; its
     // plan already gave every moved trace its data-set number.
     const std::string pending = Setting(HistoryRotation::kSection, HistoryRotation::kKey);
-    HistoryRotation unfinished;
     if (pending != kNotFound && pending != HistoryRotation::kNone && !pending.empty()) {
+        HistoryRotation unfinished;
         if (HistoryRotation::Parse(pending, length, unfinished)) {
-            const std::string failure = CarryOutRotation(settings, unfinished);
-            if (!failure.empty())
+            const FileError failure = CarryOutRotation(settings, unfinished);
+            if (!failure.operation.empty())
                 return Refused(failure);
         } else if (!IniFile::Write(settings, {{HistoryRotation::kSection, HistoryRotation::kKey,
                                                HistoryRotation::kNone}})) {
-            return Refused("cannot write " + settings + ": " + std::strerror(errno));
+            return Refused(FileError{"write", settings, errno, std::string()});
         }
         if (!IniFile::Load(settings, content))
-            return Refused("cannot read " + settings + ": " + std::strerror(errno));
+            return Refused(FileError{"read", settings, errno, std::string()});
     }
 
     std::vector<IniFile::Change> changes;
@@ -143,8 +141,8 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
     HistoryRotation rotation;
     if (length == last) { // the history is full: room is made by a rotation
         if (!HistoryRotation::Plan(length, SlotPath, rotation))
-            return Refused("cannot start a trace: every history slot holds a trace being "
-                           "recorded");
+            return Refused(FileError{"start a trace in", m_PathHisto, 0,
+                                     "every history slot holds a trace being recorded"});
         // Every data-set number of the history, read once.
         std::map<long, std::string> histo;
         for (const auto& [key, value] : IniFile::EntriesFrom(content, "JDD")) {
@@ -179,9 +177,10 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
     const std::string name = TraceFileName(1, std::to_string(slot), 0);
     std::unique_ptr<CTrFile> file;
     if (!rotation.MovesFiles()) {
-        // A history that is not full: the trace is there before the settings
-        // name its slot, so that a kill between the two leaves no empty slot
-        // (the next trace takes the same slot: this one was never handed out).
+        // Nothing moves: the trace is there before the settings name its
+        // slot, so that a kill between the two leaves no empty slot (the next
+        // trace takes the same slot: this one was never handed out). A slot
+        // of a full history is taken only when free.
         g_RecordingStatus.Begin();
         file = std::make_unique<CTrFile>(
             m_PathHisto, name, length == last ? TraceStream::kWriteFresh : TraceStream::kWriteNew,
@@ -194,9 +193,9 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
         // Traces are moved only once the settings say how: a rotation that
         // cannot be written down is not made, and no trace is replaced.
         if (!counted)
-            return Refused("cannot write " + settings + ": " + std::strerror(error));
-        const std::string failure = CarryOutRotation(settings, rotation);
-        if (!failure.empty())
+            return Refused(FileError{"write", settings, error, std::string()});
+        const FileError failure = CarryOutRotation(settings, rotation);
+        if (!failure.operation.empty())
             return Refused(failure);
         // The slot the rotation made free is taken only when it is free: a
         // trace there is never written over.
@@ -207,25 +206,25 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
     // Settings that cannot be read or written give every later trace the
     // same slot: the recording says so.
     if (!counted)
-        g_RecordingStatus.Failed("cannot write " + settings + ": " + std::strerror(error));
+        g_RecordingStatus.Failed(FileError{"write", settings, error, std::string()});
     return file;
 }
 
-std::string CTrMngr::CarryOutRotation(const std::string& settings,
-                                      const HistoryRotation& rotation) const {
+FileError CTrMngr::CarryOutRotation(const std::string& settings,
+                                    const HistoryRotation& rotation) const {
     const auto SlotPath = [this](long n) { return TraceFileName(1, std::to_string(n), 1); };
     const auto DataSetPath = [this](long n) { return m_PathHisto + DataSetFile(n); };
     if (!rotation.CarryOut(SlotPath, DataSetPath))
-        return "cannot rotate the history in " + m_PathHisto + ": " + std::strerror(errno);
+        return FileError{"rotate the history in", m_PathHisto, errno, std::string()};
     // Done: the plan is cleared before the new trace exists, so that a later
     // run never takes the new trace for one that still has to move.
-    if (!IniFile::Write(
-            settings, {{HistoryRotation::kSection, HistoryRotation::kKey, HistoryRotation::kNone}}))
-        return "cannot write " + settings + ": " + std::strerror(errno);
-    return std::string();
+    if (!IniFile::Write(settings,
+                        {{HistoryRotation::kSection, HistoryRotation::kKey, HistoryRotation::kNone}}))
+        return FileError{"write", settings, errno, std::string()};
+    return FileError();
 }
 
-std::unique_ptr<CTrFile> CTrMngr::Refused(const std::string& why) const {
+std::unique_ptr<CTrFile> CTrMngr::Refused(const FileError& why) const {
     g_RecordingStatus.Begin();
     // A file that is never opened: the session records nothing, and says why.
     auto file = std::make_unique<CTrFile>(m_PathHisto, std::string(), 0, &g_RecordingStatus);
@@ -291,21 +290,21 @@ int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::stri
     // names around it. When no history slot names it any more (a rotation of
     // an older library removed or replaced it), the copy is refused: its
     // bookkeeping would give the memo another trace's data set.
-    const int source = m_pTrFile->Stream().Descriptor();
-    if (source < 0 || !FileLock::StillNames(source, m_pTrFile->GetFullPath())) {
+    const FileHandle source = m_pTrFile->Stream().Descriptor();
+    if (source == kNoFile || !FileLock::StillNames(source, m_pTrFile->GetFullPath())) {
         FileOps::ReportFailure("copy", m_pTrFile->GetFullPath(),
                                "no longer the file being recorded");
         return 0;
     }
     const bool whole = FileOps::Replace(
         m_PathMemo + target,
-        [&](int out) {
-            struct stat st;
+        [&](FileHandle out) {
+            std::int64_t size = 0;
             const std::size_t epilogue = std::strlen(CTrFile::kEpilogue);
             // The bytes are copied inside the kernel, as a plain file copy does.
-            return ::fstat(source, &st) == 0 &&
-                   FileOps::CopyRangeAt(source, 0, out, 0, static_cast<std::size_t>(st.st_size)) &&
-                   FileOps::WriteAllAt(out, CTrFile::kEpilogue, epilogue, st.st_size);
+            return FileOps::Size(source, size) &&
+                   FileOps::CopyRangeAt(source, 0, out, 0, static_cast<std::size_t>(size)) &&
+                   FileOps::WriteAllAt(out, CTrFile::kEpilogue, epilogue, size);
         },
         slot == 0 || Exists(m_PathMemo + target) ? FileOps::Existing::kReplace
                                                  : FileOps::Existing::kKeep);
@@ -356,8 +355,8 @@ int CTrMngr::DeleteTrace(int slot) {
 void CTrMngr::LocateRecordedTrace() const {
     if (m_Mode != kRecording || !m_pTrFile || m_pTrFile->GetFileName().empty())
         return;
-    const int fd = m_pTrFile->Stream().Descriptor();
-    if (fd < 0 || FileLock::StillNames(fd, m_pTrFile->GetFullPath()))
+    const FileHandle fd = m_pTrFile->Stream().Descriptor();
+    if (fd == kNoFile || FileLock::StillNames(fd, m_pTrFile->GetFullPath()))
         return;
     // Another host's rotation moved it down the history: the slot that now
     // names the open file is its name.

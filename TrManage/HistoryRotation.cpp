@@ -1,35 +1,34 @@
 #include "TrManage/HistoryRotation.h"
 
+#include "platform/Env.h"
 #include "platform/FileLock.h"
 #include "platform/FileOps.h"
 #include "platform/Text.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 bool Present(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
+    FileInfo info;
+    return Env::Current().Info(path, info, false);
 }
 
 // Whether a live process holds the trace at path locked: a recorder holds its
 // trace from its first byte to its end, a rewriter while it copies it. The
-// probe is no operation on the trace (no open for use, nothing reported): a
-// file that cannot even be opened to look counts as held, and is not moved.
+// probe is no operation on the trace (nothing reported): a file that cannot
+// even be opened to look counts as held, and is not moved.
 bool Held(const std::string& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    FileInfo info;
+    if (!Env::Current().Info(path, info, false) || info.kind != FileInfo::Kind::kRegular)
         return false; // a link or anything else is moved as it is, never followed
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    Env& env = Env::Current();
+    const FileHandle file = env.Open(path, Env::OpenMode::kRead);
+    if (file == kNoFile)
         return true;
-    const bool held = FileLock::TryLock(fd, path) == FileLock::Try::kBusy;
-    ::close(fd); // releases the probe's own lock
+    const bool held = env.TryLock(file) == Env::LockResult::kBusy;
+    env.Close(file); // releases the probe's own lock
     return held;
 }
 

@@ -1,5 +1,6 @@
 // What a host learns beside the trace interface: the file being recorded, its
 // health, the library's version, and the display server and column settings.
+#include "FaultEnv.h"
 #include "TestSupport.h"
 
 #include "FormsTestSupport.h"
@@ -111,7 +112,7 @@ struct FailureCase {
 
 class RecordingHealthFailures : public ::testing::TestWithParam<FailureCase> {
 protected:
-    void TearDown() override { FileOps::ClearFaults(); }
+    void TearDown() override { FaultEnv::ClearFaults(); }
 };
 
 TEST_P(RecordingHealthFailures, AreReportedWithTheFileAndTheReasonUntilTheNextTrace) {
@@ -130,7 +131,7 @@ TEST_P(RecordingHealthFailures, AreReportedWithTheFileAndTheReasonUntilTheNextTr
     EXPECT_EQ(Health(), "failed: " + expected);
     EXPECT_FALSE(sesmark::RecordingHealthy());
     // ...until the next recording starts.
-    FileOps::ClearFaults();
+    FaultEnv::ClearFaults();
     fs::remove(path);
     fs::create_directories(tool.Histo());
     NewTrace();
@@ -159,20 +160,20 @@ const FailureCase kFailureCases[] = {
      "cannot write %s: File too large"},
     {"WriteOfACard", [](const TempToolDir&) {},
      [] {
-         FileOps::FailNth(FileOps::Op::Write, 1);
+         FaultEnv::FailNth(FaultEnv::Op::Write, 1);
          Store(2, 1, "DEBUT", 0);
          Store(2, 1, "FIN", 0);
      },
      "cannot write %s: Input/output error"},
     {"WriteOfTheEnd", [](const TempToolDir&) {},
      [] {
-         FileOps::FailNth(FileOps::Op::Write, 1);
+         FaultEnv::FailNth(FaultEnv::Op::Write, 1);
          EndTrace(1);
      },
      "cannot write %s: Input/output error"},
     {"RewriteOfTheBlocksForAPrint", [](const TempToolDir&) {},
      [] {
-         FileOps::FailNth(FileOps::Op::Write, 1);
+         FaultEnv::FailNth(FaultEnv::Op::Write, 1);
          Print(0, 0);
          EndPrint();
      },

@@ -1,5 +1,6 @@
 // The point-of-sale record: loading and saving "infopdv.xml", and writing its
 // address part into the workplace block of a stored trace.
+#include "FaultEnv.h"
 #include "TestSupport.h"
 
 #include "TrManage/CTrFile.h"
@@ -47,7 +48,7 @@ class PointOfSale : public ::testing::Test {
 protected:
     void TearDown() override {
         SetClockForTests({});
-        FileOps::ClearFaults();
+        FaultEnv::ClearFaults();
     }
     std::string File() const { return tool.Path("infopdv.xml"); }
 
@@ -247,10 +248,10 @@ TEST_F(PointOfSale, AFailedSaveLeavesTheOldFile) {
     FillEveryField(r);
     r.SauveGarder();
     r.SetCity("Paris");
-    for (FileOps::Op op : {FileOps::Op::Open, FileOps::Op::Write, FileOps::Op::Rename}) {
-        FileOps::FailNth(op, 1);
+    for (FaultEnv::Op op : {FaultEnv::Op::Open, FaultEnv::Op::Write, FaultEnv::Op::Rename}) {
+        FaultEnv::FailNth(op, 1);
         r.SauveGarder();
-        FileOps::ClearFaults();
+        FaultEnv::ClearFaults();
         EXPECT_EQ(ReadFile(File()), kSavedFile);
     }
 }
@@ -412,15 +413,15 @@ TEST_F(TraceRewrite, AFailureLeavesTheTraceIntact) {
     InfoPointDeVente r;
     Fill(r);
     struct Fault {
-        FileOps::Op op;
+        FaultEnv::Op op;
         int nth;
-    } faults[] = {{FileOps::Op::Open, 1},  {FileOps::Op::Open, 2},   {FileOps::Op::Write, 1},
-                  {FileOps::Op::Write, 5}, {FileOps::Op::Write, 40}, {FileOps::Op::Rename, 1}};
+    } faults[] = {{FaultEnv::Op::Open, 1},  {FaultEnv::Op::Open, 2},   {FaultEnv::Op::Write, 1},
+                  {FaultEnv::Op::Write, 5}, {FaultEnv::Op::Write, 40}, {FaultEnv::Op::Rename, 1}};
     for (const Fault& f : faults) {
         SCOPED_TRACE(static_cast<int>(f.op) * 100 + f.nth);
-        FileOps::FailNth(f.op, f.nth);
+        FaultEnv::FailNth(f.op, f.nth);
         EXPECT_EQ(r.SauveGarder_Trace(path), -1);
-        FileOps::ClearFaults();
+        FaultEnv::ClearFaults();
         EXPECT_EQ(ReadFile(path), before);
         EXPECT_EQ(TemporariesBeside(path), "");
     }

@@ -1,4 +1,5 @@
 // Replaying and printing stored traces, and the vehicle data of stored traces.
+#include "FaultEnv.h"
 #include "TestSupport.h"
 
 #include "TrManage/CTrIVhc.h"
@@ -412,17 +413,17 @@ TEST_F(Reading, FailedVehicleDataRewriteLeavesTheTraceIntact) {
     const std::string path = tool.Histo() + History(1);
     const std::string before = ReadFile(path);
     struct Fault {
-        FileOps::Op op;
+        FaultEnv::Op op;
         int nth;
-    } faults[] = {{FileOps::Op::Open, 1},
-                  {FileOps::Op::Open, 2},
-                  {FileOps::Op::Write, 1},
-                  {FileOps::Op::Write, 3},
-                  {FileOps::Op::Rename, 1}};
+    } faults[] = {{FaultEnv::Op::Open, 1},
+                  {FaultEnv::Op::Open, 2},
+                  {FaultEnv::Op::Write, 1},
+                  {FaultEnv::Op::Write, 3},
+                  {FaultEnv::Op::Rename, 1}};
     for (const Fault& f : faults) {
-        FileOps::FailNth(f.op, f.nth);
+        FaultEnv::FailNth(f.op, f.nth);
         EXPECT_EQ(SetTraceInfoVehicule(path, "QZXXX000000000001", "d", "k"), -1);
-        FileOps::ClearFaults();
+        FaultEnv::ClearFaults();
         EXPECT_EQ(ReadFile(path), before);
         EXPECT_EQ(TemporariesBeside(path), "");
     }

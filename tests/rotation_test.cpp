@@ -5,6 +5,8 @@
 #include "TestSupport.h"
 
 #include "host/IniFile.h"
+#include "FaultEnv.h"
+#include "platform/FileError.h"
 #include "platform/FileOps.h"
 
 #include <sesmark/host.h>
@@ -189,7 +191,7 @@ TEST(Rotation, NoSlotFreeWhileEverySlotIsBeingRecorded) {
 // data-set number; the oldest trace goes, and a second one only when the
 // killed session had already started its own trace.
 TEST(Rotation, AKillOrAFailureAtAnyStepIsCompletedByTheNextSession) {
-    using FileOps::Op;
+    using FaultEnv::Op;
     struct Way {
         const char* name;
         bool kill;
@@ -207,12 +209,16 @@ TEST(Rotation, AKillOrAFailureAtAnyStepIsCompletedByTheNextSession) {
                 const Op failing = op;
                 const bool kill = way.kill;
                 const int code = InChild(tool, [failing, n, kill] {
-                    FileOps::ClearFaults();
-                    FileOps::FailNth(failing, n);
-                    if (kill) // the failing call is where the process dies
-                        FileOps::SetFailureSink([](const std::string&) { ::_exit(3); });
+                    FaultEnv::ClearFaults();
+                    FaultEnv::FailNth(failing, n);
+                    // The failing call is where the process dies.
+                    struct Dies final : FileErrorSink {
+                        void Failed(const FileError&) override { ::_exit(3); }
+                    } dies;
+                    if (kill)
+                        FileOps::SetFailureSink(&dies);
                     NewTrace(); // the rotation, and the new trace's start
-                    return FileOps::Calls(failing) >= n ? 4 : 0;
+                    return FaultEnv::Calls(failing) >= n ? 4 : 0;
                 });
                 ASSERT_TRUE(code == 0 || code == 3 || code == 4) << code;
                 if (code == 0)

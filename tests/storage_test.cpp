@@ -1,5 +1,6 @@
 // Trace storage: the rotating history, memo slots and data-set files, with
 // their bookkeeping in Kelvamo.ini.
+#include "FaultEnv.h"
 #include "TestSupport.h"
 
 #include "TrManage/CTrMngr.h"
@@ -124,9 +125,9 @@ TEST_F(Storage, LongHistoryRotatesWithTwoSettingsWrites) {
         ini += "Histo" + std::to_string(i) + "=" + std::to_string(i % 99 + 1) + "\n";
     tool.Write("Kelvamo.ini", ini);
     WriteFile(Histo(9999), "newest");
-    FileOps::ClearFaults();
+    FaultEnv::ClearFaults();
     NewTrace();
-    EXPECT_EQ(FileOps::Calls(FileOps::Op::Rename), 1 + 2)
+    EXPECT_EQ(FaultEnv::Calls(FaultEnv::Op::Rename), 1 + 2)
         << "one trace moved and two settings writes";
     Store(2, 14, "DEBUT", 0);
     Store(3, 45, "rotated", 0);
@@ -219,12 +220,12 @@ TEST_F(Storage, CopyToMemoWritesACompleteTraceAndGoesOnRecording) {
 
 TEST_F(Storage, FailedCopyIsRemovedAndReportedAsRefused) {
     Record("running");
-    for (FileOps::Op op : {FileOps::Op::Open, FileOps::Op::Write}) {
+    for (FaultEnv::Op op : {FaultEnv::Op::Open, FaultEnv::Op::Write}) {
         for (int n = 1; n <= 3; ++n) {
             const std::string memoKey = Ini("JDD", "Memo5");
-            FileOps::FailNth(op, n);
+            FaultEnv::FailNth(op, n);
             const int result = CopyToMemo(5);
-            FileOps::ClearFaults();
+            FaultEnv::ClearFaults();
             if (result == 0) {
                 EXPECT_FALSE(FileExists(tool.Memo() + "traceS5.xml"));
                 EXPECT_EQ(Ini("JDD", "Memo5"), memoKey);

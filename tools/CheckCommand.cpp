@@ -577,7 +577,8 @@ int CheckOne(const std::string& trace, const std::string& toolDir) {
         std::cerr << ShownMessage(problem) << '\n';
         return kExitRefused;
     }
-    const TraceTarget target(trace, toolDir);
+    // Every argument is a file, also one named with digits alone.
+    const TraceTarget target(IsSlotText(trace) ? "./" + trace : trace, toolDir);
     const std::string& name = trace == "-" ? target.Title() : trace;
     const std::string path = target.Path();
     bool isTrace = false;
@@ -638,7 +639,7 @@ int CheckOne(const std::string& trace, const std::string& toolDir) {
 }
 
 int RunCheck(const CliContext& context, const std::vector<std::string>& traces) {
-    const std::string toolDir = context.AttachedToolDir();
+    const std::string toolDir = context.ReadingToolDir();
     xmlInitParser(); // before the checks' threads use the parser
     int status = kExitDone;
     for (const std::string& trace : traces)

@@ -242,6 +242,8 @@ bool HasWorkplaceBlock(const std::string& trace) {
 }
 
 int RunPdvApply(const CliContext& context, const std::string& trace) {
+    if (!context.HasToolDir())
+        context.NeedToolDir("the point-of-sale record it writes into the trace");
     context.AttachedToolDir();
     RequireTraceAt(trace, trace); // a file that is no trace is bad input (exit 2)
     if (!HasWorkplaceBlock(trace))

@@ -152,7 +152,11 @@ bool VinMatches(const std::string& vin, const std::string& prefix) {
 
 int RunPrint(const CliContext& context, const std::string& target, bool json,
              const std::string& html) {
-    return PrintReport(context.AttachedToolDir(), target, html, json);
+    // A trace given by its path is read without a tool directory; a memo slot
+    // lies in one.
+    if (IsSlotText(target) && !context.HasToolDir())
+        context.NeedToolDir("a memo slot");
+    return PrintReport(context.ReadingToolDir(), target, html, json);
 }
 
 } // namespace

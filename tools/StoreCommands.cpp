@@ -38,7 +38,7 @@ int RunMemoDelete(const CliContext& context, const std::string& slotText) {
 }
 
 int RunVehicleGet(const CliContext& context, const std::string& argument) {
-    context.AttachedToolDir();
+    context.ReadingToolDir();
     const InputFile input(argument); // "-": standard input
     const std::string& trace = input.Path();
     RequireTraceAt(trace, argument == "-" ? "standard input" : argument);
@@ -177,7 +177,7 @@ int RunVehicleSet(const CliContext& context, const VehicleSetArgs& args) {
     if (args.m_Dam)
         dam = CheckedVehicleValue("--dam", *args.m_Dam, VehicleField::Dam, args.m_Force);
 
-    context.AttachedToolDir();
+    context.ReadingToolDir();
     const std::string& trace = args.m_Trace;
     RequireTraceAt(trace, trace); // a file that is no trace is bad input (exit 2)
     // The values not given are kept from the trace.

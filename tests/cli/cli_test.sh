@@ -560,7 +560,7 @@ TABLE
     grep -qF "$(printf '<CONTEXT NAME="A\tB">x\\yA\n</CONTEXT>')" "$OUT" || fail "escapes: $(grep -A1 CONTEXT "$OUT")"
     run 1 sm record "$WORK/none.session"
     # A directory without SETUP.CAD is refused with a hint.
-    run 1 "$SESMARK" --tool-dir "$WORK/empty" list
+    run 2 "$SESMARK" --tool-dir "$WORK/empty" list
     has "sesmark init" "$WORK/err"
     ;;
 latin1)
@@ -1143,6 +1143,61 @@ PY
         fi
         grep -qF 'esc\x1b]0;x\x07diré' "$WORK/err" || fail "$c: the name is not shown: $(cat -v "$WORK/err")"
     done
+    ;;
+no_tool_dir)
+    # A trace received by mail is read with no tool directory at all: an
+    # empty HOME, no ZOLVANE_DIR, no SETUP.CAD anywhere.
+    run 0 sm init
+    run 0 sm record "$FIXTURES"/../../../data/demo/*.session
+    cp "$(head -1 <<<"$OUT")" received.xml
+    cp received.xml kept.xml
+    printf 'NewTrace\nEndTrace\t1\n' >memo.session
+    mkdir bare && cd bare || exit 1
+    bare() { env -u ZOLVANE_DIR -u XDG_DATA_HOME HOME= "$SESMARK" "$@"; }
+    run 0 bare print ../received.xml
+    has "QZXABCDEF12345678"
+    run 0 bare print --json ../received.xml
+    valid_json <<<"$OUT" >/dev/null || fail "print --json without a tool directory"
+    run 0 bare print --html - ../received.xml
+    has "QZXABCDEF12345678"
+    run 0 bare check ../received.xml
+    [[ $OUT == "../received.xml: ok" ]] || fail "check: $OUT"
+    run 0 bare replay ../received.xml
+    has "card 11 (VIN entry)"
+    run 0 bare replay --json ../received.xml
+    run 0 bare export ../received.xml
+    has '"record":"card"'
+    run 0 bare vehicle get ../received.xml
+    has "VIN:  QZXABCDEF12345678"
+    run 0 bare vehicle set ../received.xml --km 4300
+    run 0 bare vehicle get ../received.xml
+    has "km:   4300"
+    run 0 bare check ../received.xml
+    run 0 bare archive --db ../a.sqlite add ../received.xml
+    run 0 bare archive --db ../a.sqlite search --vin QZXABCDEF12345678
+    # Nothing was made for the missing tool directory, here or elsewhere.
+    [[ -z "$(ls -A .)" ]] || fail "reading without a tool directory left: $(ls -A .)"
+    # What needs one says which command needs it, and how to make one; a
+    # path that is no directory is never offered to init.
+    while IFS='|' read -r args message; do
+        # shellcheck disable=SC2086
+        run 2 bare $args
+        has "$message" "$WORK/err"
+    done <<'TABLE'
+list|list needs a tool directory: no tool directory ./zolvane/ (the default tool directory); create one with "sesmark init ./zolvane/"
+print 1|print needs a tool directory for a memo slot
+memo delete 1|memo delete needs a tool directory
+record ../memo.session|record needs a tool directory
+pdv show|pdv show needs a tool directory
+pdv apply ../kept.xml|pdv apply needs a tool directory for the point-of-sale record
+archive add ../kept.xml|archive add needs a tool directory for its archive (or name one with --db FILE)
+--tool-dir /etc/passwd list|list needs a tool directory: /etc/passwd (--tool-dir) is not a directory
+--tool-dir /etc/passwd/ print 2|print needs a tool directory for a memo slot: /etc/passwd (--tool-dir) is not a directory
+--tool-dir /tmp/ list|list needs a tool directory: /tmp/SETUP.CAD: no such file (--tool-dir); make the directory a tool directory with "sesmark init /tmp/"
+TABLE
+    run 2 env ZOLVANE_DIR=/etc/passwd "$SESMARK" list
+    has "/etc/passwd (ZOLVANE_DIR) is not a directory" "$WORK/err"
+    grep -q "init /etc/passwd" "$WORK/err" && fail "a file offered to init: $(cat "$WORK/err")"
     ;;
 *)
     echo "unknown group $GROUP" >&2
