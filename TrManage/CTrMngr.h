@@ -6,6 +6,7 @@
 #include "TrManage/CTrElmt.h"
 #include "TrManage/CTrFile.h"
 #include "TrManage/InfoBlocks.h"
+#include "platform/FileError.h"
 
 #include <memory>
 #include <string>
@@ -100,8 +101,7 @@ private:
     // Moves the history's traces as the rotation plans (from wherever an
     // interrupted run left them) and clears the plan from the settings; the
     // failure (an empty operation when none).
-    FileError CarryOutRotation(const std::string& settings,
-                               const HistoryRotation& rotation) const;
+    FileError CarryOutRotation(const std::string& settings, const HistoryRotation& rotation) const;
     // A trace file that is never opened, the recording's status saying why.
     std::unique_ptr<CTrFile> Refused(const FileError& why) const;
 

@@ -218,8 +218,8 @@ FileError CTrMngr::CarryOutRotation(const std::string& settings,
         return FileError{"rotate the history in", m_PathHisto, errno, std::string()};
     // Done: the plan is cleared before the new trace exists, so that a later
     // run never takes the new trace for one that still has to move.
-    if (!IniFile::Write(settings,
-                        {{HistoryRotation::kSection, HistoryRotation::kKey, HistoryRotation::kNone}}))
+    if (!IniFile::Write(
+            settings, {{HistoryRotation::kSection, HistoryRotation::kKey, HistoryRotation::kNone}}))
         return FileError{"write", settings, errno, std::string()};
     return FileError();
 }

@@ -18,7 +18,7 @@ bool Present(const std::string& path) {
 // Whether a live process holds the trace at path locked: a recorder holds its
 // trace from its first byte to its end, a rewriter while it copies it. The
 // probe is no operation on the trace (nothing reported): a file that cannot
-// even be opened to look counts as held, and is not moved.
+// be opened is held by no recorder (a recorder's trace opens), and moves.
 bool Held(const std::string& path) {
     FileInfo info;
     if (!Env::Current().Info(path, info, false) || info.kind != FileInfo::Kind::kRegular)
@@ -26,7 +26,7 @@ bool Held(const std::string& path) {
     Env& env = Env::Current();
     const FileHandle file = env.Open(path, Env::OpenMode::kRead);
     if (file == kNoFile)
-        return true;
+        return false;
     const bool held = env.TryLock(file) == Env::LockResult::kBusy;
     env.Close(file); // releases the probe's own lock
     return held;

@@ -4,8 +4,8 @@
 // place of another, and the next session leaves no empty slot.
 #include "TestSupport.h"
 
-#include "host/IniFile.h"
 #include "FaultEnv.h"
+#include "host/IniFile.h"
 #include "platform/FileError.h"
 #include "platform/FileOps.h"
 
@@ -199,13 +199,21 @@ TEST(Rotation, AKillOrAFailureAtAnyStepIsCompletedByTheNextSession) {
     const Way ways[] = {{"kill", true}, {"failure", false}};
     const std::pair<Op, const char*> ops[] = {
         {Op::Open, "open"}, {Op::Write, "write"}, {Op::Rename, "rename"}, {Op::Remove, "remove"}};
+    // The full history is recorded once and copied for every run.
+    TempToolDir model;
+    FullHistory(model);
+    const auto Copy = [&model](const TempToolDir& tool) {
+        for (const char* name : {"Kelvamo.ini", "hist/trace1.xml", "hist/trace2.xml",
+                                 "hist/trace3.xml", "hist/trace4.xml", "hist/trace5.xml"})
+            tool.Write(name, ReadFile(model.Path(name)));
+    };
     int kills = 0;
     for (const Way& way : ways)
         for (const auto& [op, opName] : ops)
             for (int n = 1; n < 100; ++n) {
                 SCOPED_TRACE(std::string(way.name) + " at " + opName + " " + std::to_string(n));
                 TempToolDir tool;
-                FullHistory(tool);
+                Copy(tool);
                 const Op failing = op;
                 const bool kill = way.kill;
                 const int code = InChild(tool, [failing, n, kill] {
