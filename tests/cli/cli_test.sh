@@ -739,7 +739,17 @@ vin_entry)
     tm send-keys Enter
     tm send-keys -l 84250
     tm send-keys Enter
-    tm send-keys -l 120319
+    # The date field says its format, and a separator typed as on the
+    # registration paper is refused with it on screen, not dropped unseen.
+    wait_for "First registration date: up to 7 letters and digits, no separators (120319 for 12/03/2019)"
+    tm send-keys -l 12/
+    wait_for '! First registration date: "/" refused, letters and digits only (120319 for 12/03/2019)'
+    tm send-keys -l 03.19-
+    wait_for '! First registration date: "-" refused'
+    tm send-keys -l 123
+    wait_for "! Full: 7 characters at most"
+    tm capture-pane -p | grep -qF "> First registration date  1203191" || fail "the date row: $(tm capture-pane -p)"
+    tm send-keys BSpace
     tm send-keys Enter
     for _ in $(seq 100); do [[ -s "$WORK/vin.rc" ]] && break; sleep 0.1; done
     tm kill-server 2>/dev/null
