@@ -6,10 +6,13 @@
 #include "TrManage/CTrElmt.h"
 #include "TrManage/CTrFile.h"
 #include "TrManage/InfoBlocks.h"
+#include "platform/FileError.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
+
+class HistoryRotation;
 
 class CTrMngr {
 public:
@@ -95,6 +98,12 @@ private:
     void AdmitFrame(std::string_view text);
     // Rewrites every block of g_InfoBlocks in place in the trace file.
     void RewriteBlocksInPlace();
+    // Moves the history's traces as the rotation plans (from wherever an
+    // interrupted run left them) and clears the plan from the settings; the
+    // failure (an empty operation when none).
+    FileError CarryOutRotation(const std::string& settings, const HistoryRotation& rotation) const;
+    // A trace file that is never opened, the recording's status saying why.
+    std::unique_ptr<CTrFile> Refused(const FileError& why) const;
 
     // What a walk through a stored trace reads (GetInfoDiag, GiveCardType,
     // Play): the print's file and element while a print is under way, else the

@@ -116,9 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "[FichierFIFO]\nFifoLength=100000000\nLastSaved=9999\n", 9999, "1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A full history of the greatest length: one rotation renames every slot but
-// replaces the settings once, with every shifted number in it.
-TEST_F(Storage, LongHistoryRotatesWithOneSettingsWrite) {
+// A full history of the greatest length: one rotation renames only the traces
+// that are there and replaces the settings twice whatever the length (the
+// plan with every shifted number in it, then its end).
+TEST_F(Storage, LongHistoryRotatesWithTwoSettingsWrites) {
     std::string ini = "[FichierFIFO]\nFifoLength=9999\nLastSaved=9999\n[JDD]\nLastSaved=40\n";
     for (int i = 1; i <= 9999; ++i)
         ini += "Histo" + std::to_string(i) + "=" + std::to_string(i % 99 + 1) + "\n";
@@ -126,8 +127,8 @@ TEST_F(Storage, LongHistoryRotatesWithOneSettingsWrite) {
     WriteFile(Histo(9999), "newest");
     FaultEnv::ClearFaults();
     NewTrace();
-    EXPECT_EQ(FaultEnv::Calls(FaultEnv::Op::Rename), 9998 + 1)
-        << "slot renames and one settings write";
+    EXPECT_EQ(FaultEnv::Calls(FaultEnv::Op::Rename), 1 + 2)
+        << "one trace moved and two settings writes";
     Store(2, 14, "DEBUT", 0);
     Store(3, 45, "rotated", 0);
     Store(2, 14, "FIN", 0);
