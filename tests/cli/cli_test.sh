@@ -739,7 +739,17 @@ vin_entry)
     tm send-keys Enter
     tm send-keys -l 84250
     tm send-keys Enter
-    tm send-keys -l 120319
+    # The date field says its format, and a separator typed as on the
+    # registration paper is refused with it on screen, not dropped unseen.
+    wait_for "First registration date: up to 7 letters and digits, no separators (120319 for 12/03/2019)"
+    tm send-keys -l 12/
+    wait_for '! First registration date: "/" refused, letters and digits only (120319 for 12/03/2019)'
+    tm send-keys -l 03.19-
+    wait_for '! First registration date: "-" refused'
+    tm send-keys -l 123
+    wait_for "! Full: 7 characters at most"
+    tm capture-pane -p | grep -qF "> First registration date  1203191" || fail "the date row: $(tm capture-pane -p)"
+    tm send-keys BSpace
     tm send-keys Enter
     for _ in $(seq 100); do [[ -s "$WORK/vin.rc" ]] && break; sleep 0.1; done
     tm kill-server 2>/dev/null
@@ -1021,7 +1031,8 @@ failures)
     run 0 sm record m5.session
     has "memo slot 5: refused"
     [[ -e nowhere.xml ]] && fail "the memo copy created a file through a link"
-    # A memo slot cut short: flagged by list and print, replaced by a new copy.
+    # A memo slot cut short: flagged by list and print, kept by a new copy
+    # (refused) until memo delete frees the slot.
     memo1="$TOOL/memo/traceS1.xml"
     head -c 400 "$memo1" >cut.xml
     cp cut.xml "$memo1"
@@ -1030,6 +1041,10 @@ failures)
     has "memo 1: cut short"
     run 0 sm print 1
     has "memo slot 1 is cut short" "$WORK/err"
+    run 0 sm record memo.session
+    has "memo slot 1: refused"
+    cmp -s cut.xml "$memo1" || fail "the cut slot was overwritten"
+    run 0 sm memo delete 1
     run 0 sm record memo.session
     has "memo slot 1: copied"
     [[ $(tail -c 10 "$memo1") == "</SESMARK>" ]] || fail "the cut slot was not replaced whole"
