@@ -1031,7 +1031,8 @@ failures)
     run 0 sm record m5.session
     has "memo slot 5: refused"
     [[ -e nowhere.xml ]] && fail "the memo copy created a file through a link"
-    # A memo slot cut short: flagged by list and print, replaced by a new copy.
+    # A memo slot cut short: flagged by list and print, kept by a new copy
+    # (refused) until memo delete frees the slot.
     memo1="$TOOL/memo/traceS1.xml"
     head -c 400 "$memo1" >cut.xml
     cp cut.xml "$memo1"
@@ -1040,6 +1041,10 @@ failures)
     has "memo 1: cut short"
     run 0 sm print 1
     has "memo slot 1 is cut short" "$WORK/err"
+    run 0 sm record memo.session
+    has "memo slot 1: refused"
+    cmp -s cut.xml "$memo1" || fail "the cut slot was overwritten"
+    run 0 sm memo delete 1
     run 0 sm record memo.session
     has "memo slot 1: copied"
     [[ $(tail -c 10 "$memo1") == "</SESMARK>" ]] || fail "the cut slot was not replaced whole"
