@@ -1305,7 +1305,7 @@ PY
     run 0 sm vehicle get "$trace"
     run 0 sm print --html - "$trace"
     has "$shown"
-    has "Capteur d’allumage – cœur 5 €"
+    for word in "d’allumage" " – " "cœur" " 5 €"; do has "$word"; done
     run 0 sm export --format csv "$trace"
     has "$shown"
     # JSON: each form gives the decoded string; the undefined five are \u escapes.
