@@ -54,13 +54,12 @@ bool Exists(const std::string& path) {
     return Env::Current().Info(path, info, false);
 }
 
-// Whether a memo slot is taken: anything there (a link, a directory, a file
-// that is no trace) but a trace cut short.
+// Whether a memo slot is taken: anything there, a trace cut short, a link, a
+// directory or a file that is no trace alike. The library's own copies are
+// never cut (each replaces the slot whole), so a cut file is one a person or
+// another program put there: it stays until the slot is deleted.
 bool SlotTaken(const std::string& path) {
-    FileInfo info;
-    if (!Env::Current().Info(path, info, false))
-        return false;
-    return info.kind != FileInfo::Kind::kRegular || !CTrFile::IsCut(path);
+    return Exists(path);
 }
 
 } // namespace
@@ -276,13 +275,11 @@ int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::stri
     LocateRecordedTrace();
     if (slot != 0 && SlotTaken(m_PathMemo + target))
         return 0;
-    // A slot cut short (by a crash of an older copy, or by hand) is no memo:
-    // a new copy takes its place.
 
     // The copy and its epilogue are written beside the slot, which they
     // replace only once whole: until then the old slot (slot 0 included) stays
     // as it was, and a copy that cannot be made whole is removed and reported
-    // as refused, with no bookkeeping written for it. A link in the slot's
+    // as refused, with no bookkeeping written for it. A link in slot 0's
     // place is replaced, never followed; a slot other than 0 filled meanwhile
     // is kept and the copy refused.
     // The copy is made from the recording's own open file, never from a name
@@ -306,8 +303,7 @@ int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::stri
                    FileOps::CopyRangeAt(source, 0, out, 0, static_cast<std::size_t>(size)) &&
                    FileOps::WriteAllAt(out, CTrFile::kEpilogue, epilogue, size);
         },
-        slot == 0 || Exists(m_PathMemo + target) ? FileOps::Existing::kReplace
-                                                 : FileOps::Existing::kKeep);
+        slot == 0 ? FileOps::Existing::kReplace : FileOps::Existing::kKeep);
     if (!whole)
         return 0;
 
@@ -375,7 +371,8 @@ void CTrMngr::LocateRecordedTrace() const {
 }
 
 std::string CTrMngr::GetTracePath() const {
-    return m_pTrFile ? m_pTrFile->GetPath() : std::string();
+    const CTrFile* file = CurrentFile();
+    return file != nullptr ? file->GetPath() : std::string();
 }
 
 void CTrMngr::RewriteBlocksInPlace() {

@@ -163,31 +163,31 @@ TEST_F(Storage, CopyToMemoRefusesWithoutRecordingAndOnAnOccupiedSlot) {
     EXPECT_EQ(CopyToMemo(4), 0);
 }
 
-// A slot cut short (empty, or a trace without its epilogue, as a crash of an
-// earlier copy leaves it) is no memo: a new copy replaces it, and list/print
-// flag it until then. A whole trace or a file that is no trace stays.
-TEST_F(Storage, CutMemoSlotIsReplacedByANewCopy) {
+// A slot holding anything is taken, a file cut short (empty, or a trace
+// without its epilogue) included: the copy is refused and the file stays as it
+// is until the slot is deleted, which frees it for the next copy.
+TEST_F(Storage, AnyFileInAMemoSlotRefusesTheCopyUntilDeleted) {
     Record("running");
     struct Case {
         const char* name;
         std::string content;
-        bool replaced;
     } cases[] = {
-        {"empty", "", true},
-        {"cut trace", "<?xml version=\"1.0\" ?>\n<SESMARK>\n\n<INFO>\n<INFO_MEMO", true},
-        {"whole trace", "<?xml version=\"1.0\" ?>\n<SESMARK>\n</SESMARK>\n", false},
-        {"no trace", "notes of the workshop", false},
+        {"empty", ""},
+        {"cut trace", "<?xml version=\"1.0\" ?>\n<SESMARK>\n\n<INFO>\n<INFO_MEMO"},
+        {"whole trace", "<?xml version=\"1.0\" ?>\n<SESMARK>\n</SESMARK>\n"},
+        {"no trace", "notes of the workshop"},
     };
     int slot = 20;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = tool.Memo() + "traceS" + std::to_string(++slot) + ".xml";
         WriteFile(path, c.content);
-        EXPECT_EQ(CopyToMemo(slot), c.replaced ? 1 : 0);
-        if (c.replaced)
-            EXPECT_TRUE(Holds(path, "running"));
-        else
-            EXPECT_EQ(ReadFile(path), c.content);
+        EXPECT_EQ(CopyToMemo(slot), 0);
+        EXPECT_EQ(ReadFile(path), c.content);
+        EXPECT_EQ(Ini("JDD", "Memo" + std::to_string(slot)), kNotFound);
+        EXPECT_EQ(DeleteTrace(slot), 0);
+        EXPECT_EQ(CopyToMemo(slot), 1);
+        EXPECT_TRUE(Holds(path, "running"));
     }
     EndTrace(1);
 }

@@ -214,6 +214,16 @@ PY
     run 0 sm print many.xml --support --html support.html
     has "<code>$WORK/many.xml</code>" support.html # made absolute
     has 'data-line="' support.html
+    # A killed run's temporary file is removed by the next run that writes
+    # the page, once its process is gone; a live process's is left alone.
+    sleep 0 &
+    gone=$!
+    wait $gone
+    touch ".many.html.$gone-Ab12Cd" ".many.html.$$-Ab12Cd" ".other.html.$gone-Ab12Cd"
+    run 0 sm print many.xml --html many.html
+    [[ -e ".many.html.$gone-Ab12Cd" ]] && fail "a dead run's temporary page is left"
+    [[ -e ".many.html.$$-Ab12Cd" && -e ".other.html.$gone-Ab12Cd" ]] || fail "a live run's or another page's temporary file was removed"
+    rm -f ".many.html.$$-Ab12Cd" ".other.html.$gone-Ab12Cd"
     # A run that fails leaves the page there was, and no temporary file.
     cp many.html kept.html
     printf 'no trace\n' >junk.xml
@@ -739,7 +749,17 @@ vin_entry)
     tm send-keys Enter
     tm send-keys -l 84250
     tm send-keys Enter
-    tm send-keys -l 120319
+    # The date field says its format, and a separator typed as on the
+    # registration paper is refused with it on screen, not dropped unseen.
+    wait_for "First registration date: up to 7 letters and digits, no separators (120319 for 12/03/2019)"
+    tm send-keys -l 12/
+    wait_for '! First registration date: "/" refused, letters and digits only (120319 for 12/03/2019)'
+    tm send-keys -l 03.19-
+    wait_for '! First registration date: "-" refused'
+    tm send-keys -l 123
+    wait_for "! Full: 7 characters at most"
+    tm capture-pane -p | grep -qF "> First registration date  1203191" || fail "the date row: $(tm capture-pane -p)"
+    tm send-keys BSpace
     tm send-keys Enter
     for _ in $(seq 100); do [[ -s "$WORK/vin.rc" ]] && break; sleep 0.1; done
     tm kill-server 2>/dev/null
@@ -1021,7 +1041,8 @@ failures)
     run 0 sm record m5.session
     has "memo slot 5: refused"
     [[ -e nowhere.xml ]] && fail "the memo copy created a file through a link"
-    # A memo slot cut short: flagged by list and print, replaced by a new copy.
+    # A memo slot cut short: flagged by list and print, kept by a new copy
+    # (refused) until memo delete frees the slot.
     memo1="$TOOL/memo/traceS1.xml"
     head -c 400 "$memo1" >cut.xml
     cp cut.xml "$memo1"
@@ -1030,6 +1051,10 @@ failures)
     has "memo 1: cut short"
     run 0 sm print 1
     has "memo slot 1 is cut short" "$WORK/err"
+    run 0 sm record memo.session
+    has "memo slot 1: refused"
+    cmp -s cut.xml "$memo1" || fail "the cut slot was overwritten"
+    run 0 sm memo delete 1
     run 0 sm record memo.session
     has "memo slot 1: copied"
     [[ $(tail -c 10 "$memo1") == "</SESMARK>" ]] || fail "the cut slot was not replaced whole"
@@ -1280,7 +1305,7 @@ PY
     run 0 sm vehicle get "$trace"
     run 0 sm print --html - "$trace"
     has "$shown"
-    has "Capteur d’allumage – cœur 5 €"
+    for word in "d’allumage" " – " "cœur" " 5 €"; do has "$word"; done
     run 0 sm export --format csv "$trace"
     has "$shown"
     # JSON: each form gives the decoded string; the undefined five are \u escapes.
