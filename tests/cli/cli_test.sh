@@ -214,6 +214,16 @@ PY
     run 0 sm print many.xml --support --html support.html
     has "<code>$WORK/many.xml</code>" support.html # made absolute
     has 'data-line="' support.html
+    # A killed run's temporary file is removed by the next run that writes
+    # the page, once its process is gone; a live process's is left alone.
+    sleep 0 &
+    gone=$!
+    wait $gone
+    touch ".many.html.$gone-Ab12Cd" ".many.html.$$-Ab12Cd" ".other.html.$gone-Ab12Cd"
+    run 0 sm print many.xml --html many.html
+    [[ -e ".many.html.$gone-Ab12Cd" ]] && fail "a dead run's temporary page is left"
+    [[ -e ".many.html.$$-Ab12Cd" && -e ".other.html.$gone-Ab12Cd" ]] || fail "a live run's or another page's temporary file was removed"
+    rm -f ".many.html.$$-Ab12Cd" ".other.html.$gone-Ab12Cd"
     # A run that fails leaves the page there was, and no temporary file.
     cp many.html kept.html
     printf 'no trace\n' >junk.xml
