@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 
@@ -138,10 +139,13 @@ std::string Capital(std::string word) {
     return word;
 }
 
-// True for a byte a browser may break a line after or before inside a word:
-// any punctuation, as letters, digits and the letters of ISO-8859-1 are not.
+// True for a byte after or before which a browser may break a line inside a
+// word: hyphens and dashes (the soft hyphen and the Windows-1252 dashes
+// too), slashes and the punctuation that may end a line. Apostrophes and
+// letters never break a word.
 bool BreaksInside(unsigned char c) {
-    return !(std::isalnum(c) || c >= 0xC0);
+    return (c != 0 && std::strchr("-/\\?!|)]}%+,.:;", c) != nullptr) || c == 0xAD || c == 0x96 ||
+           c == 0x97;
 }
 
 // A text for a CSS string: every character but letters, digits and the blank
