@@ -34,7 +34,7 @@ struct SystemStamp {
         if (now == at)
             return;
         std::tm local{};
-        localtime_r(&now, &local);
+        LocalTm(now, local);
         length = FormatStamp(local, text);
         at = now;
     }

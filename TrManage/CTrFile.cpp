@@ -6,10 +6,7 @@
 #include "host/DebugLog.h"
 #include "platform/FileOps.h"
 
-#include <fcntl.h>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 constexpr const char* kModule = "TrManage/CTrFile";
@@ -20,7 +17,7 @@ constexpr const char* kProlog =
 } // namespace
 
 CTrFile::CTrFile(const std::string& directory, const std::string& file, int mode,
-                 StreamFailureSink* sink)
+                 FileErrorSink* sink)
     : m_Path(directory), m_FileName(file),
       m_Window([this](unsigned message, std::uintptr_t, void* lParam) -> long {
           if (message != kWriteElementsMessage)
@@ -42,46 +39,6 @@ CTrFile::~CTrFile() {
 
 void CTrFile::WriteProlog() {
     m_Stream.Write(kProlog);
-}
-
-bool CTrFile::EndsWhole(const std::string& path) {
-    const int fd = FileOps::Open(path, O_RDONLY);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    char tail[64];
-    ssize_t n = -1;
-    if (::fstat(fd, &st) == 0) {
-        const off_t from = st.st_size > static_cast<off_t>(sizeof tail)
-                               ? st.st_size - static_cast<off_t>(sizeof tail)
-                               : 0;
-        n = ::pread(fd, tail, sizeof tail, from);
-    }
-    ::close(fd);
-    if (n <= 0)
-        return false;
-    std::string_view text(tail, static_cast<std::size_t>(n));
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
-                             text.back() == '\n'))
-        text.remove_suffix(1);
-    const std::string_view epilogue(kEpilogue);
-    return text.size() >= epilogue.size() && text.substr(text.size() - epilogue.size()) == epilogue;
-}
-
-bool CTrFile::IsCut(const std::string& path) {
-    const int fd = FileOps::Open(path, O_RDONLY);
-    if (fd < 0)
-        return false;
-    char head[256];
-    const ssize_t n = ::pread(fd, head, sizeof head, 0);
-    ::close(fd);
-    if (n == 0)
-        return true;
-    if (n < 0)
-        return false;
-    const std::string_view text(head, static_cast<std::size_t>(n));
-    return text.substr(0, 5) == "<?xml" && text.find("<SESMARK>") != std::string_view::npos &&
-           !EndsWhole(path);
 }
 
 void CTrFile::WriteEpilogue() {

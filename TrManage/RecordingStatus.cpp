@@ -19,10 +19,11 @@ void RecordingStatus::Reset() {
     m_Error.clear();
 }
 
-void RecordingStatus::Failed(const std::string& text) {
+void RecordingStatus::Failed(const FileError& error) {
+    std::string text = error.Message();
     std::lock_guard<std::mutex> lock(m_Lock);
     m_Failed = true;
-    m_Error = text;
+    m_Error = std::move(text);
 }
 
 std::string RecordingStatus::Path() const {

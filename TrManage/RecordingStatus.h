@@ -5,12 +5,12 @@
 // query on another thread sees a whole state, never half of one.
 #pragma once
 
-#include "platform/StreamFailureSink.h"
+#include "platform/FileError.h"
 
 #include <mutex>
 #include <string>
 
-class RecordingStatus final : public StreamFailureSink {
+class RecordingStatus final : public FileErrorSink {
 public:
     // A new recording: sound, no failure yet. Its path is published later
     // (SetPath), once the manager has taken the file on.
@@ -20,8 +20,9 @@ public:
     // Back to the state of a library just loaded: no path, sound.
     void Reset();
 
-    // Called by the recording's stream when opening or a write fails.
-    void Failed(const std::string& text) override;
+    // Called by the recording's stream when opening or a write fails, and
+    // by the manager when the settings that number the trace fail.
+    void Failed(const FileError& error) override;
 
     std::string Path() const;
     // True when sound; error receives the last failure's text ("" when sound).
@@ -31,5 +32,5 @@ private:
     mutable std::mutex m_Lock;
     std::string m_Path;
     bool m_Failed = false;
-    std::string m_Error;
+    std::string m_Error; // the failure's Message()
 };

@@ -25,21 +25,21 @@ bool TraceLineRewriter::ReadLine(TraceStream& in, std::string& line, bool& ended
     return true;
 }
 
-bool TraceLineRewriter::PassRestOfLine(TraceStream& in, int out) {
+bool TraceLineRewriter::PassRestOfLine(TraceStream& in, FileHandle out) {
     char block[65536];
     std::size_t n = 0;
     for (int c; (c = in.Get()) >= 0;) {
         block[n++] = static_cast<char>(c);
         const bool end = c == '\n';
         if (n == sizeof block || end) {
-            if (out >= 0 && !FileOps::WriteAll(out, block, n))
+            if (out != kNoFile && !FileOps::WriteAll(out, block, n))
                 return false;
             n = 0;
         }
         if (end)
             return true;
     }
-    return n == 0 || out < 0 || FileOps::WriteAll(out, block, n);
+    return n == 0 || out == kNoFile || FileOps::WriteAll(out, block, n);
 }
 
 bool TraceLineRewriter::NameBeforeEquals(const std::string& line, std::string& name) {
@@ -65,7 +65,7 @@ int TraceLineRewriter::Rewrite(const std::string& path, const std::string& recor
     }
     if (!FileLock::StillNames(in.Descriptor(), path))
         return -1; // replaced meanwhile: its new content was not read
-    const bool ok = FileOps::Replace(path, [&](int out) {
+    const bool ok = FileOps::Replace(path, [&](FileHandle out) {
         bool written = true;
         bool more = true;
         bool ended = true;

@@ -4,6 +4,8 @@
 // removed and the trace stays exactly as it was.
 #pragma once
 
+#include "platform/Env.h"
+
 #include <functional>
 #include <string>
 
@@ -37,7 +39,7 @@ public:
     // Passes over the rest of a line cut by ReadLine, up to and with its "\n";
     // with out >= 0 the bytes are written there, in blocks. False when a write
     // fails.
-    static bool PassRestOfLine(TraceStream& in, int out = -1);
+    static bool PassRestOfLine(TraceStream& in, FileHandle out = kNoFile);
     // The text before the first "=" of a line, stripped; false without "=".
     static bool NameBeforeEquals(const std::string& line, std::string& name);
 };

@@ -1,5 +1,6 @@
 #include "host/DebugLog.h"
 
+#include "platform/Env.h"
 #include "platform/FileOps.h"
 
 #include <cstdarg>
@@ -23,7 +24,10 @@ Sink& TheSink() {
     return sink;
 }
 
+// To the system's debug output (a debugger's view on Windows) and to the
+// target chosen.
 void Emit(const std::string& line) {
+    Env::Current().DebugOutput(line);
     Sink& sink = TheSink();
     if (sink.file == nullptr)
         return;
@@ -31,12 +35,15 @@ void Emit(const std::string& line) {
     std::fflush(sink.file);
 }
 
-void FileFailure(const std::string& line) {
-    DebugLog("platform/FileOps", "%s", line.c_str());
-}
+struct FileFailures final : FileErrorSink {
+    void Failed(const FileError& error) override {
+        DebugLog("platform/FileOps", "%s", error.DebugLine().c_str());
+    }
+};
 
 // The file layer's failure lines go to the debug output from the start.
-[[maybe_unused]] const bool g_FileFailuresRouted = (FileOps::SetFailureSink(&FileFailure), true);
+FileFailures g_FileFailures;
+[[maybe_unused]] const bool g_FileFailuresRouted = (FileOps::SetFailureSink(&g_FileFailures), true);
 } // namespace
 
 void SetDebugTarget(const std::string& target) {
@@ -52,7 +59,7 @@ void SetDebugTarget(const std::string& target) {
 }
 
 bool DebugEnabled() {
-    return TheSink().file != nullptr;
+    return TheSink().file != nullptr || Env::Current().HasDebugOutput();
 }
 
 void DebugLog(const char* module, const char* format, ...) {

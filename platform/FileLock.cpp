@@ -3,29 +3,21 @@
 #include "platform/FileOps.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <map>
 #include <mutex>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 // The locks this process holds, by directory: a nested FileLock of the
 // same path counts up instead of waiting on the process's own lock.
 struct HeldLock {
-    int fd = -1;
+    FileHandle token = kNoFile;
     int depth = 0;
 };
 std::mutex g_Mutex;
 std::map<std::string, HeldLock>& Registry() {
     static std::map<std::string, HeldLock> held;
     return held;
-}
-
-bool NoLocksHere(int error) {
-    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
 }
 
 } // namespace
@@ -35,25 +27,13 @@ FileLock::FileLock(const std::string& directory) : m_Path(directory.empty() ? ".
     HeldLock& held = Registry()[m_Path];
     if (held.depth > 0) {
         ++held.depth;
-        m_Held = held.fd >= 0;
+        m_Held = held.token != kNoFile;
         return;
     }
-    const int fd = ::open(m_Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    held.token = Env::Current().LockDirectory(m_Path);
+    if (held.token == kNoFile)
         FileOps::ReportFailure("lock", m_Path, errno);
-    } else {
-        int r;
-        do {
-            r = ::flock(fd, LOCK_EX);
-        } while (r != 0 && errno == EINTR);
-        if (r != 0) {
-            FileOps::ReportFailure("lock", m_Path, errno);
-            ::close(fd);
-        } else {
-            held.fd = fd;
-            m_Held = true;
-        }
-    }
+    m_Held = held.token != kNoFile;
     held.depth = 1;
 }
 
@@ -62,27 +42,30 @@ FileLock::~FileLock() {
     auto it = Registry().find(m_Path);
     if (it == Registry().end() || --it->second.depth > 0)
         return;
-    if (it->second.fd >= 0)
-        ::close(it->second.fd); // releases the lock
+    if (it->second.token != kNoFile)
+        Env::Current().UnlockDirectory(it->second.token);
     Registry().erase(it);
 }
 
-FileLock::Try FileLock::TryLock(int fd, const std::string& path) {
-    int r;
-    do {
-        r = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (r != 0 && errno == EINTR);
-    if (r == 0)
+FileLock::Try FileLock::TryLock(FileHandle file, const std::string& path) {
+    switch (Env::Current().TryLock(file)) {
+    case Env::LockResult::kLocked:
         return Try::kLocked;
-    const int error = errno;
-    if (error == EWOULDBLOCK)
-        return Try::kBusy; // the caller says what it gives up
-    FileOps::ReportFailure("lock", path, error);
-    return NoLocksHere(error) ? Try::kNoLocks : Try::kBusy;
+    case Env::LockResult::kBusy:
+        // Held by another: the caller says what it gives up. Any other
+        // failure is reported.
+        if (errno != EWOULDBLOCK && errno != EAGAIN)
+            FileOps::ReportFailure("lock", path, errno);
+        return Try::kBusy;
+    case Env::LockResult::kNoLocks:
+        FileOps::ReportFailure("lock", path, errno);
+        return Try::kNoLocks;
+    }
+    return Try::kBusy;
 }
 
-bool FileLock::StillNames(int fd, const std::string& path) {
-    struct stat open, named;
-    return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+bool FileLock::StillNames(FileHandle file, const std::string& path) {
+    FileInfo open, named;
+    return Env::Current().InfoOf(file, open) && Env::Current().Info(path, named, true) &&
+           open.device == named.device && open.id == named.id;
 }

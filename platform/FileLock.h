@@ -1,4 +1,5 @@
-// Advisory locks between processes (flock). A FileLock holds the lock of the
+// Locks between processes (Env: flock on POSIX, a named mutex per
+// directory and LockFileEx on Windows). A FileLock holds the lock of the
 // directory that holds the file it guards: the directory is never replaced,
 // so work that replaces the file (the settings, by a rename) stays under one
 // lock from start to end, and no lock file is left beside it. Nested
@@ -6,6 +7,8 @@
 // system that offers no lock is reported on the debug output and the work
 // goes on without one.
 #pragma once
+
+#include "platform/Env.h"
 
 #include <string>
 
@@ -27,10 +30,10 @@ public:
     // it (not reported: the caller decides), kNoLocks when the file system
     // offers none (reported). The lock
     // goes with the descriptor's last close.
-    static Try TryLock(int fd, const std::string& path);
-    // Whether path still names the file open as fd (a rename may have put
+    static Try TryLock(FileHandle file, const std::string& path);
+    // Whether path still names the open file (a rename may have put
     // another file in its place).
-    static bool StillNames(int fd, const std::string& path);
+    static bool StillNames(FileHandle file, const std::string& path);
 
 private:
     std::string m_Path;

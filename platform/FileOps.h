@@ -1,51 +1,52 @@
 // The file layer under every file the library opens, writes, renames, removes
-// or copies. Every failed operation is reported on one debug line (operation,
-// path, system error text). Tests can make a chosen operation fail: the tests
-// run as root, where file permissions stop nothing.
+// or copies, on top of the system's Env (platform/Env.h). Every failed
+// operation is reported once, as a FileError, to the failure sink (the
+// library routes it to its debug output). Tests make chosen operations fail
+// by installing a fault-injecting Env (tests/FaultEnv.h).
 #pragma once
 
+#include "platform/Env.h"
+#include "platform/FileError.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
-#include <sys/types.h>
 
 namespace FileOps {
 
-enum class Op { Open, Write, Rename, Remove, Count };
-
-// Test hook: the n-th call (1-based, counted from now) of op fails as the system
-// call would, with EIO. n = 0 clears the fault for op.
-void FailNth(Op op, int n);
-void ClearFaults();
-// How many calls of op ran since the last ClearFaults (for tests that sweep
-// every step of an operation). Nothing is counted before the first FailNth or
-// ClearFaults.
-int Calls(Op op);
-
-// Where the failure lines go (the library routes them to its debug output);
-// nullptr drops them. Returns the sink it replaces.
-using FailureSink = void (*)(const std::string& line);
-FailureSink SetFailureSink(FailureSink sink);
-// Reports a failed operation: "<operation> '<path>': <error text>\n".
+// Where the failures go; nullptr drops them. Returns the sink it replaces.
+FileErrorSink* SetFailureSink(FileErrorSink* sink);
+// Reports a failed operation.
+void ReportFailure(const FileError& error);
 void ReportFailure(const char* operation, const std::string& path, int error);
 void ReportFailure(const char* operation, const std::string& path, const char* text);
 
 // Whether a file that is not there is reported as a failure (see ReadAll).
 enum class Missing { kReport, kQuiet };
 
-// open(2) with O_CLOEXEC; -1 on failure. Only a regular file is opened: a
-// FIFO, a device or a directory is refused at once (errno EINVAL or EISDIR),
-// never waited on.
-int Open(const std::string& path, int flags, mode_t mode = 0666,
-         Missing missing = Missing::kReport);
-// Writes all bytes, retrying short writes; false on failure.
-bool WriteAll(int fd, const void* data, std::size_t size);
+// Opens a regular file; kNoFile on failure. A FIFO, a device or a directory
+// is refused at once (errno EINVAL or EISDIR), never waited on.
+FileHandle Open(const std::string& path, Env::OpenMode mode = Env::OpenMode::kRead,
+                Missing missing = Missing::kReport);
+void Close(FileHandle file);
+// Up to size bytes at offset: the count read (0 at the end), -1 on failure
+// (reported).
+long long ReadAt(FileHandle file, void* data, std::size_t size, std::int64_t offset);
+// The size of an open file; false on failure (reported).
+bool Size(FileHandle file, std::int64_t& size);
+// Writes all bytes at the file's position; false on failure.
+bool WriteAll(FileHandle file, const void* data, std::size_t size);
 // The same at an absolute offset (pwrite).
-bool WriteAllAt(int fd, const void* data, std::size_t size, off_t offset);
-// Copies size bytes from in at inOffset to out at outOffset inside the kernel
-// (copy_file_range), falling back to reads and writes where the file systems
-// do not allow it; counts as one write. False on failure.
-bool CopyRangeAt(int in, off_t inOffset, int out, off_t outOffset, std::size_t size);
+bool WriteAllAt(FileHandle file, const void* data, std::size_t size, std::int64_t offset);
+// Copies size bytes from in at inOffset to out at outOffset, inside the
+// kernel where it can; counts as one write. False on failure.
+bool CopyRangeAt(FileHandle in, std::int64_t inOffset, FileHandle out, std::int64_t outOffset,
+                 std::size_t size);
+// What was written to the file, or the names in the directory, on the disk
+// before the call returns; false on failure (reported).
+bool Sync(FileHandle file);
+bool SyncDirectory(const std::string& directory);
 // Missing::kQuiet: a missing file (source of a rename) is no failure to report.
 bool Rename(const std::string& from, const std::string& to, Missing missing = Missing::kReport);
 bool Remove(const std::string& path, Missing missing = Missing::kReport);
@@ -60,7 +61,7 @@ bool ReadAll(const std::string& path, std::string& out, Missing missing = Missin
 
 // Fills the new file (an empty temporary file open for writing); false when
 // it could not.
-using Writer = std::function<bool(int fd)>;
+using Writer = std::function<bool(FileHandle file)>;
 enum class Existing { kReplace, kKeep };
 // The one way the library replaces a file. The writer fills a new file beside
 // path, which then takes path's place by a rename: a crash leaves the old file
@@ -75,6 +76,9 @@ bool Replace(const std::string& path, const Writer& write, Existing existing = E
 bool WriteAtomically(const std::string& path, const std::string& content);
 // Copies a regular file byte for byte through Replace.
 bool Copy(const std::string& from, const std::string& to);
+
+// The directory part of a path, with its separator ("" for a name alone).
+std::string DirectoryOf(const std::string& path);
 
 // Temporary files are named "sesmark-<process id>-<random>.tmp".
 bool IsTemporaryName(const std::string& name);

@@ -2,14 +2,10 @@
 
 #include "platform/FileLock.h"
 #include "platform/FileOps.h"
-#include "platform/StreamFailureSink.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
@@ -30,25 +26,25 @@ std::uint64_t LineFeeds(const char* from, std::size_t n) {
 }
 } // namespace
 
-int TraceStream::OpenLocked(const std::string& path, int flags) {
+FileHandle TraceStream::OpenLocked(const std::string& path, Env::OpenMode mode) {
     // A rewrite holds its lock for as long as it copies the file: a few
     // seconds at most are waited for it.
     for (int attempt = 0; attempt < 500; ++attempt) {
-        const int fd = FileOps::Open(path, flags);
-        if (fd < 0)
-            return -1;
+        const FileHandle fd = FileOps::Open(path, mode);
+        if (fd == kNoFile)
+            return kNoFile;
         const FileLock::Try lock = FileLock::TryLock(fd, path);
         // A rewrite finished meanwhile: the name is now another file's.
         if (lock != FileLock::Try::kBusy && FileLock::StillNames(fd, path))
             return fd;
-        ::close(fd);
+        FileOps::Close(fd);
         if (lock != FileLock::Try::kBusy)
             continue;
-        ::usleep(10000);
+        Env::Current().SleepMilliseconds(10);
     }
     FileOps::ReportFailure("open", path, "held by another process");
     errno = EWOULDBLOCK;
-    return -1;
+    return kNoFile;
 }
 
 TraceStream::~TraceStream() {
@@ -57,34 +53,34 @@ TraceStream::~TraceStream() {
 
 bool TraceStream::Open(const std::string& path, int mode) {
     Close();
-    int flags;
+    Env::OpenMode how;
     switch (mode) {
     case kRead:
-        flags = O_RDONLY;
+        how = Env::OpenMode::kRead;
         break;
     case kWriteNew:
     case kWriteAppend:
         // Truncated only once locked: a rewrite running on the file reads
         // it whole.
-        flags = O_RDWR | O_CREAT | O_NOFOLLOW;
+        how = Env::OpenMode::kReadWrite;
         break;
     case kWriteFresh:
-        flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+        how = Env::OpenMode::kCreateExclusive;
         break;
     default:
         return false;
     }
     m_Path = path;
-    m_Fd = mode == kRead ? FileOps::Open(path, flags) : OpenLocked(path, flags);
-    if (m_Fd >= 0 && mode == kWriteNew && ::ftruncate(m_Fd, 0) != 0) {
+    m_Fd = mode == kRead ? FileOps::Open(path, how) : OpenLocked(path, how);
+    if (m_Fd != kNoFile && mode == kWriteNew && !Env::Current().Truncate(m_Fd, 0)) {
         FileOps::ReportFailure("truncate", path, errno);
-        ::close(m_Fd);
-        m_Fd = -1;
+        FileOps::Close(m_Fd);
+        m_Fd = kNoFile;
     }
     m_Failed = false;
     m_EndMet = false;
     m_ReadFailed = false;
-    if (m_Fd < 0)
+    if (m_Fd == kNoFile)
         Fail("open");
     m_Pos = 0;
     m_BufStart = 0;
@@ -94,47 +90,47 @@ bool TraceStream::Open(const std::string& path, int mode) {
     m_CannotReserve = false;
     ForgetLines();
     m_CountLines = false;
-    if (m_Fd >= 0 && mode != kRead) {
-        const off_t end = ::lseek(m_Fd, 0, SEEK_END);
-        m_End = end >= 0 ? static_cast<long>(end) : -1;
+    if (m_Fd != kNoFile && mode != kRead) {
+        std::int64_t end = -1;
+        m_End = Env::Current().Size(m_Fd, end) ? static_cast<long>(end) : -1;
         if (mode == kWriteAppend && m_End >= 0)
             m_Pos = m_End;
     }
-    return m_Fd >= 0;
+    return m_Fd != kNoFile;
 }
 
 void TraceStream::Fail(const char* what) {
     const int error = errno;
     m_Failed = true;
     if (m_Sink != nullptr)
-        m_Sink->Failed(std::string("cannot ") + what + " " + m_Path + ": " + std::strerror(error));
+        m_Sink->Failed(FileError{what, m_Path, error, std::string()});
 }
 
 void TraceStream::Close() {
     // A file written to can still lose what was written when it is closed
     // (a network file system reports the failed write-back here).
-    if (m_Fd >= 0)
+    if (m_Fd != kNoFile)
         GiveBackReserve();
-    if (m_Fd >= 0 && ::close(m_Fd) != 0 && errno != EINTR && m_End >= 0 && !m_Failed)
+    if (m_Fd != kNoFile && !Env::Current().Close(m_Fd) && errno != EINTR && m_End >= 0 && !m_Failed)
         Fail("close");
-    m_Fd = -1;
+    m_Fd = kNoFile;
     m_BufLen = 0;
 }
 
 void TraceStream::SeekEnd() {
-    if (m_Fd < 0)
+    if (m_Fd == kNoFile)
         return;
     if (m_End >= 0) {
         m_Pos = m_End;
         return;
     }
-    off_t end = ::lseek(m_Fd, 0, SEEK_END);
-    if (end >= 0)
+    std::int64_t end = 0;
+    if (Env::Current().Size(m_Fd, end))
         m_Pos = static_cast<long>(end);
 }
 
 int TraceStream::Refill() {
-    if (m_Fd < 0) {
+    if (m_Fd == kNoFile) {
         m_EndMet = true;
         return -1;
     }
@@ -144,10 +140,7 @@ int TraceStream::Refill() {
     if (m_CountLines)
         CountLinesLeaving(start);
     // Reading forward past the buffer: keep only the tail behind the position.
-    ssize_t n;
-    do {
-        n = ::pread(m_Fd, m_Buf.get(), kBufferSize, start);
-    } while (n < 0 && errno == EINTR);
+    const long long n = Env::Current().ReadAt(m_Fd, m_Buf.get(), kBufferSize, start);
     if (n <= 0) {
         m_BufLen = 0;
         m_EndMet = true;
@@ -176,16 +169,13 @@ void TraceStream::CountLinesLeaving(long nextStart) {
 }
 
 void TraceStream::CountLinesFromFile(long offset) {
-    if (m_Fd < 0 || m_LineMark >= offset)
+    if (m_Fd == kNoFile || m_LineMark >= offset)
         return;
     const auto block = std::make_unique<char[]>(kBufferSize);
     while (m_LineMark < offset) {
         const std::size_t want =
             static_cast<std::size_t>(std::min(offset - m_LineMark, static_cast<long>(kBufferSize)));
-        ssize_t n;
-        do {
-            n = ::pread(m_Fd, block.get(), want, m_LineMark);
-        } while (n < 0 && errno == EINTR);
+        const long long n = Env::Current().ReadAt(m_Fd, block.get(), want, m_LineMark);
         if (n <= 0)
             break;
         m_FeedsBefore += LineFeeds(block.get(), static_cast<std::size_t>(n));
@@ -200,7 +190,7 @@ void TraceStream::ForgetLines() {
 }
 
 std::uint64_t TraceStream::LineAt(long offset) {
-    if (m_Fd < 0)
+    if (m_Fd == kNoFile)
         return 0;
     if (offset == m_LineAsked)
         return m_LineOfAsked;
@@ -255,10 +245,10 @@ bool TraceStream::AppendUntilBlankOrPast(char stop, std::string& out) {
 }
 
 bool TraceStream::CopyFrom(TraceStream& source) {
-    if (m_Fd < 0 || m_Failed || source.m_Fd < 0)
+    if (m_Fd == kNoFile || m_Failed || source.m_Fd == kNoFile)
         return false;
-    const off_t end = ::lseek(source.m_Fd, 0, SEEK_END);
-    if (end < 0) {
+    std::int64_t end = 0;
+    if (!Env::Current().Size(source.m_Fd, end)) {
         Fail("write");
         return false;
     }
@@ -282,13 +272,11 @@ bool TraceStream::CopyFrom(TraceStream& source) {
 }
 
 std::size_t TraceStream::Read(char* buffer, std::size_t size) {
-    if (m_Fd < 0)
+    if (m_Fd == kNoFile)
         return 0;
     std::size_t done = 0;
     while (done < size) {
-        ssize_t n = ::pread(m_Fd, buffer + done, size - done, m_Pos);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const long long n = Env::Current().ReadAt(m_Fd, buffer + done, size - done, m_Pos);
         if (n <= 0)
             break;
         done += static_cast<std::size_t>(n);
@@ -310,7 +298,7 @@ void TraceStream::ReserveAhead(long upTo) {
     const long length = upTo - from + kReserveStep;
     // A file system without reservation writes as before; a full disk is
     // reported by the write itself.
-    if (::fallocate(m_Fd, FALLOC_FL_KEEP_SIZE, from, length) != 0) {
+    if (!Env::Current().Reserve(m_Fd, from, length)) {
         m_CannotReserve = true;
         return;
     }
@@ -320,18 +308,33 @@ void TraceStream::ReserveAhead(long upTo) {
 void TraceStream::GiveBackReserve() {
     // Cutting the file at its own size (as the system knows it: nothing is
     // ever cut) releases the blocks past it.
-    struct stat st {};
-    if (m_Reserved > 0 && ::fstat(m_Fd, &st) == 0 && st.st_size < m_Reserved &&
-        ::ftruncate(m_Fd, st.st_size) != 0)
+    std::int64_t size = 0;
+    if (m_Reserved > 0 && Env::Current().Size(m_Fd, size) && size < m_Reserved &&
+        !Env::Current().Truncate(m_Fd, size))
         FileOps::ReportFailure("truncate", m_Path, errno);
     m_Reserved = 0;
 }
 
 bool TraceStream::Write(std::string_view text) {
-    if (m_Fd < 0 || m_Failed)
+    if (m_Fd == kNoFile || m_Failed)
         return false;
     if (text.empty())
         return true;
+    if constexpr (kTextModeCrLf) {
+        if (text.find('\n') != std::string_view::npos) {
+            m_TextMode.clear();
+            for (const char c : text) {
+                if (c == '\n')
+                    m_TextMode.push_back('\r');
+                m_TextMode.push_back(c);
+            }
+            return WriteBytes(m_TextMode);
+        }
+    }
+    return WriteBytes(text);
+}
+
+bool TraceStream::WriteBytes(std::string_view text) {
     long end = m_Pos + static_cast<long>(text.size());
     if (m_End >= 0 && end > m_End)
         ReserveAhead(end);

@@ -1,8 +1,13 @@
 // The stream under a trace file: one file, one position for reading and
 // writing, like a bidirectional file stream. Reading goes through a buffer in
 // which a short step back costs nothing; every write goes straight to the file,
-// so nothing written is ever held back in the process.
+// so nothing written is ever held back in the process. Text is written in the
+// platform's text mode: on Windows each line feed goes to the file as CR LF,
+// and every position (Tell, Seek, a block's remembered offset) counts bytes of
+// the file.
 #pragma once
+
+#include "platform/Env.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-class StreamFailureSink;
+class FileErrorSink;
 
 class TraceStream {
 public:
@@ -32,15 +37,15 @@ public:
     TraceStream& operator=(const TraceStream&) = delete;
 
     bool Open(const std::string& path, int mode);
-    // Reports every later failure to open or write the file to sink ("cannot
-    // open <path>: <reason>", "cannot write <path>: <reason>"); null reports
-    // nothing. The sink must outlive the stream.
-    void SetFailureSink(StreamFailureSink* sink) { m_Sink = sink; }
+    // Reports every later failure to open, write or close the file to sink
+    // (a FileError whose Message() reads "cannot write <path>: <reason>");
+    // null reports nothing. The sink must outlive the stream.
+    void SetFailureSink(FileErrorSink* sink) { m_Sink = sink; }
     void Close();
-    // The open file's descriptor (-1 when closed), for locks and checks.
-    int Descriptor() const { return m_Fd; }
+    // The open file (kNoFile when closed), for locks and checks.
+    FileHandle Descriptor() const { return m_Fd; }
     // Usable: open, and no write has failed.
-    bool IsGood() const { return m_Fd >= 0 && !m_Failed; }
+    bool IsGood() const { return m_Fd != kNoFile && !m_Failed; }
 
     // The next byte (0 to 255) or -1 at the end of the file.
     int Get() {
@@ -115,8 +120,10 @@ public:
     bool Write(std::string_view text);
 
 private:
-    // Opens path for writing under its lock; -1 when it cannot.
-    static int OpenLocked(const std::string& path, int flags);
+    // Opens path for writing under its lock; kNoFile when it cannot.
+    static FileHandle OpenLocked(const std::string& path, Env::OpenMode mode);
+    // Writes text at the position as it goes to the file; false on failure.
+    bool WriteBytes(std::string_view bytes);
     int Refill();
     // Before the buffer is refilled from nextStart: counts its line feeds
     // from the line mark up to there, so that no byte between is lost.
@@ -149,10 +156,12 @@ private:
     // Marks the stream failed and reports the failure of `what` with errno.
     void Fail(const char* what);
 
-    int m_Fd = -1;
+    FileHandle m_Fd = kNoFile;
     bool m_Failed = false;
     std::string m_Path;
-    StreamFailureSink* m_Sink = nullptr;
+    FileErrorSink* m_Sink = nullptr;
+    // The text with CR LF line ends, in text mode on Windows.
+    std::string m_TextMode;
     bool m_EndMet = false;
     bool m_ReadFailed = false;
     // A stream opened for writing is the file's only writer: it knows where the

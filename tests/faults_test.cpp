@@ -1,9 +1,10 @@
-// Failing file operations at every step. FileOps::FailNth makes the n-th open,
+// Failing file operations at every step. FaultEnv::FailNth makes the n-th open,
 // write, rename or removal fail as the system call would (the tests run as
 // root, where permissions stop nothing); each sweep raises n until the
 // operation no longer reaches the fault. Nothing may crash, the failures are
 // absorbed as the library promises, and no stored trace or settings file is
 // lost or damaged. A real full disk is a small tmpfs, mounted when possible.
+#include "FaultEnv.h"
 #include "TestSupport.h"
 
 #include "host/IniFile.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-using FileOps::Op;
+using FaultEnv::Op;
 
 struct OpName {
     Op op;
@@ -45,11 +46,11 @@ int Sweep(Op op, const std::function<void()>& prepare, const std::function<void(
     int reached = 0;
     for (int n = 1; n < 500; ++n) {
         prepare();
-        FileOps::ClearFaults();
-        FileOps::FailNth(op, n);
+        FaultEnv::ClearFaults();
+        FaultEnv::FailNth(op, n);
         step();
-        const bool hit = FileOps::Calls(op) >= n;
-        FileOps::ClearFaults();
+        const bool hit = FaultEnv::Calls(op) >= n;
+        FaultEnv::ClearFaults();
         check(n);
         if (::testing::Test::HasFatalFailure() || !hit)
             break;
@@ -93,7 +94,7 @@ void ExpectSettingsParse(const std::string& path) {
 
 class Faults : public ::testing::Test {
 protected:
-    void TearDown() override { FileOps::ClearFaults(); }
+    void TearDown() override { FaultEnv::ClearFaults(); }
 
     // A new tool directory with a history of that length, the library
     // attached to it.

@@ -2,6 +2,7 @@
 // what a new one gets, what it refuses, the names of its temporary files and
 // their removal after a killed process, and the failure line of every failed
 // operation.
+#include "FaultEnv.h"
 #include "TestSupport.h"
 
 #include "platform/FileOps.h"
@@ -20,18 +21,18 @@
 namespace {
 
 std::string g_Lines;
-void Capture(const std::string& line) {
-    g_Lines += line;
-}
+struct Capture final : FileErrorSink {
+    void Failed(const FileError& error) override { g_Lines += error.DebugLine(); }
+} g_Capture;
 
 class FileOpsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_Lines.clear();
-        m_Previous = FileOps::SetFailureSink(&Capture);
+        m_Previous = FileOps::SetFailureSink(&g_Capture);
     }
     void TearDown() override {
-        FileOps::ClearFaults();
+        FaultEnv::ClearFaults();
         FileOps::SetFailureSink(m_Previous); // back to the library's debug output
         ::umask(m_Umask);
     }
@@ -41,12 +42,12 @@ protected:
         return st.st_mode & 07777;
     }
     TempToolDir tool;
-    FileOps::FailureSink m_Previous = nullptr;
+    FileErrorSink* m_Previous = nullptr;
     mode_t m_Umask = ::umask(022);
 };
 
 // The temporary file's path, seen from inside the writer.
-std::string PathOfDescriptor(int fd) {
+std::string PathOfDescriptor(FileHandle fd) {
     char target[4096];
     const ssize_t n =
         ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
@@ -113,7 +114,7 @@ TEST_F(FileOpsTest, TemporaryFileIsPrivateUnpredictableAndBesideTheTarget) {
     const std::string path = tool.Path("Kelvamo.ini");
     std::string first, second;
     for (std::string* seen : {&first, &second}) {
-        ASSERT_TRUE(FileOps::Replace(path, [&](int fd) {
+        ASSERT_TRUE(FileOps::Replace(path, [&](FileHandle fd) {
             *seen = PathOfDescriptor(fd);
             EXPECT_EQ(ModeOf(*seen), 0644u) << "the final mode, set before any byte";
             return FileOps::WriteAll(fd, "x", 1);
@@ -144,7 +145,7 @@ TEST_F(FileOpsTest, LinkIsReplacedNeverFollowedAndOtherKindsAreRefused) {
         SCOPED_TRACE(place);
         g_Lines.clear();
         bool wrote = false;
-        EXPECT_FALSE(FileOps::Replace(place, [&](int) { return wrote = true; }));
+        EXPECT_FALSE(FileOps::Replace(place, [&](FileHandle) { return wrote = true; }));
         EXPECT_FALSE(wrote);
         EXPECT_EQ(g_Lines, "replace '" + place + "': not a regular file\n");
         std::string content;
@@ -160,7 +161,7 @@ TEST_F(FileOpsTest, KeepExistingRefusesAFileThatAppearedAndLeavesIt) {
     const std::string path = tool.Path("traceS3.xml");
     EXPECT_FALSE(FileOps::Replace(
         path,
-        [&](int fd) {
+        [&](FileHandle fd) {
             WriteFile(path, "filled meanwhile\n"); // another process was quicker
             return FileOps::WriteAll(fd, "mine\n", 5);
         },
@@ -169,7 +170,7 @@ TEST_F(FileOpsTest, KeepExistingRefusesAFileThatAppearedAndLeavesIt) {
     EXPECT_EQ(TemporariesBeside(path), "");
     std::filesystem::remove(path);
     EXPECT_TRUE(FileOps::Replace(
-        path, [&](int fd) { return FileOps::WriteAll(fd, "mine\n", 5); },
+        path, [&](FileHandle fd) { return FileOps::WriteAll(fd, "mine\n", 5); },
         FileOps::Existing::kKeep));
     EXPECT_EQ(ReadFile(path), "mine\n");
 }
@@ -181,14 +182,14 @@ TEST_F(FileOpsTest, FailureLeavesTheOldFileAndWritesOneLine) {
     const std::string path = tool.Path("InfoTool.xml");
     struct Case {
         const char* name;
-        FileOps::Op op;
+        FaultEnv::Op op;
         std::string line; // a regular expression
     } cases[] = {
-        {"creation", FileOps::Op::Open,
+        {"creation", FaultEnv::Op::Open,
          "create '" + tool.Dir() + "sesmark-[0-9]+-[0-9a-f]+\\.tmp': Input/output error\n"},
-        {"write", FileOps::Op::Write,
+        {"write", FaultEnv::Op::Write,
          "write '" + tool.Dir() + "sesmark-[0-9]+-[0-9a-f]+\\.tmp': Input/output error\n"},
-        {"rename", FileOps::Op::Rename,
+        {"rename", FaultEnv::Op::Rename,
          "rename '" + tool.Dir() + "sesmark-[0-9]+-[0-9a-f]+\\.tmp' to '" + path +
              "': Input/output error\n"},
     };
@@ -196,9 +197,9 @@ TEST_F(FileOpsTest, FailureLeavesTheOldFileAndWritesOneLine) {
         SCOPED_TRACE(c.name);
         WriteFile(path, "old\n");
         g_Lines.clear();
-        FileOps::FailNth(c.op, 1);
+        FaultEnv::FailNth(c.op, 1);
         EXPECT_FALSE(FileOps::WriteAtomically(path, "new\n"));
-        FileOps::ClearFaults();
+        FaultEnv::ClearFaults();
         EXPECT_EQ(ReadFile(path), "old\n");
         EXPECT_EQ(TemporariesBeside(path), "");
         EXPECT_TRUE(std::regex_match(g_Lines, std::regex(c.line))) << g_Lines;

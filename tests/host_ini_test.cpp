@@ -1,5 +1,6 @@
 // Settings files: "\Kelvamo.ini" read and written through the settings
 // component, and the profile readers on full paths.
+#include "FaultEnv.h"
 #include "TestSupport.h"
 #include "host/IniFile.h"
 #include "platform/FileOps.h"
@@ -18,7 +19,7 @@ const std::string kFixture = std::string(SESMARK_TEST_FIXTURES) + "/host/";
 
 class IniTest : public ::testing::Test {
 protected:
-    void TearDown() override { FileOps::ClearFaults(); }
+    void TearDown() override { FaultEnv::ClearFaults(); }
 
     // Puts the fixture settings file into the tool directory.
     void UseFixture() { m_Tool.Write("Kelvamo.ini", ReadFile(kFixture + "Kelvamo.ini")); }
@@ -131,19 +132,19 @@ TEST_F(IniTest, FailedWriteLeavesTheFileAsItWas) {
     UseFixture();
     const std::string before = Ini();
     struct Case {
-        FileOps::Op op;
+        FaultEnv::Op op;
         const char* what;
     } cases[] = {
         // The file exists but cannot be read: writing it from empty would lose
         // every other entry.
-        {FileOps::Op::Open, "read"},
-        {FileOps::Op::Write, "write of the temporary file"},
-        {FileOps::Op::Rename, "rename"},
+        {FaultEnv::Op::Open, "read"},
+        {FaultEnv::Op::Write, "write of the temporary file"},
+        {FaultEnv::Op::Rename, "rename"},
     };
     for (const Case& c : cases) {
-        FileOps::FailNth(c.op, 1);
+        FaultEnv::FailNth(c.op, 1);
         EXPECT_FALSE(IniFile::Write(m_Tool.Path("Kelvamo.ini"), "JDD", "Histo1", "99")) << c.what;
-        FileOps::ClearFaults();
+        FaultEnv::ClearFaults();
         EXPECT_EQ(Ini(), before) << c.what;
         EXPECT_TRUE(StrayFiles().empty()) << c.what << ": temporary file left";
     }

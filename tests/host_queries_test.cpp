@@ -1,5 +1,6 @@
 // What a host learns beside the trace interface: the file being recorded, its
 // health, the library's version, and the display server and column settings.
+#include "FaultEnv.h"
 #include "TestSupport.h"
 
 #include "FormsTestSupport.h"
@@ -63,7 +64,7 @@ TEST(RecordingFile, IsTheFileWrittenWhateverTheSettingsFileHolds) {
     EXPECT_NE(ReadFile(path).find("</SESMARK>"), std::string::npos) << path;
 }
 
-TEST(RecordingFile, StaysDuringAPrintAndGoesWithAReplay) {
+TEST(RecordingFile, StaysDuringAPrintAndAReplay) {
     TempToolDir tool;
     NewTrace();
     std::string vin, km, dam;
@@ -75,10 +76,12 @@ TEST(RecordingFile, StaysDuringAPrintAndGoesWithAReplay) {
         EndPrint();
         EXPECT_EQ(sesmark::RecordingFile(), recording) << slot;
     }
-    // A replay takes the trace file's place: nothing is recorded any more.
+    // A replay reads beside the recording, which goes on.
     ASSERT_EQ(Simulate("traceS3.xml", tool.Memo().c_str()), 1);
-    EXPECT_EQ(sesmark::RecordingFile(), "");
+    EXPECT_EQ(sesmark::RecordingFile(), recording);
     EndSimulate();
+    EXPECT_EQ(sesmark::RecordingFile(), recording);
+    EndTrace(1);
     EXPECT_EQ(sesmark::RecordingFile(), "");
 }
 
@@ -111,7 +114,7 @@ struct FailureCase {
 
 class RecordingHealthFailures : public ::testing::TestWithParam<FailureCase> {
 protected:
-    void TearDown() override { FileOps::ClearFaults(); }
+    void TearDown() override { FaultEnv::ClearFaults(); }
 };
 
 TEST_P(RecordingHealthFailures, AreReportedWithTheFileAndTheReasonUntilTheNextTrace) {
@@ -130,7 +133,7 @@ TEST_P(RecordingHealthFailures, AreReportedWithTheFileAndTheReasonUntilTheNextTr
     EXPECT_EQ(Health(), "failed: " + expected);
     EXPECT_FALSE(sesmark::RecordingHealthy());
     // ...until the next recording starts.
-    FileOps::ClearFaults();
+    FaultEnv::ClearFaults();
     fs::remove(path);
     fs::create_directories(tool.Histo());
     NewTrace();
@@ -159,20 +162,20 @@ const FailureCase kFailureCases[] = {
      "cannot write %s: File too large"},
     {"WriteOfACard", [](const TempToolDir&) {},
      [] {
-         FileOps::FailNth(FileOps::Op::Write, 1);
+         FaultEnv::FailNth(FaultEnv::Op::Write, 1);
          Store(2, 1, "DEBUT", 0);
          Store(2, 1, "FIN", 0);
      },
      "cannot write %s: Input/output error"},
     {"WriteOfTheEnd", [](const TempToolDir&) {},
      [] {
-         FileOps::FailNth(FileOps::Op::Write, 1);
+         FaultEnv::FailNth(FaultEnv::Op::Write, 1);
          EndTrace(1);
      },
      "cannot write %s: Input/output error"},
     {"RewriteOfTheBlocksForAPrint", [](const TempToolDir&) {},
      [] {
-         FileOps::FailNth(FileOps::Op::Write, 1);
+         FaultEnv::FailNth(FaultEnv::Op::Write, 1);
          Print(0, 0);
          EndPrint();
      },

@@ -1,5 +1,6 @@
 // The point-of-sale record: loading and saving "infopdv.xml", and writing its
 // address part into the workplace block of a stored trace.
+#include "FaultEnv.h"
 #include "TestSupport.h"
 
 #include "TrManage/CTrFile.h"
@@ -47,7 +48,7 @@ class PointOfSale : public ::testing::Test {
 protected:
     void TearDown() override {
         SetClockForTests({});
-        FileOps::ClearFaults();
+        FaultEnv::ClearFaults();
     }
     std::string File() const { return tool.Path("infopdv.xml"); }
 
@@ -233,6 +234,37 @@ TEST_F(PointOfSale, SaveWritesEveryFieldInOrderWithTheDateAndTime) {
     EXPECT_EQ(back.GetModemType(), "USB");
 }
 
+// A "<" cannot stand in a value of the file (a value ends at its first "<"):
+// it is stored as "&lt;", and every value reads back as it was saved. An "&"
+// is written as it is unless it would read back as "&lt;" or "&amp;".
+TEST_F(PointOfSale, EveryValueReadsBackAsSaved) {
+    struct Case {
+        const char* value;
+        const char* line;
+    } cases[] = {
+        {"A<B", "<Ville>A&lt;B</Ville>"},
+        {"<<", "<Ville>&lt;&lt;</Ville>"},
+        {"X&Y", "<Ville>X&Y</Ville>"},
+        {"&lt;", "<Ville>&amp;lt;</Ville>"},
+        {"&amp;", "<Ville>&amp;amp;</Ville>"},
+        {"a&ltb &am", "<Ville>a&ltb &am</Ville>"},
+        {"</Ville>", "<Ville>&lt;/Ville></Ville>"},
+        {"1 > 0", "<Ville>1 > 0</Ville>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        {
+            InfoPointDeVente r;
+            r.SetCity(c.value);
+            r.SauveGarder();
+        }
+        const std::vector<std::string> lines = Lines(ReadFile(File()));
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end());
+        InfoPointDeVente back;
+        EXPECT_EQ(back.GetCity(), c.value);
+    }
+}
+
 TEST_F(PointOfSale, LineTexts) {
     InfoPointDeVente r;
     EXPECT_EQ(r.ecrit_string("Ville", "Lyon"), "<Ville>Lyon</Ville>");
@@ -247,10 +279,10 @@ TEST_F(PointOfSale, AFailedSaveLeavesTheOldFile) {
     FillEveryField(r);
     r.SauveGarder();
     r.SetCity("Paris");
-    for (FileOps::Op op : {FileOps::Op::Open, FileOps::Op::Write, FileOps::Op::Rename}) {
-        FileOps::FailNth(op, 1);
+    for (FaultEnv::Op op : {FaultEnv::Op::Open, FaultEnv::Op::Write, FaultEnv::Op::Rename}) {
+        FaultEnv::FailNth(op, 1);
         r.SauveGarder();
-        FileOps::ClearFaults();
+        FaultEnv::ClearFaults();
         EXPECT_EQ(ReadFile(File()), kSavedFile);
     }
 }
@@ -394,9 +426,12 @@ TEST_F(TraceRewrite, ControlCharactersBecomeBlanksOnTheWayIn) {
     EXPECT_NE(after.find("TRADE_NAME=\"a b                           \""), std::string::npos);
 }
 
+// A refusal changes nothing: neither the trace nor the record, whose fields
+// are cleaned only by a rewrite that was made.
 TEST_F(TraceRewrite, RefusedForTheRecordingTraceAndAMissingOne) {
     InfoPointDeVente r;
     Fill(r);
+    r.SetCorporateName("X&Y <Z>");
     EXPECT_EQ(r.SauveGarder_Trace(tool.Histo() + "missing.xml"), -1);
     NewTrace();
     const std::string path = g_pTraceManager->CurrentTracePath();
@@ -404,6 +439,9 @@ TEST_F(TraceRewrite, RefusedForTheRecordingTraceAndAMissingOne) {
     EXPECT_EQ(r.SauveGarder_Trace(path), -1);
     EXPECT_EQ(ReadFile(path), before);
     EndTrace(1);
+    EXPECT_EQ(r.GetCorporateName(), "X&Y <Z>");
+    EXPECT_EQ(r.GetCity(), "Lyon & Co");
+    EXPECT_EQ(r.GetVersionFirmwareQZ(), "QZ 4.2");
 }
 
 TEST_F(TraceRewrite, AFailureLeavesTheTraceIntact) {
@@ -412,17 +450,18 @@ TEST_F(TraceRewrite, AFailureLeavesTheTraceIntact) {
     InfoPointDeVente r;
     Fill(r);
     struct Fault {
-        FileOps::Op op;
+        FaultEnv::Op op;
         int nth;
-    } faults[] = {{FileOps::Op::Open, 1},  {FileOps::Op::Open, 2},   {FileOps::Op::Write, 1},
-                  {FileOps::Op::Write, 5}, {FileOps::Op::Write, 40}, {FileOps::Op::Rename, 1}};
+    } faults[] = {{FaultEnv::Op::Open, 1},  {FaultEnv::Op::Open, 2},   {FaultEnv::Op::Write, 1},
+                  {FaultEnv::Op::Write, 5}, {FaultEnv::Op::Write, 40}, {FaultEnv::Op::Rename, 1}};
     for (const Fault& f : faults) {
         SCOPED_TRACE(static_cast<int>(f.op) * 100 + f.nth);
-        FileOps::FailNth(f.op, f.nth);
+        FaultEnv::FailNth(f.op, f.nth);
         EXPECT_EQ(r.SauveGarder_Trace(path), -1);
-        FileOps::ClearFaults();
+        FaultEnv::ClearFaults();
         EXPECT_EQ(ReadFile(path), before);
         EXPECT_EQ(TemporariesBeside(path), "");
+        EXPECT_EQ(r.GetCity(), "Lyon & Co");
     }
 }
 

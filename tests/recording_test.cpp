@@ -1,5 +1,6 @@
 // Recording whole sessions through the exported functions, compared byte for
 // byte with traces written out by hand from the document format.
+#include "FaultEnv.h"
 #include "TestSupport.h"
 #include "platform/FileOps.h"
 
@@ -462,7 +463,7 @@ TEST_F(Recording, ACardCarriesNothingOfAnEarlierCardOfItsKind) {
 // reservation of room ahead adds: a kill loses nothing handed over.
 TEST_F(Recording, EachElementHandedOverIsOneWrite) {
     NewTrace();
-    FileOps::ClearFaults();
+    FaultEnv::ClearFaults();
     S(1, 7, "DEBUT");
     constexpr int kCards = 300;
     const std::string frame(2000, 'F');
@@ -472,11 +473,11 @@ TEST_F(Recording, EachElementHandedOverIsOneWrite) {
         S(2, 105, "DEBUT");
         S(3, 31, "1 rpm");
         S(2, 105, "FIN");
-        EXPECT_EQ(FileOps::Calls(FileOps::Op::Write), 2 + i) << i;
+        EXPECT_EQ(FaultEnv::Calls(FaultEnv::Op::Write), 2 + i) << i;
     }
     StoreContexte("ECU", "context");
     S(1, 7, "FIN");
-    EXPECT_EQ(FileOps::Calls(FileOps::Op::Write), kCards + 3);
+    EXPECT_EQ(FaultEnv::Calls(FaultEnv::Op::Write), kCards + 3);
     EndTrace(1);
 }
 

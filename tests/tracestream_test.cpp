@@ -1,6 +1,7 @@
 // The stream under a trace file: steps back inside and across its read buffer,
 // writes that reach the file at once and refresh what the buffer held, open
 // modes and failures.
+#include "FaultEnv.h"
 #include "TestSupport.h"
 
 #include "platform/FileOps.h"
@@ -15,7 +16,7 @@ namespace {
 
 class TraceStreamTest : public ::testing::Test {
 protected:
-    void TearDown() override { FileOps::ClearFaults(); }
+    void TearDown() override { FaultEnv::ClearFaults(); }
     std::string Path() const { return m_Tool.Path("s.xml"); }
     TempToolDir m_Tool;
 };
@@ -144,7 +145,7 @@ TEST_F(TraceStreamTest, FailedWriteLeavesTheStreamUnusable) {
     TraceStream s;
     ASSERT_TRUE(s.Open(Path(), TraceStream::kWriteNew));
     ASSERT_TRUE(s.Write("a"));
-    FileOps::FailNth(FileOps::Op::Write, 1);
+    FaultEnv::FailNth(FaultEnv::Op::Write, 1);
     EXPECT_FALSE(s.Write("b"));
     EXPECT_FALSE(s.IsGood());
     EXPECT_FALSE(s.Write("c")); // absorbed from now on
@@ -158,7 +159,7 @@ TEST_F(TraceStreamTest, RoomReservedAheadNeitherShowsNorStays) {
     const std::string line(1000, 'x');
     TraceStream s;
     ASSERT_TRUE(s.Open(Path(), TraceStream::kWriteNew));
-    FileOps::ClearFaults();
+    FaultEnv::ClearFaults();
     constexpr int kWrites = 20000; // 20 MB: past more than one reserved step
     for (int i = 1; i <= kWrites; ++i) {
         ASSERT_TRUE(s.Write(line));
@@ -168,7 +169,7 @@ TEST_F(TraceStreamTest, RoomReservedAheadNeitherShowsNorStays) {
             EXPECT_EQ(st.st_size, static_cast<off_t>(i) * 1000) << i;
         }
     }
-    EXPECT_EQ(FileOps::Calls(FileOps::Op::Write), kWrites);
+    EXPECT_EQ(FaultEnv::Calls(FaultEnv::Op::Write), kWrites);
     s.Close();
     struct stat st {};
     ASSERT_EQ(::stat(Path().c_str(), &st), 0);

@@ -1,5 +1,6 @@
 // The trace file writer: document framing, in-place rewriting of information
 // blocks, the write message and its nested requests, and unusable files.
+#include "FaultEnv.h"
 #include "TestSupport.h"
 
 #include "TrManage/CTrFile.h"
@@ -77,7 +78,7 @@ private:
 
 class TrFileTest : public ::testing::Test {
 protected:
-    void TearDown() override { FileOps::ClearFaults(); }
+    void TearDown() override { FaultEnv::ClearFaults(); }
     TempToolDir m_Tool;
 };
 
@@ -290,7 +291,7 @@ TEST_F(TrFileTest, FileThatCannotBeOpenedAbsorbsWrites) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.failOpen)
-            FileOps::FailNth(FileOps::Op::Open, 1);
+            FaultEnv::FailNth(FaultEnv::Op::Open, 1);
         CTrFile file(c.dir, "F.xml", TraceStream::kWriteNew);
         EXPECT_EQ(file.IsGood(), 0);
         file.WriteProlog();
@@ -307,7 +308,7 @@ TEST_F(TrFileTest, FileThatCannotBeOpenedAbsorbsWrites) {
         EXPECT_EQ(file.IsGood(), 0);
         EXPECT_FALSE(FileExists(c.dir + "F.xml"));
         EXPECT_EQ(file.ReadElement(0), nullptr);
-        FileOps::ClearFaults();
+        FaultEnv::ClearFaults();
     }
 }
 

@@ -56,8 +56,7 @@ std::string DatabaseTarget(const CliContext& context, const ArchiveArgs& args) {
     const std::string dir = context.ToolDir();
     std::error_code ec;
     if (!fs::is_directory(dir, ec))
-        throw CliError(kExitRefused, dir + ": no such tool directory (create it with \"sesmark "
-                                           "init\", or name the archive with --db FILE)");
+        context.NeedToolDir("its archive (or name one with --db FILE)");
     return dir + "archive.sqlite";
 }
 

@@ -618,6 +618,106 @@ std::string ManPage(CLI::App& app) {
     return s.str();
 }
 
+namespace {
+
+// Text for a Markdown paragraph or list item: the characters Markdown would
+// read as markup are escaped.
+std::string MarkdownEscape(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\' || c == '`' || c == '*' || c == '_' || c == '<' || c == '>' || c == '[' ||
+            c == ']' || c == '|')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// A description as a sentence: its first letter capitalised.
+std::string MarkdownSentence(const std::string& text) {
+    std::string out = MarkdownEscape(text);
+    if (!out.empty() && out.front() >= 'a' && out.front() <= 'z')
+        out.front() = static_cast<char>(out.front() - 'a' + 'A');
+    return out + ".";
+}
+
+// A fenced code block of plain text.
+std::string MarkdownCode(const std::string& text) {
+    return "```text\n" + text + "\n```\n";
+}
+
+} // namespace
+
+std::string MarkdownPage(CLI::App& app) {
+    std::ostringstream s;
+    s << "<!-- Made by \"sesmark help --markdown\" from the command's own table "
+         "(tools/CliDocs.cpp); do not edit: scripts/update-docs.py rewrites it. -->\n"
+      << "# The sesmark command\n\n"
+      << MarkdownSentence(app.get_description()) << "\n\n"
+      << MarkdownCode("sesmark [--tool-dir DIR] COMMAND [OPTIONS]\nsesmark --version\n"
+                      "sesmark help [COMMAND...]")
+      << "\nEvery command works on a tool directory: `--tool-dir DIR` (given before the "
+         "command), else `ZOLVANE_DIR`, else the library's default. A script or trace argument "
+         "of `-` reads standard input (`record`, `replay`, `print`, `check`, `export`, "
+         "`vehicle get`; not the commands that rewrite a trace in place), and `--html -` "
+         "writes the page to standard output. `sesmark help COMMAND` is `COMMAND --help`; "
+         "`sesmark help --man` writes this reference as the manual page sesmark(1).\n\n"
+      << "Options before the command:\n\n";
+    for (const CLI::Option* opt : app.get_options()) {
+        if (opt->get_description().empty() || opt->check_name("--help"))
+            continue;
+        s << "- `--" << opt->get_lnames().front() << "`: " << MarkdownEscape(opt->get_description())
+          << "\n";
+    }
+    s << "\n## Commands\n\n";
+    const auto all = AllCommands(app);
+    for (const auto& [path, sub] : all)
+        s << "- [sesmark " << path << "](#sesmark-" <<
+            [&] {
+                std::string anchor = path;
+                std::replace(anchor.begin(), anchor.end(), ' ', '-');
+                return anchor;
+            }()
+          << "): " << MarkdownEscape(sub->get_description()) << "\n";
+    for (const auto& [path, sub] : all) {
+        s << "\n### sesmark " << path << "\n\n"
+          << MarkdownSentence(sub->get_description()) << "\n\n"
+          << MarkdownCode(Usage(*sub, path));
+        bool first = true;
+        for (const CLI::Option* opt : sub->get_options()) {
+            if (opt->get_description().empty() || opt->check_name("--help"))
+                continue;
+            if (first)
+                s << "\n";
+            first = false;
+            const std::string name =
+                opt->nonpositional() ? "--" + opt->get_lnames().front() : opt->get_name(true);
+            s << "- `" << name << "`: " << MarkdownEscape(opt->get_description()) << "\n";
+        }
+        if (const CommandDoc* doc = FindDoc(path)) {
+            const std::vector<std::string> env = Words(doc->m_Environment);
+            s << "\nEnvironment: ";
+            if (env.empty())
+                s << "none read.\n";
+            for (std::size_t i = 0; i < env.size(); ++i)
+                s << "`" << env[i] << "`" << (i + 1 < env.size() ? ", " : ".\n");
+            for (const Example& example : doc->m_Examples)
+                if (example.m_Command != nullptr)
+                    s << "\nExample: " << MarkdownEscape(example.m_What) << ".\n\n"
+                      << MarkdownCode(example.m_Command);
+        }
+    }
+    s << "\n## Environment\n\n";
+    for (const EnvVar& env : kEnvironment)
+        s << "- `" << env.m_Name << "`: " << MarkdownEscape(env.m_Meaning) << ".\n";
+    s << "\n## Exit status\n\nEvery command keeps it:\n\n"
+         "| Status | Meaning |\n|---|---|\n"
+         "| 0 | done |\n"
+         "| 1 | not found, refused, or no match |\n"
+         "| 2 | bad usage or bad input (the message names the file and line) |\n";
+    return s.str();
+}
+
 std::string CompletionScript(CLI::App& app, const std::string& shell) {
     if (shell == "bash")
         return BashCompletion(app);

@@ -52,4 +52,15 @@ void BuildCommandTree(CLI::App& app, CliContext& context) {
     DocumentCommands(app);
 }
 
+std::string ChosenCommand(const CLI::App& app) {
+    std::string words;
+    for (const CLI::App* level = &app;;) {
+        const std::vector<CLI::App*> chosen = level->get_subcommands();
+        if (chosen.empty())
+            return words;
+        level = chosen.front();
+        words += (words.empty() ? "" : " ") + level->get_name();
+    }
+}
+
 } // namespace cli

@@ -14,4 +14,8 @@ namespace cli {
 // `context` (options, and the chosen command's action); nothing is run.
 void BuildCommandTree(CLI::App& app, CliContext& context);
 
+// The command chosen by the parsed arguments, its words joined by blanks
+// ("list", "memo delete"); "" when none was.
+std::string ChosenCommand(const CLI::App& app);
+
 } // namespace cli

@@ -12,13 +12,27 @@ namespace cli {
 
 struct CliContext {
     std::string m_ToolDirOption; // --tool-dir as given
+    std::string m_Command;       // the command chosen ("list", "memo delete"), for messages
     std::function<int()> m_Action;
 
     // The tool directory (option, ZOLVANE_DIR, library default), ending with "/".
     std::string ToolDir() const;
-    // The tool directory, with the library attached to it; CliError(1) when it
-    // has no SETUP.CAD (run "sesmark init" first).
+    // Whether the tool directory holds a SETUP.CAD.
+    bool HasToolDir() const;
+    // The tool directory, with the library attached to it, for the commands
+    // that work on its slots, recordings and settings; CliError(2) naming the
+    // command when it has no SETUP.CAD.
     std::string AttachedToolDir() const;
+    // For the commands that read or edit a trace given by its path: the
+    // library attached to the tool directory when there is one, else to none
+    // (the library then keeps its setup's defaults and writes nothing there).
+    // Returns the tool directory, or "" when there is none.
+    std::string ReadingToolDir() const;
+    // CliError(2): the command needs a tool directory and there is none; says
+    // why (no SETUP.CAD, not a directory) and how to make one.
+    // `what` says for what, when the command needs it only sometimes ("a memo
+    // slot").
+    [[noreturn]] void NeedToolDir(const std::string& what) const;
 };
 
 void AddInitCommands(CLI::App& app, CliContext& context);     // init
@@ -41,7 +55,7 @@ std::vector<std::string> InitToolDirectory(const std::string& toolDir);
 int PrintReport(const std::string& toolDir, const std::string& target, const std::string& html);
 // The same, as JSON when json is set and html is empty.
 int PrintReport(const std::string& toolDir, const std::string& target, const std::string& html,
-                bool json);
+                bool json, bool support = false);
 // Used by demo: lists the history and memo slots.
 int ListSlots(const std::string& toolDir, const std::string& vin, bool json);
 

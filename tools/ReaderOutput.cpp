@@ -185,6 +185,9 @@ TraceTarget::TraceTarget(const std::string& target, const std::string& toolDir) 
     }
     if (IsSlotText(target)) {
         const int slot = ParseSlot(target);
+        if (toolDir.empty())
+            throw CliError(kExitBadInput, "memo slot " + std::to_string(slot) +
+                                              ": no tool directory to hold memo slots");
         m_Path = ReadToolPaths(toolDir).m_Memo + MemoFileName(slot);
         m_Title = "memo slot " + std::to_string(slot);
         std::error_code ec;

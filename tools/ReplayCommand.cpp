@@ -169,7 +169,7 @@ void ReplayJson(ReplayWalk& walk, const std::string& trace) {
 }
 
 int RunReplay(const CliContext& context, const std::string& argument, bool json) {
-    context.AttachedToolDir();
+    context.ReadingToolDir();
     const InputFile input(argument); // "-": standard input
     const std::string& trace = input.Path();
     // A file that is no trace is bad input, not a missing version block.

@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
                   << "\nRun \"sesmark help\" (or COMMAND --help) for more information.\n";
         return cli::kExitBadInput;
     }
+    context.m_Command = cli::ChosenCommand(app);
     try {
         if (!context.m_Action)
             return cli::kExitBadInput;

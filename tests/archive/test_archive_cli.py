@@ -431,7 +431,7 @@ def test_archives_it_cannot_use_are_refused_by_name(archive, corpus, tmp_path):
     assert r.returncode == 1 and str(garbage) in r.err
     assert garbage.read_bytes() == b"not a database at all, " * 100
     r = sm("--tool-dir", tmp_path / "no-such-tool", "archive", "stats")
-    assert r.returncode == 1 and "no such tool directory" in r.err
+    assert r.returncode == 2 and "archive stats needs a tool directory" in r.err
     missing = tmp_path / "none.sqlite"
     r = sm("archive", "--db", missing, "search", "--vin", "QZ")
     assert r.returncode == 1 and "no such archive" in r.err and not missing.exists()

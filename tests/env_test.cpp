@@ -1,0 +1,113 @@
+// The system seam: the file error's two texts, and a wrapper installed over
+// the platform's Env seeing every write, sync and rename the library makes,
+// which is what a layer dropping unsynced writes builds on.
+#include "TestSupport.h"
+
+#include "platform/Env.h"
+#include "platform/FileError.h"
+#include "platform/FileOps.h"
+#include "platform/TraceStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace {
+
+TEST(FileError, TextsNameTheOperationThePathAndTheReason) {
+    struct Case {
+        FileError error;
+        const char* debugLine;
+        const char* message;
+    } cases[] = {
+        {{"write", "/t/hist/trace1.xml", ENOSPC, ""},
+         "write '/t/hist/trace1.xml': No space left on device\n",
+         "cannot write /t/hist/trace1.xml: No space left on device"},
+        {{"open", "/t/memo/traceS1.xml", 0, "held by another process"},
+         "open '/t/memo/traceS1.xml': held by another process\n",
+         "cannot open /t/memo/traceS1.xml: held by another process"},
+        {{"rename", "a' to 'b", ENOENT, ""},
+         "rename 'a' to 'b': No such file or directory\n",
+         "cannot rename a' to 'b: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(c.error.DebugLine(), c.debugLine);
+        EXPECT_EQ(c.error.Message(), c.message);
+    }
+}
+
+// Records the operations that change files, in order.
+class RecordingEnv final : public EnvWrapper {
+public:
+    RecordingEnv() : EnvWrapper(Env::Current()), m_Previous(Env::Install(this)) {}
+    ~RecordingEnv() override { Env::Install(m_Previous); }
+
+    std::vector<std::string> ops;
+    std::string written; // the bytes of every write, in order
+
+    FileHandle CreateTemporary(const std::string& path) override {
+        ops.push_back("create");
+        return EnvWrapper::CreateTemporary(path);
+    }
+    bool Write(FileHandle file, const void* data, std::size_t size) override {
+        ops.push_back("write");
+        written.append(static_cast<const char*>(data), size);
+        return EnvWrapper::Write(file, data, size);
+    }
+    bool WriteAt(FileHandle file, const void* data, std::size_t size,
+                 std::int64_t offset) override {
+        ops.push_back("write@" + std::to_string(offset));
+        written.append(static_cast<const char*>(data), size);
+        return EnvWrapper::WriteAt(file, data, size, offset);
+    }
+    bool Sync(FileHandle file) override {
+        ops.push_back("sync");
+        return EnvWrapper::Sync(file);
+    }
+    bool SyncDirectory(const std::string& directory) override {
+        ops.push_back("syncdir");
+        return EnvWrapper::SyncDirectory(directory);
+    }
+    bool Rename(const std::string& from, const std::string& to) override {
+        ops.push_back("rename");
+        return EnvWrapper::Rename(from, to);
+    }
+
+private:
+    Env* m_Previous;
+};
+
+TEST(Env, AWrapperSeesEveryWriteSyncAndRename) {
+    TempToolDir tool;
+    const std::string path = tool.Path("settings.ini");
+    {
+        RecordingEnv env;
+        ASSERT_TRUE(FileOps::WriteAtomically(path, "[S]\nk=v\n"));
+        EXPECT_EQ(env.ops, (std::vector<std::string>{"create", "write", "rename"}));
+        EXPECT_EQ(env.written, "[S]\nk=v\n");
+    }
+    {
+        RecordingEnv env;
+        TraceStream stream;
+        ASSERT_TRUE(stream.Open(tool.Path("trace1.xml"), TraceStream::kWriteNew));
+        ASSERT_TRUE(stream.Write("ab\n"));
+        stream.Seek(1);
+        ASSERT_TRUE(stream.Write("X"));
+        EXPECT_TRUE(FileOps::Sync(stream.Descriptor()));
+        EXPECT_TRUE(FileOps::SyncDirectory(tool.Dir()));
+        stream.Close();
+        EXPECT_EQ(env.ops, (std::vector<std::string>{"write@0", "write@1", "sync", "syncdir"}));
+        EXPECT_EQ(ReadFile(tool.Path("trace1.xml")), kTextModeCrLf ? "aX\r\n" : "aX\n");
+    }
+}
+
+TEST(Env, SyncOfAMissingDirectoryFails) {
+    TempToolDir tool;
+    errno = 0;
+    EXPECT_FALSE(FileOps::SyncDirectory(tool.Path("absent/")));
+    EXPECT_EQ(errno, ENOENT);
+}
+
+} // namespace
