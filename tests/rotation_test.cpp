@@ -1,10 +1,11 @@
 // The history rotation against what can happen around it: other processes
-// rotating while a long session records, and a kill or a failure at any step
-// of a rotation. No trace that a session handed over is lost, none is read in
-// place of another, and the next session leaves no empty slot.
+// rotating while a long session records or a stored trace is rewritten, and a
+// kill or a failure at any step of a rotation. No trace that a session handed over is lost, none is
+// read in place of another, and the next session leaves no empty slot.
 #include "TestSupport.h"
 
 #include "FaultEnv.h"
+#include "TrManage/TraceLineRewriter.h"
 #include "host/IniFile.h"
 #include "platform/FileError.h"
 #include "platform/FileOps.h"
@@ -270,5 +271,97 @@ TEST(Rotation, AKillOrAFailureAtAnyStepIsCompletedByTheNextSession) {
     EXPECT_GT(kills, 20);
     std::printf("%d sessions cut\n", kills);
 }
+
+} // namespace
+
+namespace {
+
+// A rewrite of history slot 4 held after its first line while something
+// happens to the history in another process.
+struct HeldRewriteCase {
+    const char* name;
+    std::function<void(const TempToolDir&)> meanwhile; // run while the rewrite is held
+    int result;                                        // the rewrite's result
+    std::vector<std::string> history;                  // the markers of slots 1 to 5 after it
+    bool rewritten; // whether early-4's trace has the new mileage
+};
+
+class HeldRewrite : public ::testing::TestWithParam<HeldRewriteCase> {};
+
+TEST_P(HeldRewrite, RenamesOnlyOverTheTraceItRead) {
+    TempToolDir tool;
+    FullHistory(tool);
+    int held[2], go[2];
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t rewriter = ::fork();
+    ASSERT_GE(rewriter, 0);
+    if (rewriter == 0) {
+        tool.Reattach();
+        bool first = true;
+        const int r = TraceLineRewriter::Rewrite(Slot(tool, 4), "", [&](std::string& text) {
+            if (first) {
+                first = false;
+                char byte = 1;
+                if (::write(held[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1)
+                    ::_exit(10);
+            }
+            if (text.find("KM=") != std::string::npos)
+                text = "           KM=\"7                             \"";
+            return true;
+        });
+        ::_exit(r == 1 ? 0 : 1);
+    }
+    char byte;
+    ASSERT_EQ(::read(held[0], &byte, 1), 1);
+    GetParam().meanwhile(tool);
+    ASSERT_EQ(::write(go[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(rewriter, &status, 0), rewriter);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status) == 0 ? 1 : -1, GetParam().result);
+    for (int fd : {held[0], held[1], go[0], go[1]})
+        ::close(fd);
+
+    bool rewritten = false;
+    for (int i = 1; i <= kLength; ++i) {
+        const std::vector<std::string> markers = Markers(Slot(tool, i));
+        EXPECT_EQ(markers.empty() ? std::string() : markers.front(), GetParam().history[i - 1])
+            << "slot " << i;
+        const std::string text = ReadFile(Slot(tool, i));
+        if (text.find("KM=\"7  ") != std::string::npos)
+            rewritten = markers == std::vector<std::string>{"early-4"};
+    }
+    EXPECT_EQ(rewritten, GetParam().rewritten);
+    EXPECT_EQ(TemporariesBeside(Slot(tool, 1)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Race, HeldRewrite,
+    ::testing::Values(
+        // The rewrite holds its trace's lock: the rotation passes over it.
+        HeldRewriteCase{"rotation",
+                        [](const TempToolDir& tool) {
+                            ASSERT_EQ(InChild(tool,
+                                              [] {
+                                                  Session("next");
+                                                  return 0;
+                                              }),
+                                      0);
+                        },
+                        1,
+                        {"early-2", "early-3", "early-5", "early-4", "next"},
+                        true},
+        // The path names another file by the time the copy is whole: the
+        // rename is refused, and both files stay as they are.
+        HeldRewriteCase{"another_file_in_its_place",
+                        [](const TempToolDir& tool) {
+                            ASSERT_EQ(::rename(Slot(tool, 4).c_str(), Slot(tool, 6).c_str()), 0);
+                            ASSERT_EQ(::rename(Slot(tool, 5).c_str(), Slot(tool, 4).c_str()), 0);
+                        },
+                        -1,
+                        {"early-1", "early-2", "early-3", "early-5", ""},
+                        false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
