@@ -404,6 +404,64 @@ TABLE
     [[ "$(complete_words sesmark export --format '' | tr '\n' ' ')" == "jsonl csv " ]] ||
         fail "completion of export --format: $(complete_words sesmark export --format '')"
     [[ "$(complete_words sesmark export --format c)" == csv ]] || fail "completion of --format c"
+    # Options whose value is a text of its own offer no file names; --html
+    # and --db offer files, help --completion its shells.
+    touch QZ-trace.xml
+    for args in "list --vin" "archive search --fault" "vehicle set t.xml --km" "archive search --ecu"; do
+        # shellcheck disable=SC2086
+        [[ -z "$(complete_words sesmark $args '')" ]] || fail "$args completes: $(complete_words sesmark $args '')"
+    done
+    [[ "$(complete_words sesmark help --completion '' | tr '\n' ' ')" == "bash zsh " ]] ||
+        fail "help --completion: $(complete_words sesmark help --completion '')"
+    [[ "$(complete_words sesmark print 1 --html QZ)" == QZ-trace.xml ]] || fail "--html offers no file"
+    # File names with blanks stay whole, typed in an interactive bash: one
+    # completed with its blank escaped, and one whose blank was typed.
+    mkdir "dir with blank"
+    touch "my trace.xml" "dir with blank/inner trace.xml"
+    command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+    sock="$WORK/tmux.sock"
+    tm() { tmux -S "$sock" "$@"; }
+    tm new-session -d -x 160 -y 12 "cd '$WORK' && env -i HOME='$WORK' TERM=xterm PS1='$ ' bash --norc --noprofile -i" ||
+        fail "tmux new-session"
+    tm send-keys "source ./sesmark.bash" Enter
+    typed() { # typed KEYS... EXPECTED: types the keys, then waits for the line (its trailing blank trimmed)
+        local want=${*: -1}
+        tm send-keys C-u
+        tm send-keys "${@:1:$#-1}"
+        for _ in $(seq 50); do
+            [[ "$(tm capture-pane -p | grep -F '$ sesmark' | tail -1)" == "$want" ]] && return 0
+            sleep 0.1
+        done
+        fail "completion: $(tm capture-pane -p | grep -F '$ sesmark' | tail -1), not $want"
+    }
+    typed -l "sesmark check my" \; send-keys Tab '$ sesmark check my\ trace.xml'
+    typed -l "sesmark check my\ t" \; send-keys Tab '$ sesmark check my\ trace.xml'
+    typed -l "sesmark print di" \; send-keys Tab '$ sesmark print dir\ with\ blank/'
+    typed -l "sesmark print dir\ with\ blank/in" \; send-keys Tab '$ sesmark print dir\ with\ blank/inner\ trace.xml'
+    typed -l "sesmark --tool-dir di" \; send-keys Tab '$ sesmark --tool-dir dir\ with\ blank/'
+    typed -l "sesmark rec" \; send-keys Tab '$ sesmark record'
+    tm kill-server 2>/dev/null
+    # zsh: the commands with what they do, file names whole, no files for a
+    # value of its own.
+    command -v zsh >/dev/null || { echo "zsh is not installed (scripts/deps.sh installs it)"; exit 1; }
+    mkdir zfunc && "$SESMARK" help --completion zsh >zfunc/_sesmark
+    tm new-session -d -x 160 -y 30 "cd '$WORK' && env -i HOME='$WORK' TERM=xterm PS1='%% ' zsh -f -i" ||
+        fail "tmux new-session"
+    tm send-keys "fpath=($WORK/zfunc \$fpath); autoload -Uz compinit; compinit -u -D" Enter
+    zsh_shows() { # zsh_shows KEYS WANT: the pane shows WANT after KEYS and Tab
+        tm send-keys C-u
+        tm send-keys -l "$1"
+        tm send-keys Tab
+        for _ in $(seq 50); do
+            tm capture-pane -p | grep -qF -- "$2" && return 0
+            sleep 0.1
+        done
+        fail "zsh completion of $1: $(tm capture-pane -p | grep -v '^$' | tail -5)"
+    }
+    zsh_shows "sesmark vehicle " "get     -- show the vehicle data of a trace"
+    zsh_shows "sesmark check my" '% sesmark check my\ trace.xml'
+    zsh_shows "sesmark list --vin " "a value of its own (no file name)"
+    tm kill-server 2>/dev/null
     run 2 "$SESMARK" help --completion fish
     # "-": standard input where a trace is read, standard output where a page is written.
     run 0 sm init
@@ -1182,8 +1240,9 @@ PY
     # A name beyond ISO-8859-1 too: archive show names it as print does.
     mkdir "$WORK/日本"
     cp "$dir/t.xml" "$WORK/日本/t.xml"
+    # (a copy of the same trace: shown by the path named)
     run 0 sm archive add "$WORK/日本/t.xml"
-    run 0 sm archive show 2
+    run 0 sm archive show "$WORK/日本/t.xml"
     has "Trace $WORK/日本/t.xml"
     # Messages naming a file under such a directory.
     shown "check of a missing file" 1 err sm check "dossier é/none.xml"
