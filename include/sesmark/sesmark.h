@@ -131,20 +131,26 @@ SESMARK_API int CopyTrToMemo(int slot, std::string& vin, std::string& km, std::s
 /// Deletes memo slot `slot` and its data-set file: 0 deleted, non-zero failure.
 SESMARK_API int DeleteTrace(int slot);
 
-/// The directory of the current trace file, or "" when none is open (the
-/// full path of the file being recorded: sesmark::RecordingFile).
+/// The directory of the current trace file: the trace a replay or print reads
+/// while one runs, else the recording's (or the last replayed until another
+/// is opened); "" when none. The full path of the file being recorded, also
+/// during a replay or print: sesmark::RecordingFile.
 SESMARK_API std::string GetTracePath();
 
 // ---- Replay --------------------------------------------------------------
 
 /// Opens directory + file for replay: 1 the trace was written by this version of
-/// the tool, -1 by another, 0 no such file or no version block.
+/// the tool, -1 by another, 0 no such file or no version block. A replay or
+/// print left open ends. A recording goes on beside the replay untouched:
+/// recording calls reach it, while the information functions show the
+/// replay's blocks, which the cards read fill with their vehicle values.
 SESMARK_API int Simulate(const char* file, const char* directory);
 
 /// Walks the trace being replayed or printed. element 1 with "DEBUT": the next
 /// command (kind receives its number); element 2 with "DEBUT": the next card
 /// becomes current (1 when its type is kind); element 2 with another text: 1 when
-/// the current card has attribute kind; "FIN" ends the current element.
+/// the current element (a card, or what GetInfoDiag read last) has attribute
+/// kind; "FIN" ends the current element.
 SESMARK_API int Play(const E_TrElement element, int& kind, const char* text);
 /// Play with a command number given by value (element 1): as Play(element,
 /// int&, text), the number found not handed back.
@@ -157,21 +163,24 @@ SESMARK_API int Play(const E_TrElement element, E_TrCardType kind, const char* t
 /// the current card's parameter has attribute kind, else 0 and the variable is
 /// left as it was.
 SESMARK_API int Play(const E_TrElement element, E_Parametrer kind, char* value);
-/// Ends the replay and closes the replayed trace. Returns 1.
+/// Ends the replay and closes the replayed trace; a recording beside it goes on,
+/// its blocks shown again. Returns 1.
 SESMARK_API int EndSimulate();
 
 // ---- Printing ------------------------------------------------------------
 
 /// Prepares a trace for printing: memo slot `slot` ("traceS<slot>.xml"), or with
-/// slot 0 and force 0 the trace being recorded. 1 ready, 0 nothing to print.
+/// slot 0 and force 0 the trace being recorded. 1 ready (a replay or print left
+/// open has ended), 0 nothing to print. While it runs, GetTracePath names the
+/// printed trace's directory.
 SESMARK_API int Print(int slot, int force);
 /// Ends the print and puts back what it interrupted (a recording goes on).
 SESMARK_API void EndPrint();
 /// The memo block of memo slot `slot`, read on its own: 1 read, 0 none.
 SESMARK_API int GetInfoMemo(int slot, std::string& date, std::string& companion, std::string& model,
                             std::string& registration);
-/// The memo block of the trace being printed (the recording's blocks when no
-/// print runs); empty texts without a block. The other information functions
+/// The memo block of the trace being printed or replayed (the recording's
+/// blocks when neither runs); empty texts without a block. The other information functions
 /// below read the other header blocks the same way.
 SESMARK_API void GetInfoMemo(std::string& place, std::string& date, std::string& companion,
                              std::string& model, std::string& registration);
@@ -192,7 +201,8 @@ SESMARK_API void GetInfoPdV(std::string& tradeName, std::string& address, std::s
                             std::string& international, std::string& tel, std::string& fax,
                             std::string& country, std::string& language, std::string& versionPPI,
                             std::string& serialPPI);
-/// The kind of the next element of the trace being printed, 0 at the end.
+/// The kind of the next element of the trace being printed or replayed, 0 at
+/// the end or when neither runs.
 SESMARK_API int GetInfoDiag();
 /// The card type of the current element, 0 when it is no card.
 SESMARK_API int GiveCardType();

@@ -48,15 +48,15 @@ escapes)
     run 0 sm print "$TRACE"
     raw_control "$WORK/out" && fail "print sent a raw control byte"
     has 'VIN (50): QZKCTRL\x1b]0;x\x07AAAA1'
-    has 'context note\x1b[31m: red\x9btext\x01'
+    has 'context note\x1b[31m: red›text\x01'
     has 'frame 1: 7E0 02 \x1b[2J'
     run 0 sm print "$TRACE" --json
     raw_control "$WORK/out" && fail "print --json sent a raw control byte"
-    python3 -c 'import json,sys; d=json.load(open(sys.argv[1],encoding="utf-8")); c=[e for e in d["entries"] if e["kind"]=="context"][0]; assert c["text"]=="red\u009btext\u0001", c' "$WORK/out" ||
+    python3 -c 'import json,sys; d=json.load(open(sys.argv[1],encoding="utf-8")); c=[e for e in d["entries"] if e["kind"]=="context"][0]; assert c["text"]=="red\u203atext\u0001", c' "$WORK/out" ||
         fail "print --json does not carry the context text: $OUT"
     run 0 sm print "$TRACE" --html -
     raw_control "$WORK/out" && fail "print --html sent a raw control byte"
-    has 'red\x9btext\x01'
+    has 'red›text\x01'
     run 0 sm replay "$TRACE"
     raw_control "$WORK/out" && fail "replay sent a raw control byte"
     has 'VIN (50): QZKCTRL\x1b]0;x\x07AAAA1'
