@@ -1260,8 +1260,9 @@ PY
     # A name beyond ISO-8859-1 too: archive show names it as print does.
     mkdir "$WORK/日本"
     cp "$dir/t.xml" "$WORK/日本/t.xml"
+    # (a copy of the same trace: shown by the path named)
     run 0 sm archive add "$WORK/日本/t.xml"
-    run 0 sm archive show 2
+    run 0 sm archive show "$WORK/日本/t.xml"
     has "Trace $WORK/日本/t.xml"
     # Messages naming a file under such a directory.
     shown "check of a missing file" 1 err sm check "dossier é/none.xml"
