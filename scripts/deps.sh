@@ -11,7 +11,7 @@ PACKAGES=(
     valgrind clang libclang-rt-14-dev libexpat1-dev libpugixml-dev
     libsqlite3-dev libpq-dev nettle-dev postgresql dpkg-dev man-db binutils poppler-utils
     python3-pytest python3-pandas python3-psycopg2 python3-venv python3-pip
-    doxygen python3-jsonschema
+    doxygen python3-jsonschema lintian
 )
 if [[ $# -gt 0 ]]; then
     PACKAGES+=("$@")
