@@ -257,8 +257,11 @@ std::string HtmlReport::FieldHead(const std::string& tag, int number) const {
     const std::string meaning = m_Words.Meaning(tag);
     std::string head = meaning.empty() ? Text(tag) : meaning;
     std::string small = meaning.empty() ? std::string() : Text(tag);
-    if (number >= 0)
-        small += (small.empty() ? "" : " ") + std::to_string(number);
+    if (number >= 0) {
+        if (!small.empty())
+            small += ' ';
+        small += std::to_string(number);
+    }
     if (!small.empty())
         head += "<small class=\"tag\">" + small + "</small>";
     return head;

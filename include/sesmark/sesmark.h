@@ -41,52 +41,52 @@
 /// Element kinds: the first argument of Store and Play, the kind asked of the
 /// trace reader and the value GetInfoDiag returns.
 enum E_TrElement : int {
-    TR_NONE = 0,
-    TR_COMMAND = 1,
-    TR_CARD = 2,
-    TR_PARAM = 3,
-    TR_CONTEXT = 5,
-    TR_INFO_MEMO = 6,
-    TR_INFO_WORKPLACE = 7,
-    TR_INFO_CLIENT = 8,
-    TR_INFO_VEHICLE = 9,
-    TR_INFO_VERSION = 10,
+    TR_NONE = 0,           ///< no element (GetInfoDiag: the end of the trace)
+    TR_COMMAND = 1,        ///< a host command
+    TR_CARD = 2,           ///< a card: a screen the host showed
+    TR_PARAM = 3,          ///< a parameter value of the open card, or a frame (100)
+    TR_CONTEXT = 5,        ///< a context note
+    TR_INFO_MEMO = 6,      ///< the memo block of the header
+    TR_INFO_WORKPLACE = 7, ///< the workplace (point-of-sale) block
+    TR_INFO_CLIENT = 8,    ///< the customer block
+    TR_INFO_VEHICLE = 9,   ///< the vehicle block
+    TR_INFO_VERSION = 10,  ///< the version block
 };
 
 /// Host command numbers, 1 to 53; any other number is recorded as 0.
 enum E_TrCmd : int {
-    TR_CMD_NONE = 0,
+    TR_CMD_NONE = 0, ///< no command, or a number out of range
 };
 
 /// Card types, 1 to 20 and 100 to 141; any other number is recorded as 0.
 enum E_TrCardType : int {
-    TR_CARD_NONE = 0,
-    TR_CARD_MENU = 1,
-    TR_CARD_VEHICLE = 3,
-    TR_CARD_DAM = 4,
-    TR_CARD_WORKPLACE = 9,
-    TR_CARD_CUSTOMER = 10,
-    TR_CARD_VIN = 11,
-    TR_CARD_KM = 12,
-    TR_CARD_MEMO = 13,
-    TR_CARD_FAULT_LIST = 102,
-    TR_CARD_DATA_SET = 106,
+    TR_CARD_NONE = 0,         ///< no card, or a type out of range
+    TR_CARD_MENU = 1,         ///< a menu
+    TR_CARD_VEHICLE = 3,      ///< the vehicle choice; its close refreshes the vehicle block
+    TR_CARD_DAM = 4,          ///< the first-registration date entry; refreshes the vehicle block
+    TR_CARD_WORKPLACE = 9,    ///< the workplace list; its close refreshes the workplace block
+    TR_CARD_CUSTOMER = 10,    ///< the customer list; its close refreshes the customer block
+    TR_CARD_VIN = 11,         ///< the VIN entry; its close marks the VIN captured
+    TR_CARD_KM = 12,          ///< the mileage entry; its close marks the mileage captured
+    TR_CARD_MEMO = 13,        ///< the memo entry; its values become the memo block's
+    TR_CARD_FAULT_LIST = 102, ///< a fault list of one control unit
+    TR_CARD_DATA_SET = 106,   ///< a data set; its file is copied into the history
 };
 
 /// Parameter attribute numbers. The same number may carry different tags in
 /// different card types; 100 is always the communication frame.
 enum E_Parametrer : int {
-    TR_PARAM_NONE = 0,
-    TR_PARAM_VIN = 50,
-    TR_PARAM_KM = 51,
-    TR_PARAM_COMTRAME = 100,
+    TR_PARAM_NONE = 0,       ///< no attribute
+    TR_PARAM_VIN = 50,       ///< the VIN of the VIN entry card
+    TR_PARAM_KM = 51,        ///< the mileage of the mileage entry card
+    TR_PARAM_COMTRAME = 100, ///< a communication frame, on every card
 };
 
 /// Kind of vehicle identification entry: 1 asks for VIN and mileage only, any
 /// other value for VIN, mileage and first-registration date.
 enum eTypeSaisieVINKM : int {
-    SAISIE_VIN_KM_DAM = 0,
-    SAISIE_VIN_KM = 1,
+    SAISIE_VIN_KM_DAM = 0, ///< VIN, mileage and first-registration date
+    SAISIE_VIN_KM = 1,     ///< VIN and mileage only
 };
 
 // ---- Recording a session -------------------------------------------------

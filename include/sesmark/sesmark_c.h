@@ -167,6 +167,10 @@ SESMARK_API char* sesmark_recording_file(void);
 /** [RecordingHealthy] Any thread. 1 sound, 0 failed; last_error (when not NULL)
  * receives the last failure's text ("" when sound). */
 SESMARK_API int sesmark_recording_healthy(char** last_error);
+/** [FailedFileChanges] Any thread. The count of file changes that failed since
+ * the library was loaded; last_error (when not NULL) receives the last one's
+ * text ("" when none). */
+SESMARK_API unsigned long sesmark_failed_file_changes(char** last_error);
 /** [LibraryVersion] Any thread. "major.minor.patch"; not to be released. */
 SESMARK_API const char* sesmark_library_version(void);
 /** [LibraryVersionNumbers] Any thread; a null pointer is skipped. */
@@ -209,14 +213,14 @@ SESMARK_API int sesmark_reader_is_trace(const sesmark_reader* reader);
 
 /** Entry kinds. A card entry is followed by one frame entry per frame. */
 enum {
-    SESMARK_ENTRY_NONE = -1, /**< before the first entry, after the last, NULL reader */
-    SESMARK_ENTRY_HEADER_BLOCK = 0,
-    SESMARK_ENTRY_COMMAND_START = 1,
-    SESMARK_ENTRY_COMMAND_END = 2,
-    SESMARK_ENTRY_CARD = 3,
-    SESMARK_ENTRY_FRAME = 4,
-    SESMARK_ENTRY_CONTEXT = 5,
-    SESMARK_ENTRY_PROBLEM = 6
+    SESMARK_ENTRY_NONE = -1,         /**< before the first entry, after the last, NULL reader */
+    SESMARK_ENTRY_HEADER_BLOCK = 0,  /**< a header block: sesmark_block_* */
+    SESMARK_ENTRY_COMMAND_START = 1, /**< a command begins: sesmark_entry_command */
+    SESMARK_ENTRY_COMMAND_END = 2,   /**< a command ends: sesmark_entry_end_seen */
+    SESMARK_ENTRY_CARD = 3,          /**< a card: sesmark_card_* */
+    SESMARK_ENTRY_FRAME = 4,         /**< a frame of the card before: sesmark_frame_* */
+    SESMARK_ENTRY_CONTEXT = 5,       /**< a context note: sesmark_context_* */
+    SESMARK_ENTRY_PROBLEM = 6        /**< something wrong: sesmark_problem_* */
 };
 /** The kind of the current entry: one of SESMARK_ENTRY_*. */
 SESMARK_API int sesmark_entry_kind(const sesmark_reader* reader);
@@ -279,13 +283,13 @@ SESMARK_API char* sesmark_context_text(const sesmark_reader* reader);
 /**@{*/
 /** Problem kinds, and a problem entry's kind and message. */
 enum {
-    SESMARK_PROBLEM_NOT_A_TRACE = 0,
-    SESMARK_PROBLEM_UNREADABLE = 1,
-    SESMARK_PROBLEM_UNKNOWN_ELEMENT = 2,
-    SESMARK_PROBLEM_CUT_ELEMENT = 3,
-    SESMARK_PROBLEM_MISSING_EPILOGUE = 4,
-    SESMARK_PROBLEM_DEPTH_LIMIT = 5,
-    SESMARK_PROBLEM_BLOCK_LENGTH = 6
+    SESMARK_PROBLEM_NOT_A_TRACE = 0,      /**< no root element: the file is no trace */
+    SESMARK_PROBLEM_UNREADABLE = 1,       /**< the file cannot be opened or read */
+    SESMARK_PROBLEM_UNKNOWN_ELEMENT = 2,  /**< a start tag that leads to no element */
+    SESMARK_PROBLEM_CUT_ELEMENT = 3,      /**< an element cut by the end of the file */
+    SESMARK_PROBLEM_MISSING_EPILOGUE = 4, /**< no closing root tag */
+    SESMARK_PROBLEM_DEPTH_LIMIT = 5,      /**< nesting cut at the depth limit */
+    SESMARK_PROBLEM_BLOCK_LENGTH = 6      /**< a header block of the wrong length */
 };
 SESMARK_API int sesmark_problem_kind(const sesmark_reader* reader);
 SESMARK_API char* sesmark_problem_message(const sesmark_reader* reader);
