@@ -115,7 +115,7 @@ PY
 import json, sys
 d = json.loads(sys.argv[1])
 body = d["body"]
-assert d["sameVersion"] is True
+assert d["same_version"] is True and d["sameVersion"] is True
 assert body[0] == {"kind": "command", "number": 7}, body[0]
 card = body[1]
 assert card["kind"] == "card" and card["type"] == 12 and card["replayed"], card
