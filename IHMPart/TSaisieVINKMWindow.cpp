@@ -6,6 +6,9 @@
 #include "platform/Text.h"
 #include "platform/ToolWindow.h"
 
+#include <string>
+#include <string_view>
+
 namespace {
 
 const char kAlphaNum[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -17,18 +20,25 @@ using vehicle_entry::kDefaultVIN;
 
 struct Field {
     long label;       // phrase of the row label
-    long help;        // phrase of the field's own help line
+    long help;        // phrase of the field's own help line, its format
     std::size_t size; // mask length
     char maskChar;
     const char* accepted;
-    long refused;    // phrase saying why Enter left the field as it was
-    long incomplete; // phrase saying the whole entry lacks this field
+    long refused;     // phrase saying why Enter left the field as it was
+    long incomplete;  // phrase saying the whole entry lacks this field
+    long charRefused; // phrase saying why a typed character was not taken
 };
 
+// A character typed into a full field.
+constexpr long kFieldFull = 131019;
+
+// The date is kept as typed, in at most 7 letters and digits: "12/03/2019"
+// has no such form, so a separator is refused with the field's rule
+// ("120319") rather than dropped, which would store "1203201".
 constexpr Field kFields[3] = {
-    {82524, 114644, 17, '*', kAlphaNum, 131010, 131013},
-    {54122, 124268, 6, 'n', kDigits, 131011, 131014},
-    {122265, 124356, 7, '*', kAlphaNum, 131012, 131015},
+    {82524, 114644, 17, '*', kAlphaNum, 131010, 131013, 131016},
+    {54122, 124268, 6, 'n', kDigits, 131011, 131014, 131017},
+    {122265, 124356, 7, '*', kAlphaNum, 131012, 131015, 131018},
 };
 
 // The keys that act in the window: Enter, F1, Escape and the arrows.
@@ -47,6 +57,23 @@ std::string RefusalOf(int field, std::size_t typed) {
     PhraseBuilder message;
     message.Add(PhraseByCode(kFields[field].refused));
     message.FillWildcard(std::to_string(typed));
+    return message.Text();
+}
+
+// Why a typed character was not taken: the field is full, or the character is
+// none of those it accepts (shown in the message).
+std::string CharRefusalOf(int field, char typed, bool full) {
+    const bool accepted =
+        std::string_view(kFields[field].accepted).find(typed) != std::string_view::npos;
+    std::string shown(1, typed);
+    const auto byte = static_cast<unsigned char>(typed);
+    if (byte < 0x20 || byte == 0x7f) { // never drawn raw: it could drive the terminal
+        static const char kHex[] = "0123456789abcdef";
+        shown = std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
+    }
+    PhraseBuilder message;
+    message.Add(PhraseByCode(full && accepted ? kFieldFull : kFields[field].charRefused));
+    message.FillWildcard(full && accepted ? std::to_string(kFields[field].size) : shown);
     return message.Text();
 }
 
@@ -95,6 +122,12 @@ protected:
                 Refuse(PhraseByCode(kFields[i].incomplete));
                 return;
             }
+    }
+
+    void CharRefusedEvent(char c) override {
+        const ToolEdit& edit = Form().Edit();
+        const bool full = edit.MaxLength() != 0 && edit.Text().size() >= edit.MaxLength();
+        Refuse(CharRefusalOf(m_Owner.m_Champ, c, full));
     }
 
     void ToucheFonctionEvent(int key) override {

@@ -41,46 +41,6 @@ void CTrFile::WriteProlog() {
     m_Stream.Write(kProlog);
 }
 
-bool CTrFile::EndsWhole(const std::string& path) {
-    const FileHandle fd = FileOps::Open(path);
-    if (fd == kNoFile)
-        return false;
-    std::int64_t size = 0;
-    char tail[64];
-    long long n = -1;
-    if (FileOps::Size(fd, size)) {
-        const std::int64_t from = size > static_cast<std::int64_t>(sizeof tail)
-                                      ? size - static_cast<std::int64_t>(sizeof tail)
-                                      : 0;
-        n = FileOps::ReadAt(fd, tail, sizeof tail, from);
-    }
-    FileOps::Close(fd);
-    if (n <= 0)
-        return false;
-    std::string_view text(tail, static_cast<std::size_t>(n));
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
-                             text.back() == '\n'))
-        text.remove_suffix(1);
-    const std::string_view epilogue(kEpilogue);
-    return text.size() >= epilogue.size() && text.substr(text.size() - epilogue.size()) == epilogue;
-}
-
-bool CTrFile::IsCut(const std::string& path) {
-    const FileHandle fd = FileOps::Open(path);
-    if (fd == kNoFile)
-        return false;
-    char head[256];
-    const long long n = FileOps::ReadAt(fd, head, sizeof head, 0);
-    FileOps::Close(fd);
-    if (n == 0)
-        return true;
-    if (n < 0)
-        return false;
-    const std::string_view text(head, static_cast<std::size_t>(n));
-    return text.substr(0, 5) == "<?xml" && text.find("<SESMARK>") != std::string_view::npos &&
-           !EndsWhole(path);
-}
-
 void CTrFile::WriteEpilogue() {
     m_Stream.Write(kEpilogue);
 }

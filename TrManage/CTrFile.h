@@ -38,13 +38,6 @@ public:
 
     // The document's last text.
     static constexpr const char* kEpilogue = "</SESMARK>";
-    // Whether the file at path ends with the epilogue (blanks and line ends
-    // after it aside): a trace written whole, not one cut by a crash.
-    static bool EndsWhole(const std::string& path);
-    // Whether the file at path is a trace cut short: empty, or beginning as
-    // a trace (its prolog) without ending whole. A file that is no trace at
-    // all is not one.
-    static bool IsCut(const std::string& path);
     // Writing. Every write is flushed at once.
     void WriteProlog();
     void WriteEpilogue();

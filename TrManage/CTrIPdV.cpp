@@ -17,7 +17,7 @@ constexpr InfoLine kLines[] = {
     {10, "                ", "LANGUAGE", 30}, {11, "              ", "VERSIONPPI", 30},
     {12, "              ", "NOSERIEPPI", 30},
 };
-constexpr InfoLayout kLayout{kLines, "WORKPLACE", 11, true};
+constexpr InfoLayout kLayout{kLines, "WORKPLACE", 11, true, true};
 constexpr int kSerialAttribute = 12;
 
 // Where attribute n comes from in the user information.

@@ -18,10 +18,12 @@ CTrMngr::CTrMngr() {
 CTrMngr::~CTrMngr() = default;
 
 std::string CTrMngr::CurrentTracePath() const {
-    if (!m_pTrFile)
+    const CTrFile* file = CurrentFile();
+    if (file == nullptr)
         return std::string();
-    LocateRecordedTrace();
-    return m_pTrFile->GetFullPath();
+    if (file == m_pTrFile.get())
+        LocateRecordedTrace();
+    return file->GetFullPath();
 }
 
 void CTrMngr::PostWrite() {

@@ -6,10 +6,13 @@
 #include "TrManage/CTrElmt.h"
 #include "TrManage/CTrFile.h"
 #include "TrManage/InfoBlocks.h"
+#include "platform/FileError.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
+
+class HistoryRotation;
 
 class CTrMngr {
 public:
@@ -21,15 +24,16 @@ public:
     CTrMngr(const CTrMngr&) = delete;
     CTrMngr& operator=(const CTrMngr&) = delete;
 
-    // 2 while a print is under way, else the mode of the recording or replay.
-    int GetMode() const { return m_Print ? kReading : m_Mode; }
+    // 2 while a replay or a print is under way, else the mode of the recording.
+    int GetMode() const { return m_Walk && m_Walk->reading ? kReading : m_Mode; }
     const std::string& GetPathHisto() const { return m_PathHisto; }
     const std::string& GetPathMemo() const { return m_PathMemo; }
     CTrFile* GetTrFile() const { return m_pTrFile.get(); }
     CTrElmt* GetCurElmt() const { return m_pCurElmt.get(); }
     int GetComTrameFull() const { return m_ComTrameFull; }
-    // Directory followed by file name of the current trace file, or "" when none
-    // is open.
+    // Directory followed by file name of the current trace file: the file a
+    // replay or a print reads while one is under way, else the recording's (or
+    // the last replayed, closed, until something else is opened); "" when none.
     std::string CurrentTracePath() const;
     // Finds the recorded trace again when another process renamed it (a
     // rotation of the history), under the settings' lock.
@@ -59,6 +63,7 @@ public:
     std::string TraceFileName(int kind, const std::string& number, int withDirectory) const;
     int CopyTrToMemo(int slot, std::string& vin, std::string& km, std::string& dam, int ask);
     int DeleteTrace(int slot);
+    // The directory of the current trace file (CurrentTracePath's), or "".
     std::string GetTracePath() const;
     // The name of the data-set file of the trace being recorded: "trjdd" + the
     // last data-set number given out (0 when the settings hold none) + ".jdd".
@@ -78,8 +83,8 @@ public:
                     std::string& registration);
     int GetInfoDiag();
     int GiveCardType() const;
-    // The blocks the host's information functions read: the print's own while
-    // a print is under way, else g_InfoBlocks.
+    // The blocks the host's information functions read: those of the replay
+    // or print under way, else g_InfoBlocks.
     const InfoBlocks& ShownBlocks() const;
     // The full path of the trace being recorded, also while it is printed; ""
     // when nothing is recorded.
@@ -95,13 +100,38 @@ private:
     void AdmitFrame(std::string_view text);
     // Rewrites every block of g_InfoBlocks in place in the trace file.
     void RewriteBlocksInPlace();
+    // Moves the history's traces as the rotation plans (from wherever an
+    // interrupted run left them) and clears the plan from the settings; the
+    // failure (an empty operation when none).
+    FileError CarryOutRotation(const std::string& settings, const HistoryRotation& rotation) const;
+    // A trace file that is never opened, the recording's status saying why.
+    std::unique_ptr<CTrFile> Refused(const FileError& why) const;
 
-    // What a walk through a stored trace reads (GetInfoDiag, GiveCardType,
-    // Play): the print's file and element while a print is under way, else the
-    // manager's own (a replay).
-    CTrFile* ReadingFile() const;
-    std::unique_ptr<CTrElmt>& ReadingElement();
-    CTrElmt* CurrentReadElement() const;
+    // A walk through a stored trace: a replay (Simulate to EndSimulate) or a
+    // print (Print to EndPrint). One at a time: each opening ends the walk left
+    // open. A recording goes on beside it untouched, so every host call during
+    // the walk reaches the recording, while the information functions show the
+    // walk's blocks.
+    struct Walk {
+        enum Kind { kReplay, kPrint };
+        Kind kind;
+        std::unique_ptr<CTrFile> file;
+        // The walk's blocks: its own, or, for a replay while nothing is
+        // recorded, g_InfoBlocks (which host calls such as SetVIN then reach).
+        InfoBlocks own;
+        InfoBlocks* blocks = &own;
+        // The element read last: the card being replayed or printed.
+        std::unique_ptr<CTrElmt> current;
+        // Whether the manager counts as reading (a replay whose trace has no
+        // version block leaves the mode as it was).
+        bool reading = true;
+    };
+    // The walk's next element of that kind (0: any), or null.
+    std::unique_ptr<CTrElmt> ReadNext(Walk& walk, int kind);
+    // Ends the walk under way, if any; a replay's blocks in g_InfoBlocks go.
+    void EndWalk();
+    // The file that CurrentTracePath and GetTracePath name, or null.
+    const CTrFile* CurrentFile() const;
 
     std::string m_PathHisto;
     std::string m_PathMemo;
@@ -110,13 +140,8 @@ private:
     int m_ComTrameFull = 0;
     int m_Mode = kIdle;
 
-    // A print under way, from Print to EndPrint: a reader of its own, the
-    // blocks it shows and the element it read last. A recording goes on beside
-    // it untouched, so every host call during the print reaches the recording.
-    struct PrintRun {
-        std::unique_ptr<CTrFile> file;
-        InfoBlocks blocks;
-        std::unique_ptr<CTrElmt> current;
-    };
-    std::unique_ptr<PrintRun> m_Print;
+    std::unique_ptr<Walk> m_Walk;
+    // The file of the last replay once EndSimulate closed it while nothing is
+    // recorded: it stays the current trace file until another is opened.
+    std::unique_ptr<CTrFile> m_EndedReplay;
 };

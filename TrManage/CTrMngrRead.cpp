@@ -3,6 +3,7 @@
 #include "TrManage/CTrCard.h"
 #include "TrManage/CTrMngr.h"
 #include "TrManage/CTrParam.h"
+#include "TrManage/CTrParamCatalogue.h"
 #include "TrManage/Globals.h"
 #include "platform/Text.h"
 
@@ -16,43 +17,69 @@ std::unique_ptr<CTrFile> OpenForReading(const std::string& directory, const std:
     return reader;
 }
 
-// The next element of that kind (0: any) from file, or null; the element read
-// before, which the walk leaves, goes back to the file to be loaded again.
-std::unique_ptr<CTrElmt> ReadNext(CTrFile* file, std::unique_ptr<CTrElmt>& before, int kind) {
-    if (file == nullptr)
-        return nullptr;
-    file->GiveBackRead(std::move(before));
-    return file->ReadElement(kind);
-}
-
 } // namespace
+
+// The next element of that kind (0: any) from the walk's file, or null; the
+// element read before, which the walk leaves, goes back to the file to be
+// loaded again. A card read passes the value of its vehicle row on to the
+// walk's vehicle block, as setting that row does while a trace is recorded,
+// so the walk's vehicle block follows the cards it has read.
+std::unique_ptr<CTrElmt> CTrMngr::ReadNext(Walk& walk, int kind) {
+    walk.file->GiveBackRead(std::move(walk.current));
+    std::unique_ptr<CTrElmt> element = walk.file->ReadElement(kind);
+    if (!element || element->GetType() != 2)
+        return element;
+    CTrParam* param = element->GetParam();
+    const ParamDescription* description = param ? param->Description() : nullptr;
+    CTrInfo* vehicle = walk.blocks->Get(kVehicleBlock);
+    if (description == nullptr || description->vehicleRow < 0 || vehicle == nullptr)
+        return element;
+    std::string value;
+    if (param->GetAttribut(description->vehicleRow, value) == 1)
+        vehicle->SetAttribut(description->vehicleAttribute, value);
+    return element;
+}
 
 int CTrMngr::Simulate(const std::string& file, const std::string& directory) {
     std::unique_ptr<CTrFile> reader = OpenForReading(directory, file);
     if (!reader)
         return 0;
-    m_pTrFile = std::move(reader);
-    g_RecordingStatus.SetPath(std::string()); // a recording's file is dropped
-    g_InfoBlocks.Renew();
+    // The replay takes the place of any walk left open (a print never ended
+    // included); a recording goes on beside it with its file and blocks.
+    auto walk = std::make_unique<Walk>();
+    walk->kind = Walk::kReplay;
+    walk->file = std::move(reader);
+    walk->reading = GetMode() == kReading; // unchanged until a version is read
+    EndWalk();
+    m_EndedReplay.reset();
+    if (m_Mode != kRecording)
+        walk->blocks = &g_InfoBlocks;
+    walk->blocks->Renew();
+    m_Walk = std::move(walk);
     std::unique_ptr<CTrElmt> version =
-        m_pTrFile->ReadElement(InfoBlocks::ElementKind(kVersionBlock));
+        m_Walk->file->ReadElement(InfoBlocks::ElementKind(kVersionBlock));
     if (!version)
         return 0;
-    m_Mode = kReading;
+    m_Walk->reading = true;
     std::string ours, theirs;
-    g_InfoBlocks.Get(kVersionBlock)->GetAttribut(0, ours);
+    m_Walk->blocks->Get(kVersionBlock)->GetAttribut(0, ours);
     version->GetAttribut(0, theirs);
     return ours == theirs ? 1 : -1;
 }
 
 int CTrMngr::Play(int element, int& kind, const std::string& text, std::string* value) {
-    CTrFile* file = ReadingFile();
-    std::unique_ptr<CTrElmt>& current = ReadingElement();
+    if (!m_Walk) {
+        if (element == 1 && text == "DEBUT")
+            kind = 0;
+        return 0;
+    }
+    Walk& walk = *m_Walk;
+    std::unique_ptr<CTrElmt>& current = walk.current;
     switch (element) {
     case 1:
         if (text == "DEBUT") {
             current.reset();
-            std::unique_ptr<CTrElmt> command = file ? file->ReadElement(1) : nullptr;
+            std::unique_ptr<CTrElmt> command = walk.file->ReadElement(1);
             if (!command) {
                 kind = 0;
                 return 0;
@@ -67,7 +94,7 @@ int CTrMngr::Play(int element, int& kind, const std::string& text, std::string* 
         return 0;
     case 2:
         if (text == "DEBUT") {
-            current = ReadNext(file, current, 2);
+            current = ReadNext(walk, 2);
             if (!current)
                 return 0;
             std::string type;
@@ -78,7 +105,9 @@ int CTrMngr::Play(int element, int& kind, const std::string& text, std::string* 
             current.reset();
             return 0;
         }
-        if (current && current->GetType() == 2) {
+        // Asked of the current element, whatever it is (GetInfoDiag may have
+        // made a command, a context or a block current).
+        if (current) {
             std::string unused;
             return current->GetAttribut(kind, unused) == 1 ? 1 : 0;
         }
@@ -98,53 +127,66 @@ int CTrMngr::Play(int element, int& kind, const std::string& text, std::string* 
 }
 
 int CTrMngr::EndSimulate() {
-    m_Mode = kIdle;
-    g_InfoBlocks.Clear();
-    if (m_pTrFile)
-        m_pTrFile->Close();
+    if (m_Walk && m_Walk->kind == Walk::kReplay) {
+        std::unique_ptr<CTrFile> file = std::move(m_Walk->file);
+        EndWalk();
+        file->Close();
+        // Nothing recorded: the replayed file stays the current trace file.
+        if (m_Mode != kRecording)
+            m_EndedReplay = std::move(file);
+    } else if (!m_Walk && m_Mode != kRecording) {
+        g_InfoBlocks.Clear();
+    }
     return 1;
 }
 
-CTrFile* CTrMngr::ReadingFile() const {
-    return m_Print ? m_Print->file.get() : m_pTrFile.get();
+void CTrMngr::EndWalk() {
+    if (m_Walk && m_Walk->blocks == &g_InfoBlocks)
+        g_InfoBlocks.Clear();
+    m_Walk.reset();
 }
 
-std::unique_ptr<CTrElmt>& CTrMngr::ReadingElement() {
-    return m_Print ? m_Print->current : m_pCurElmt;
-}
-
-CTrElmt* CTrMngr::CurrentReadElement() const {
-    return m_Print ? m_Print->current.get() : m_pCurElmt.get();
+const CTrFile* CTrMngr::CurrentFile() const {
+    if (m_Walk)
+        return m_Walk->file.get();
+    if (m_pTrFile)
+        return m_pTrFile.get();
+    return m_EndedReplay.get();
 }
 
 const InfoBlocks& CTrMngr::ShownBlocks() const {
-    return m_Print ? m_Print->blocks : g_InfoBlocks;
+    return m_Walk ? *m_Walk->blocks : g_InfoBlocks;
 }
 
 int CTrMngr::Print(int slot, int force) {
-    auto run = std::make_unique<PrintRun>();
+    auto walk = std::make_unique<Walk>();
+    walk->kind = Walk::kPrint;
     if (force == 0 && slot == 0) {
         // The trace being recorded, and only while it is: its file is brought
         // up to date and read beside the recording, which goes on.
         if (m_Mode != kRecording || !m_pTrFile)
             return 0;
         RewriteBlocksInPlace();
-        run->file = OpenForReading(m_pTrFile->GetPath(), m_pTrFile->GetFileName());
-        if (!run->file)
+        walk->file = OpenForReading(m_pTrFile->GetPath(), m_pTrFile->GetFileName());
+        if (!walk->file)
             return 0;
-        run->blocks = g_InfoBlocks.Clone();
+        walk->own = g_InfoBlocks.Clone();
     } else {
-        run->file = OpenForReading(m_PathMemo, "traceS" + std::to_string(slot) + ".xml");
-        if (!run->file)
+        walk->file = OpenForReading(m_PathMemo, "traceS" + std::to_string(slot) + ".xml");
+        if (!walk->file)
             return 0;
-        run->blocks.ReadFrom(*run->file);
+        walk->own.ReadFrom(*walk->file);
     }
-    m_Print = std::move(run);
+    // The print takes the place of any walk left open (a replay included).
+    EndWalk();
+    m_EndedReplay.reset();
+    m_Walk = std::move(walk);
     return 1;
 }
 
 void CTrMngr::EndPrint() {
-    m_Print.reset();
+    if (m_Walk && m_Walk->kind == Walk::kPrint)
+        EndWalk();
 }
 
 int CTrMngr::GetInfoMemo(int slot, std::string& date, std::string& companion, std::string& model,
@@ -164,14 +206,14 @@ int CTrMngr::GetInfoMemo(int slot, std::string& date, std::string& companion, st
 }
 
 int CTrMngr::GetInfoDiag() {
-    CTrFile* file = ReadingFile();
-    std::unique_ptr<CTrElmt>& current = ReadingElement();
-    current = ReadNext(file, current, 0);
-    return current ? current->GetType() : 0;
+    if (!m_Walk)
+        return 0;
+    m_Walk->current = ReadNext(*m_Walk, 0);
+    return m_Walk->current ? m_Walk->current->GetType() : 0;
 }
 
 int CTrMngr::GiveCardType() const {
-    CTrElmt* current = CurrentReadElement();
+    const CTrElmt* current = m_Walk ? m_Walk->current.get() : nullptr;
     if (current == nullptr || current->GetType() != 2)
         return 0;
     // Type 2 is the card and nothing else; its kind is the number its NAME
@@ -180,5 +222,8 @@ int CTrMngr::GiveCardType() const {
 }
 
 std::string CTrMngr::RecordingTracePath() const {
-    return m_Mode == kRecording ? CurrentTracePath() : std::string();
+    if (m_Mode != kRecording || !m_pTrFile)
+        return std::string();
+    LocateRecordedTrace();
+    return m_pTrFile->GetFullPath();
 }

@@ -40,9 +40,12 @@ void CTrMngr::RefreshBlock(InfoBlockIndex index) {
 }
 
 void CTrMngr::NewTrace() {
-    // A trace file still open (a session never ended, or a replay) is released
-    // first, and a frame overflow of the last session no longer counts.
+    // A trace file still open (a session never ended) is released first, a
+    // replay or print left open ends, and a frame overflow of the last session
+    // no longer counts.
     m_pTrFile.reset();
+    EndWalk();
+    m_EndedReplay.reset();
     m_ComTrameFull = 0;
 
     m_pTrFile = NewHistoTrace();
@@ -53,7 +56,7 @@ void CTrMngr::NewTrace() {
     g_InfoBlocks.EnsureWorkplace().UpdateAttr();
     g_InfoBlocks.ForEach([this](CTrInfo& block) { m_pTrFile->WriteInfo(&block); });
     m_pTrFile->WriteText("</INFO>\n\n");
-    g_RecordingStatus.SetPath(CurrentTracePath());
+    g_RecordingStatus.SetPath(RecordingTracePath());
 }
 
 void CTrMngr::Store(unsigned type, unsigned kind, std::string_view text) {

@@ -4,6 +4,7 @@
 #include "TrManage/CTrIVhc.h"
 #include "TrManage/CTrMngr.h"
 #include "TrManage/Globals.h"
+#include "TrManage/HistoryRotation.h"
 #include "TrManage/LocalTime.h"
 #include "host/DebugLog.h"
 #include "host/IniFile.h"
@@ -53,13 +54,12 @@ bool Exists(const std::string& path) {
     return Env::Current().Info(path, info, false);
 }
 
-// Whether a memo slot is taken: anything there (a link, a directory, a file
-// that is no trace) but a trace cut short.
+// Whether a memo slot is taken: anything there, a trace cut short, a link, a
+// directory or a file that is no trace alike. The library's own copies are
+// never cut (each replaces the slot whole), so a cut file is one a person or
+// another program put there: it stays until the slot is deleted.
 bool SlotTaken(const std::string& path) {
-    FileInfo info;
-    if (!Env::Current().Info(path, info, false))
-        return false;
-    return info.kind != FileInfo::Kind::kRegular || !CTrFile::IsCut(path);
+    return Exists(path);
 }
 
 } // namespace
@@ -105,6 +105,7 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
     const auto Setting = [&content](const char* section, const std::string& key) {
         return IniFile::ReadFrom(content, section, key, kNotFound);
     };
+    const auto SlotPath = [this](long n) { return TraceFileName(1, std::to_string(n), 1); };
     long dataSet = LastDataSetNumber(Setting("JDD", "LastSaved"));
     long length = text::NumberOr(Setting("FichierFIFO", "FifoLength"), 5);
     long last = text::NumberOr(Setting("FichierFIFO", "LastSaved"), 0);
@@ -117,9 +118,30 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
     if (last < 0)
         last = 0; // as the data-set number: no slot below 1
 
+    // A rotation that a kill or a failure cut short is completed first; its
+    // plan already gave every moved trace its data-set number.
+    const std::string pending = Setting(HistoryRotation::kSection, HistoryRotation::kKey);
+    if (pending != kNotFound && pending != HistoryRotation::kNone && !pending.empty()) {
+        HistoryRotation unfinished;
+        if (HistoryRotation::Parse(pending, length, unfinished)) {
+            const FileError failure = CarryOutRotation(settings, unfinished);
+            if (!failure.operation.empty())
+                return Refused(failure);
+        } else if (!IniFile::Write(settings, {{HistoryRotation::kSection, HistoryRotation::kKey,
+                                               HistoryRotation::kNone}})) {
+            return Refused(FileError{"write", settings, errno, std::string()});
+        }
+        if (!IniFile::Load(settings, content))
+            return Refused(FileError{"read", settings, errno, std::string()});
+    }
+
     std::vector<IniFile::Change> changes;
     long slot;
-    if (length == last) { // the history is full: the oldest trace goes
+    HistoryRotation rotation;
+    if (length == last) { // the history is full: room is made by a rotation
+        if (!HistoryRotation::Plan(length, SlotPath, rotation))
+            return Refused(FileError{"start a trace in", m_PathHisto, 0,
+                                     "every history slot holds a trace being recorded"});
         // Every data-set number of the history, read once.
         std::map<long, std::string> histo;
         for (const auto& [key, value] : IniFile::EntriesFrom(content, "JDD")) {
@@ -129,18 +151,19 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
                 key.substr(5) == std::to_string(n))
                 histo.emplace(n, value); // the first of a repeated key, as a read gives
         }
-        FileOps::Remove(TraceFileName(1, "1", 1), FileOps::Missing::kQuiet);
-        long oldDataSet;
-        if (histo.count(1) && DataSetNumber(histo[1], oldDataSet))
-            FileOps::Remove(m_PathHisto + DataSetFile(oldDataSet), FileOps::Missing::kQuiet);
-        slot = length;
-        for (long i = 2; i <= length; ++i) {
-            FileOps::Rename(TraceFileName(1, std::to_string(i), 1),
-                            TraceFileName(1, std::to_string(i - 1), 1), FileOps::Missing::kQuiet);
-            auto it = histo.find(i);
-            changes.push_back({"JDD", "Histo" + std::to_string(i - 1),
+        // The numbers as they will be once the traces have moved down.
+        for (const auto& [from, to] : rotation.Shifts()) {
+            auto it = histo.find(from);
+            changes.push_back({"JDD", "Histo" + std::to_string(to),
                                it == histo.end() ? std::string(" ") : it->second});
         }
+        long oldDataSet;
+        if (rotation.Removed() != 0 && histo.count(rotation.Removed()) &&
+            DataSetNumber(histo[rotation.Removed()], oldDataSet))
+            rotation.SetDataSet(oldDataSet);
+        slot = rotation.NewSlot();
+        if (rotation.MovesFiles())
+            changes.push_back({HistoryRotation::kSection, HistoryRotation::kKey, rotation.Text()});
     } else {
         slot = last + 1;
         changes.push_back({"FichierFIFO", "LastSaved", std::to_string(slot)});
@@ -150,16 +173,62 @@ std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {
     const std::string newDataSet = std::to_string(dataSet + 1);
     changes.push_back({"JDD", "LastSaved", newDataSet});
     changes.push_back({"JDD", "Histo" + std::to_string(slot), newDataSet});
+    const std::string name = TraceFileName(1, std::to_string(slot), 0);
+    std::unique_ptr<CTrFile> file;
+    if (!rotation.MovesFiles()) {
+        // Nothing moves: the trace is there before the settings name its
+        // slot, so that a kill between the two leaves no empty slot (the next
+        // trace takes the same slot: this one was never handed out). A slot
+        // of a full history is taken only when free.
+        g_RecordingStatus.Begin();
+        file = std::make_unique<CTrFile>(
+            m_PathHisto, name, length == last ? TraceStream::kWriteFresh : TraceStream::kWriteNew,
+            &g_RecordingStatus);
+    }
     // One replacement of the settings, whatever the history length.
     const bool counted = IniFile::Write(settings, changes);
     const int error = errno;
-    g_RecordingStatus.Begin();
+    if (rotation.MovesFiles()) {
+        // Traces are moved only once the settings say how: a rotation that
+        // cannot be written down is not made, and no trace is replaced.
+        if (!counted)
+            return Refused(FileError{"write", settings, error, std::string()});
+        const FileError failure = CarryOutRotation(settings, rotation);
+        if (!failure.operation.empty())
+            return Refused(failure);
+        // The slot the rotation made free is taken only when it is free: a
+        // trace there is never written over.
+        g_RecordingStatus.Begin();
+        file = std::make_unique<CTrFile>(m_PathHisto, name, TraceStream::kWriteFresh,
+                                         &g_RecordingStatus);
+    }
     // Settings that cannot be read or written give every later trace the
     // same slot: the recording says so.
     if (!counted)
         g_RecordingStatus.Failed(FileError{"write", settings, error, std::string()});
-    return std::make_unique<CTrFile>(m_PathHisto, TraceFileName(1, std::to_string(slot), 0),
-                                     TraceStream::kWriteNew, &g_RecordingStatus);
+    return file;
+}
+
+FileError CTrMngr::CarryOutRotation(const std::string& settings,
+                                    const HistoryRotation& rotation) const {
+    const auto SlotPath = [this](long n) { return TraceFileName(1, std::to_string(n), 1); };
+    const auto DataSetPath = [this](long n) { return m_PathHisto + DataSetFile(n); };
+    if (!rotation.CarryOut(SlotPath, DataSetPath))
+        return FileError{"rotate the history in", m_PathHisto, errno, std::string()};
+    // Done: the plan is cleared before the new trace exists, so that a later
+    // run never takes the new trace for one that still has to move.
+    if (!IniFile::Write(
+            settings, {{HistoryRotation::kSection, HistoryRotation::kKey, HistoryRotation::kNone}}))
+        return FileError{"write", settings, errno, std::string()};
+    return FileError();
+}
+
+std::unique_ptr<CTrFile> CTrMngr::Refused(const FileError& why) const {
+    g_RecordingStatus.Begin();
+    // A file that is never opened: the session records nothing, and says why.
+    auto file = std::make_unique<CTrFile>(m_PathHisto, std::string(), 0, &g_RecordingStatus);
+    g_RecordingStatus.Failed(why);
+    return file;
 }
 
 int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::string& dam, int ask) {
@@ -206,34 +275,35 @@ int CTrMngr::CopyTrToMemo(int slot, std::string& vin, std::string& km, std::stri
     LocateRecordedTrace();
     if (slot != 0 && SlotTaken(m_PathMemo + target))
         return 0;
-    // A slot cut short (by a crash of an older copy, or by hand) is no memo:
-    // a new copy takes its place.
 
     // The copy and its epilogue are written beside the slot, which they
     // replace only once whole: until then the old slot (slot 0 included) stays
     // as it was, and a copy that cannot be made whole is removed and reported
-    // as refused, with no bookkeeping written for it. A link in the slot's
+    // as refused, with no bookkeeping written for it. A link in slot 0's
     // place is replaced, never followed; a slot other than 0 filled meanwhile
     // is kept and the copy refused.
-    const std::string source = m_pTrFile->GetFullPath();
+    // The copy is made from the recording's own open file, never from a name
+    // looked up again: the file is the session's whatever happened to the
+    // names around it. When no history slot names it any more (a rotation of
+    // an older library removed or replaced it), the copy is refused: its
+    // bookkeeping would give the memo another trace's data set.
+    const FileHandle source = m_pTrFile->Stream().Descriptor();
+    if (source == kNoFile || !FileLock::StillNames(source, m_pTrFile->GetFullPath())) {
+        FileOps::ReportFailure("copy", m_pTrFile->GetFullPath(),
+                               "no longer the file being recorded");
+        return 0;
+    }
     const bool whole = FileOps::Replace(
         m_PathMemo + target,
         [&](FileHandle out) {
-            const FileHandle in = FileOps::Open(source);
-            if (in == kNoFile)
-                return false;
             std::int64_t size = 0;
             const std::size_t epilogue = std::strlen(CTrFile::kEpilogue);
             // The bytes are copied inside the kernel, as a plain file copy does.
-            const bool copied =
-                FileOps::Size(in, size) &&
-                FileOps::CopyRangeAt(in, 0, out, 0, static_cast<std::size_t>(size)) &&
-                FileOps::WriteAllAt(out, CTrFile::kEpilogue, epilogue, size);
-            FileOps::Close(in);
-            return copied;
+            return FileOps::Size(source, size) &&
+                   FileOps::CopyRangeAt(source, 0, out, 0, static_cast<std::size_t>(size)) &&
+                   FileOps::WriteAllAt(out, CTrFile::kEpilogue, epilogue, size);
         },
-        slot == 0 || Exists(m_PathMemo + target) ? FileOps::Existing::kReplace
-                                                 : FileOps::Existing::kKeep);
+        slot == 0 ? FileOps::Existing::kReplace : FileOps::Existing::kKeep);
     if (!whole)
         return 0;
 
@@ -301,7 +371,8 @@ void CTrMngr::LocateRecordedTrace() const {
 }
 
 std::string CTrMngr::GetTracePath() const {
-    return m_pTrFile ? m_pTrFile->GetPath() : std::string();
+    const CTrFile* file = CurrentFile();
+    return file != nullptr ? file->GetPath() : std::string();
 }
 
 void CTrMngr::RewriteBlocksInPlace() {

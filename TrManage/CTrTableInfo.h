@@ -30,6 +30,10 @@ struct InfoLayout {
     const char* element;       // the element name, "VEHICLE"
     long stepBack;             // how far the loader steps back to the "<"
     bool firstFormHoldsValues; // false: the first writing shows blanks only
+    // Stored traces may hold this block rewritten line by line with its values
+    // whole, wider than their fields (the point-of-sale record writes the
+    // workplace lines so): such a block is whole at the length of its values.
+    bool rewrittenWhole = false;
 
     // The length of the block's text, from its "<" to the line feed after its
     // "/>": the same in both forms, whatever the values.

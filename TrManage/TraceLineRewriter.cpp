@@ -1,9 +1,15 @@
 #include "TrManage/TraceLineRewriter.h"
 
+#include "host/IniFile.h"
+#include "host/ToolDir.h"
+#include "platform/Env.h"
 #include "platform/FileLock.h"
 #include "platform/FileOps.h"
 #include "platform/Text.h"
 #include "platform/TraceStream.h"
+
+#include <cerrno>
+#include <memory>
 
 bool TraceLineRewriter::ReadLine(TraceStream& in, std::string& line, bool& ended, bool& cut) {
     line.clear();
@@ -65,36 +71,57 @@ int TraceLineRewriter::Rewrite(const std::string& path, const std::string& recor
     }
     if (!FileLock::StillNames(in.Descriptor(), path))
         return -1; // replaced meanwhile: its new content was not read
-    const bool ok = FileOps::Replace(path, [&](FileHandle out) {
-        bool written = true;
-        bool more = true;
-        bool ended = true;
-        bool cut = false;
-        std::string line;
-        while (written && more && ReadLine(in, line, ended, cut)) {
-            if (cut) {
-                // Far longer than any line an editor changes: passed through
-                // as it is, in pieces.
-                written =
-                    FileOps::WriteAll(out, line.data(), line.size()) && PassRestOfLine(in, out);
-                continue;
-            }
-            const bool crlf = !line.empty() && line.back() == '\r';
-            if (crlf)
-                line.pop_back();
-            more = edit(line);
-            if (crlf)
-                line.push_back('\r'); // a Windows trace keeps its line ends
-            if (ended)
-                line.push_back('\n');
-            written = FileOps::WriteAll(out, line.data(), line.size());
+    // The new text takes the trace's place under the lock that the history
+    // rotation holds, and only while the path still names the trace that was
+    // read: a rotation may have moved it (and another trace into its place)
+    // meanwhile. Otherwise both files stay as they are.
+    const auto commit = [&](const std::function<bool()>& putInPlace) {
+        const std::string lockDirectory = IniFile::LockPath(ResolveToolFile("\\Kelvamo.ini"));
+        FileInfo directory;
+        std::unique_ptr<FileLock> lock; // no tool directory: no rotation to wait for
+        if (Env::Current().Info(lockDirectory, directory, true))
+            lock = std::make_unique<FileLock>(lockDirectory);
+        if (!FileLock::StillNames(in.Descriptor(), path)) {
+            FileOps::ReportFailure("rewrite", path,
+                                   "another file took its place while it was rewritten");
+            errno = ESTALE;
+            return false;
         }
-        // The rest unchanged, byte for byte (the last line may have no line end).
-        char block[65536];
-        for (std::size_t n; written && (n = in.Read(block, sizeof block)) > 0;)
-            written = FileOps::WriteAll(out, block, n);
-        return written;
-    });
+        return putInPlace();
+    };
+    const bool ok = FileOps::Replace(
+        path,
+        [&](FileHandle out) {
+            bool written = true;
+            bool more = true;
+            bool ended = true;
+            bool cut = false;
+            std::string line;
+            while (written && more && ReadLine(in, line, ended, cut)) {
+                if (cut) {
+                    // Far longer than any line an editor changes: passed through
+                    // as it is, in pieces.
+                    written =
+                        FileOps::WriteAll(out, line.data(), line.size()) && PassRestOfLine(in, out);
+                    continue;
+                }
+                const bool crlf = !line.empty() && line.back() == '\r';
+                if (crlf)
+                    line.pop_back();
+                more = edit(line);
+                if (crlf)
+                    line.push_back('\r'); // a Windows trace keeps its line ends
+                if (ended)
+                    line.push_back('\n');
+                written = FileOps::WriteAll(out, line.data(), line.size());
+            }
+            // The rest unchanged, byte for byte (the last line may have no line end).
+            char block[65536];
+            for (std::size_t n; written && (n = in.Read(block, sizeof block)) > 0;)
+                written = FileOps::WriteAll(out, block, n);
+            return written;
+        },
+        FileOps::Existing::kReplace, commit);
     if (!ok)
         return -1;
     return 1;

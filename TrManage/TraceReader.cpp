@@ -61,6 +61,34 @@ std::string Printable(const std::string& tag) {
     return shown;
 }
 
+// The length of a block rewritten line by line in a stored trace with its
+// values whole, as the point-of-sale record writes the workplace lines: the
+// layout's lines in order, each value at least as wide as its field and never
+// cut (wider values, and the post-office box, dialling prefix and country
+// filled, make the block longer than the recorder writes it). 0 when the
+// layout's blocks are not rewritten so, when the attributes are not those
+// lines or when no value is wider than its field: the layout's own length then
+// holds. Such a block is whole; only the recording, which is never rewritten
+// that way, is rewritten in place.
+std::uint64_t RewrittenLength(const InfoLayout& layout, const std::vector<Attribute>& attributes,
+                              std::uint64_t lineEnd) {
+    if (!layout.rewrittenWhole || attributes.size() != layout.lines.size() || lineEnd == 0)
+        return 0;
+    std::uint64_t length = 2; // "/>"
+    bool wider = false;
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        const InfoLine& line = layout.lines[i];
+        const std::size_t width = static_cast<std::size_t>(line.width);
+        const std::string& value = attributes[i].value;
+        if (attributes[i].name != line.name || value.size() < width)
+            return 0;
+        wider = wider || value.size() > width;
+        // lead, name, '="', the value, '"', the line end
+        length += std::strlen(line.lead) + std::strlen(line.name) + 2 + value.size() + 1 + lineEnd;
+    }
+    return wider ? length : 0;
+}
+
 } // namespace
 
 const std::string* HeaderBlock::Find(std::string_view name) const {
@@ -364,6 +392,8 @@ void ReaderState::ReadBlock(const TraceTag& row, std::uint64_t offset) {
     }
     if (lineEnd == 2)
         block.expectedLength += layout.lines.size();
+    if (const std::uint64_t rewritten = RewrittenLength(layout, block.attributes, lineEnd))
+        block.expectedLength = rewritten;
     stream.TakeEndMet();
     stream.Seek(std::max(after, reached));
     block.length = static_cast<std::uint64_t>(end) - offset;

@@ -40,6 +40,8 @@ const char* ArchiveIndexer::OutcomeName(FileOutcome outcome) {
     switch (outcome) {
     case FileOutcome::Added:
         return "added";
+    case FileOutcome::Copy:
+        return "copy";
     case FileOutcome::Replaced:
         return "replaced";
     case FileOutcome::Unchanged:
@@ -133,8 +135,12 @@ ArchiveIndexer::Parsed ArchiveIndexer::Read(const std::string& given, ArchiveSto
     case IngestOutcome::Unreadable:
         p.m_Outcome = FileOutcome::Unreadable;
         break;
+    case IngestOutcome::TooLong:
+        p.m_Outcome = FileOutcome::Failed;
+        p.m_Rows = TraceRows();
+        break;
     }
-    p.m_Rows.m_Trace.m_Path = p.m_Path;
+    p.m_Rows.m_Where.m_Path = p.m_Path;
     return p;
 }
 
@@ -149,9 +155,20 @@ FileReport ArchiveIndexer::Store(Parsed& parsed) {
         const WriteResult written = m_Writer.Write(parsed.m_Rows);
         report.m_Stored = written != WriteResult::Unchanged;
         if (parsed.m_Outcome == FileOutcome::Added) {
-            report.m_Outcome = written == WriteResult::Added      ? FileOutcome::Added
-                               : written == WriteResult::Replaced ? FileOutcome::Replaced
-                                                                  : FileOutcome::Unchanged;
+            switch (written) {
+            case WriteResult::Added:
+                report.m_Outcome = FileOutcome::Added;
+                break;
+            case WriteResult::Copy:
+                report.m_Outcome = FileOutcome::Copy;
+                break;
+            case WriteResult::Replaced:
+                report.m_Outcome = FileOutcome::Replaced;
+                break;
+            case WriteResult::Unchanged:
+                report.m_Outcome = FileOutcome::Unchanged;
+                break;
+            }
         }
     } catch (const std::exception& e) {
         report.m_Outcome = FileOutcome::Failed;
@@ -163,7 +180,7 @@ FileReport ArchiveIndexer::Store(Parsed& parsed) {
 IndexSummary ArchiveIndexer::Add(const std::vector<std::string>& paths,
                                  const IndexOptions& options) {
     IndexSummary summary = AddFiles(paths, options);
-    if (summary.m_Added + summary.m_Replaced >= kOptimizeAfter) {
+    if (summary.m_Added + summary.m_Copies + summary.m_Replaced >= kOptimizeAfter) {
         try {
             m_Writer.Optimize();
         } catch (const std::exception&) {
@@ -179,14 +196,13 @@ IndexSummary ArchiveIndexer::AddFiles(const std::vector<std::string>& paths,
     IndexSummary summary;
     summary.m_Files = static_cast<std::int64_t>(files.size());
     std::int64_t done = 0;
-    const auto account = [&](Parsed& parsed, bool found) {
-        summary.m_Bytes += parsed.m_Bytes;
-        FileReport report = Store(parsed);
-        report.m_Found = found;
-        parsed = Parsed(); // the rows are released before the next trace is written
+    const auto count = [&](const FileReport& report) {
         switch (report.m_Outcome) {
         case FileOutcome::Added:
             ++summary.m_Added;
+            break;
+        case FileOutcome::Copy:
+            ++summary.m_Copies;
             break;
         case FileOutcome::Replaced:
             ++summary.m_Replaced;
@@ -198,7 +214,7 @@ IndexSummary ArchiveIndexer::AddFiles(const std::vector<std::string>& paths,
             ++summary.m_Damaged;
             break;
         case FileOutcome::NotATrace:
-            ++(found ? summary.m_Skipped : summary.m_Failed);
+            ++(report.m_Found ? summary.m_Skipped : summary.m_Failed);
             break;
         case FileOutcome::Unreadable:
         case FileOutcome::Failed:
@@ -208,6 +224,55 @@ IndexSummary ArchiveIndexer::AddFiles(const std::vector<std::string>& paths,
         ++done;
         if (options.m_OnFile)
             options.m_OnFile(report, done, summary.m_Files);
+    };
+    // The files of the open transaction, told once it is committed (or
+    // failed with it).
+    std::vector<FileReport> pending;
+    bool open = false;
+    std::int64_t batchTraces = 0, batchBytes = 0;
+    const auto commit = [&] {
+        if (open) {
+            try {
+                m_Writer.CommitBatch();
+            } catch (const std::exception& e) {
+                for (FileReport& r : pending) {
+                    if (!r.m_Stored)
+                        continue;
+                    r.m_Outcome = FileOutcome::Failed;
+                    r.m_Message = e.what();
+                    r.m_Stored = false;
+                }
+            }
+        }
+        open = false;
+        batchTraces = batchBytes = 0;
+        for (const FileReport& r : pending)
+            count(r);
+        pending.clear();
+    };
+    const auto account = [&](Parsed& parsed, bool found) {
+        summary.m_Bytes += parsed.m_Bytes;
+        if (parsed.m_HasRows && !open) {
+            try {
+                m_Writer.BeginBatch();
+                open = true;
+            } catch (const std::exception& e) {
+                parsed.m_HasRows = false;
+                parsed.m_Outcome = FileOutcome::Failed;
+                parsed.m_Message = e.what();
+            }
+        }
+        const bool written = parsed.m_HasRows;
+        FileReport report = Store(parsed);
+        report.m_Found = found;
+        if (written) {
+            ++batchTraces;
+            batchBytes += parsed.m_Bytes;
+        }
+        parsed = Parsed(); // the rows are released before the next trace is written
+        pending.push_back(std::move(report));
+        if (!open || batchTraces >= options.m_BatchTraces || batchBytes >= options.m_BatchBytes)
+            commit();
     };
     const auto failed = [](const std::string& path, const std::string& message) {
         Parsed p;
@@ -228,6 +293,7 @@ IndexSummary ArchiveIndexer::AddFiles(const std::vector<std::string>& paths,
             }
             account(parsed, file.m_Found);
         }
+        commit();
         return summary;
     }
 
@@ -280,6 +346,7 @@ IndexSummary ArchiveIndexer::AddFiles(const std::vector<std::string>& paths,
         }
         account(parsed.first, parsed.second);
     }
+    commit();
     for (std::thread& t : workers)
         t.join();
     return summary;

@@ -1,7 +1,7 @@
 // Adds files and directories of traces to an archive: the files are hashed and
 // read by worker threads (each with its own connection to look up what is
-// already stored) and written by the one calling thread, one transaction a
-// trace.
+// already stored) and written by the one calling thread, many traces a
+// transaction (bounded by count and bytes).
 #pragma once
 
 #include "ArchiveStore.h"
@@ -12,18 +12,27 @@
 
 namespace sesmark::archive {
 
-enum class FileOutcome { Added, Replaced, Unchanged, Damaged, NotATrace, Unreadable, Failed };
+enum class FileOutcome {
+    Added,
+    Copy, // a content stored already under another path: the path added
+    Replaced,
+    Unchanged,
+    Damaged,
+    NotATrace,
+    Unreadable,
+    Failed
+};
 
 struct FileReport {
     std::string m_Path;
     FileOutcome m_Outcome = FileOutcome::Failed;
-    std::string m_Message; // the problem, for every outcome but the first three
+    std::string m_Message; // the problem, for every outcome but the first four
     bool m_Stored = false; // rows written (a damaged trace is stored as far as it reads)
     bool m_Found = false;  // found in a directory rather than named
 };
 
 struct IndexSummary {
-    std::int64_t m_Files = 0, m_Added = 0, m_Replaced = 0, m_Unchanged = 0;
+    std::int64_t m_Files = 0, m_Added = 0, m_Copies = 0, m_Replaced = 0, m_Unchanged = 0;
     // skipped: files found in a directory that are no traces; failed: files
     // that cannot be read, named files that are no traces, database errors
     std::int64_t m_Damaged = 0, m_Skipped = 0, m_Failed = 0;
@@ -33,8 +42,12 @@ struct IndexSummary {
 struct IndexOptions {
     bool m_Recursive = false;
     int m_Jobs = 1;
-    // Called on the writing thread after each file, with the files done so far
-    // and the number of files found.
+    // A transaction ends after this many traces written, or this many bytes
+    // of trace files, whichever comes first.
+    std::int64_t m_BatchTraces = 500;
+    std::int64_t m_BatchBytes = 64 << 20;
+    // Called on the writing thread for each file once its transaction is
+    // committed, with the files done so far and the number of files found.
     std::function<void(const FileReport&, std::int64_t done, std::int64_t total)> m_OnFile;
 };
 

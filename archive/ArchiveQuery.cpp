@@ -1,5 +1,7 @@
 #include "ArchiveQuery.h"
 
+#include <map>
+
 namespace sesmark::archive {
 
 namespace {
@@ -62,20 +64,26 @@ bool IsIsoDate(const std::string& t) {
            Number(t, 17, 2) < 60;
 }
 
+// A stored date as ISO 8601 (PostgreSQL gives a blank for the "T").
+OptText Iso(OptText date) {
+    if (date && date->size() > 10 && (*date)[10] == ' ')
+        (*date)[10] = 'T';
+    return date;
+}
+
 TraceHit ReadTraceHit(const SqlRow& row) {
     TraceHit hit;
     hit.m_Id = ToInt(row[0]);
-    hit.m_Path = row[1].value_or("");
-    hit.m_Vin = row[2];
-    hit.m_FirstDate = row[3];
-    hit.m_LastDate = row[4];
-    hit.m_Cards = ToInt(row[5]);
-    hit.m_Problems = ToInt(row[6]);
+    hit.m_Vin = row[1];
+    hit.m_FirstDate = Iso(row[2]);
+    hit.m_LastDate = Iso(row[3]);
+    hit.m_Cards = ToInt(row[4]);
+    hit.m_Problems = ToInt(row[5]);
     return hit;
 }
 
-const char* const kTraceColumns =
-    "t.id, t.path, t.vin, t.first_date, t.last_date, t.cards, t.problems";
+const char* const kTraceColumns = "t.id, t.vin, t.first_date, t.last_date, t.cards, t.problems";
+constexpr std::size_t kTraceColumnCount = 6;
 
 } // namespace
 
@@ -141,6 +149,7 @@ void ArchiveQuery::TraceConditions(const TraceFilter& f, bool cardDates, std::st
 
 void ArchiveQuery::CardConditions(const SearchCriteria& s, std::string& sql,
                                   std::vector<SqlParam>& params) const {
+    PartitionBounds("c", sql, params);
     if (s.m_CardType) {
         sql += " AND c.type = ?";
         params.emplace_back(std::int64_t{*s.m_CardType});
@@ -156,31 +165,67 @@ void ArchiveQuery::CardConditions(const SearchCriteria& s, std::string& sql,
     if (s.m_Fault) {
         // Driven by the faults' indexes, then the cards by their key.
         sql += " AND (c.trace_id, c.seq) IN (SELECT f.trace_id, f.card_seq FROM faults f "
-               "WHERE upper(f.code) = ? OR upper(f.pcode) = ?)";
+               "WHERE (upper(f.code) = ? OR upper(f.pcode) = ?)";
         params.emplace_back(AsciiUpper(*s.m_Fault));
         params.emplace_back(AsciiUpper(*s.m_Fault));
+        PartitionBounds("f", sql, params);
+        sql += ")";
     }
     for (const FieldMatch& m : s.m_Fields) {
         sql += " AND (c.trace_id, c.seq) IN (SELECT p.trace_id, p.card_seq FROM parameters p "
                "WHERE p.tag = ?";
         params.emplace_back(m.m_Tag);
         if (m.m_Contains) {
-            sql += " AND lower(p.value) LIKE ? ESCAPE '\\')";
+            sql += " AND lower(p.value) LIKE ? ESCAPE '\\'";
             params.emplace_back(ContainsPattern(AsciiLower(m.m_Value)));
         } else {
             // The first term can use the index on the value's first 200 characters.
-            sql += " AND substr(p.value, 1, 200) = substr(?, 1, 200) AND p.value = ?)";
+            sql += " AND substr(p.value, 1, 200) = substr(?, 1, 200) AND p.value = ?";
             params.emplace_back(m.m_Value);
             params.emplace_back(m.m_Value);
         }
+        PartitionBounds("p", sql, params);
+        sql += ")";
     }
 }
 
-SearchResult ArchiveQuery::Search(const SearchCriteria& s) {
-    SearchResult result;
-    std::vector<SqlParam> params;
+void ArchiveQuery::PartitionBounds(const char* alias, std::string& sql,
+                                   std::vector<SqlParam>& params) const {
+    if (m_PartitionLow) {
+        sql += std::string(" AND ") + alias + ".trace_date >= ?";
+        params.emplace_back(*m_PartitionLow);
+    }
+    if (m_PartitionHigh) {
+        sql += std::string(" AND ") + alias + ".trace_date <= ?";
+        params.emplace_back(*m_PartitionHigh);
+    }
+}
+
+void ArchiveQuery::PreparePartitions(const TraceFilter& f) {
+    m_PartitionLow.reset();
+    m_PartitionHigh.reset();
+    if (m_Store.SqlDialect() != Dialect::Postgres)
+        return;
+    // A card lies within its trace's dates, and the trace's date (its first
+    // card's) keys the month partitions: a card up to `to` is in a trace of a
+    // date up to `to`; a card from `from` on is in a trace that ends from
+    // `from` on, whose date is at least the earliest of those traces' dates.
+    if (f.m_To)
+        m_PartitionHigh = *f.m_To;
+    if (f.m_From) {
+        const std::vector<SqlRow> rows =
+            m_Store.Select("SELECT min(first_date) FROM traces WHERE last_date >= ?", {*f.m_From});
+        m_PartitionLow = rows.empty() || !rows[0][0] ? *f.m_From : *rows[0][0];
+    }
+}
+
+std::string ArchiveQuery::SearchSql(const SearchCriteria& s, std::vector<SqlParam>& params,
+                                    bool& cards) {
     std::string sql;
-    if (!s.MatchesCards() || s.m_TracesOnly) {
+    cards = s.MatchesCards() && !s.m_TracesOnly;
+    if (s.MatchesCards())
+        PreparePartitions(s.m_Trace);
+    if (!cards) {
         sql = std::string("SELECT ") + kTraceColumns + " FROM traces t WHERE 1 = 1";
         if (s.MatchesCards()) {
             // The dates then apply to the matched cards, as in a card search.
@@ -195,56 +240,116 @@ SearchResult ArchiveQuery::Search(const SearchCriteria& s) {
             TraceConditions(s.m_Trace, false, sql, params);
         }
         sql += " ORDER BY t.id LIMIT ?";
-        params.emplace_back(s.m_Limit);
+    } else {
+        sql = std::string("SELECT ") + kTraceColumns +
+              ", c.seq, c.type, c.command, c.label, c.date, c.ecu, c.family, c.date_text "
+              "FROM cards c JOIN traces t ON t.id = c.trace_id WHERE 1 = 1";
+        TraceConditions(s.m_Trace, true, sql, params);
+        CardConditions(s, sql, params);
+        sql += " ORDER BY t.id, c.seq LIMIT ?";
+    }
+    params.emplace_back(s.m_Limit);
+    return sql;
+}
+
+void ArchiveQuery::FillPaths(std::vector<TraceHit*> hits) {
+    std::map<std::int64_t, std::vector<TraceHit*>> byId;
+    for (TraceHit* h : hits)
+        byId[h->m_Id].push_back(h);
+    constexpr std::size_t kChunk = 100;
+    std::vector<std::int64_t> ids;
+    for (const auto& [id, list] : byId)
+        ids.push_back(id);
+    for (std::size_t at = 0; at < ids.size(); at += kChunk) {
+        std::string sql = "SELECT trace_id, path FROM trace_paths WHERE trace_id IN (";
+        std::vector<SqlParam> params;
+        for (std::size_t i = at; i < ids.size() && i < at + kChunk; ++i) {
+            sql += i == at ? "?" : ", ?";
+            params.emplace_back(ids[i]);
+        }
+        sql += ") ORDER BY trace_id, path";
+        for (const SqlRow& row : m_Store.Select(sql, params))
+            for (TraceHit* h : byId[ToInt(row[0])])
+                h->m_Paths.push_back(row[1].value_or(""));
+    }
+    for (TraceHit* h : hits)
+        h->m_Path = h->m_Paths.empty() ? std::string() : h->m_Paths.front();
+}
+
+SearchResult ArchiveQuery::Search(const SearchCriteria& s) {
+    SearchResult result;
+    std::vector<SqlParam> params;
+    bool cards = false;
+    const std::string sql = SearchSql(s, params, cards);
+    result.m_Cards = cards;
+    std::vector<TraceHit*> hits;
+    if (!cards) {
         for (const SqlRow& row : m_Store.Select(sql, params))
             result.m_Traces.push_back(ReadTraceHit(row));
-        return result;
+        for (TraceHit& t : result.m_Traces)
+            hits.push_back(&t);
+    } else {
+        for (const SqlRow& row : m_Store.Select(sql, params)) {
+            CardHit hit;
+            hit.m_Trace = ReadTraceHit(row);
+            std::size_t i = kTraceColumnCount;
+            hit.m_Seq = ToInt(row[i++]);
+            hit.m_Type = ToInt(row[i++]);
+            hit.m_Command = ToInt(row[i++]);
+            hit.m_Label = row[i++];
+            hit.m_Date = Iso(row[i++]);
+            hit.m_Ecu = row[i++];
+            hit.m_Family = row[i++];
+            hit.m_DateText = row[i++].value_or("");
+            result.m_CardHits.push_back(std::move(hit));
+        }
+        for (CardHit& c : result.m_CardHits)
+            hits.push_back(&c.m_Trace);
     }
-    result.m_Cards = true;
-    sql = std::string("SELECT ") + kTraceColumns +
-          ", c.seq, c.type, c.command, c.label, c.date, c.ecu, c.family, c.date_text "
-          "FROM cards c JOIN traces t ON t.id = c.trace_id WHERE 1 = 1";
-    TraceConditions(s.m_Trace, true, sql, params);
-    CardConditions(s, sql, params);
-    sql += " ORDER BY t.id, c.seq LIMIT ?";
-    params.emplace_back(s.m_Limit);
-    for (const SqlRow& row : m_Store.Select(sql, params)) {
-        CardHit hit;
-        hit.m_Trace = ReadTraceHit(row);
-        hit.m_Seq = ToInt(row[7]);
-        hit.m_Type = ToInt(row[8]);
-        hit.m_Command = ToInt(row[9]);
-        hit.m_Label = row[10];
-        hit.m_Date = row[11];
-        hit.m_Ecu = row[12];
-        hit.m_Family = row[13];
-        hit.m_DateText = row[14].value_or("");
-        result.m_CardHits.push_back(std::move(hit));
-    }
+    FillPaths(hits);
     return result;
 }
 
-std::vector<CountRow> ArchiveQuery::Counts(const std::string& sql,
-                                           const std::vector<SqlParam>& params, std::size_t keys,
-                                           bool withTraces, bool withDates) {
-    std::vector<CountRow> out;
+std::vector<std::string> ArchiveQuery::Explain(const SearchCriteria& s) {
+    std::vector<SqlParam> params;
+    bool cards = false;
+    const std::string sql = SearchSql(s, params, cards);
+    const bool pg = m_Store.SqlDialect() == Dialect::Postgres;
+    std::vector<std::string> out;
+    for (const SqlRow& row :
+         m_Store.Select((pg ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + sql, params))
+        out.push_back(row.empty() ? "" : row.back().value_or(""));
+    return out;
+}
+
+RankedCounts ArchiveQuery::Counts(const std::string& select, const std::string& from,
+                                  const std::string& groupBy, const std::vector<SqlParam>& params,
+                                  std::size_t keys, bool withDates, std::int64_t top) {
+    RankedCounts out;
+    const std::string sql = "SELECT " + select + " FROM " + from + " GROUP BY " + groupBy +
+                            " ORDER BY count(*) DESC, " + groupBy +
+                            (top > 0 ? " LIMIT " + std::to_string(top) : std::string());
     for (const SqlRow& row : m_Store.Select(sql, params)) {
         CountRow c;
         c.m_Keys.assign(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(keys));
         std::size_t i = keys;
         c.m_Count = ToInt(row[i++]);
-        if (withTraces)
-            c.m_Traces = ToInt(row[i++]);
+        c.m_Traces = ToInt(row[i++]);
         if (withDates) {
-            c.m_First = row[i++];
-            c.m_Last = row[i++];
+            c.m_First = Iso(row[i++]);
+            c.m_Last = Iso(row[i++]);
         }
-        out.push_back(std::move(c));
+        out.m_Rows.push_back(std::move(c));
     }
+    out.m_Total = ToInt(m_Store
+                            .Select("SELECT count(*) FROM (SELECT 1 AS one FROM " + from +
+                                        " GROUP BY " + groupBy + ") g",
+                                    params)
+                            .at(0)[0]);
     return out;
 }
 
-ArchiveStats ArchiveQuery::Stats(const TraceFilter& filter) {
+ArchiveStats ArchiveQuery::Stats(const TraceFilter& filter, std::int64_t top) {
     // The traces the filter selects, as a condition on a table's trace_id.
     std::string where = " WHERE trace_id IN (SELECT t.id FROM traces t WHERE 1 = 1";
     std::vector<SqlParam> params;
@@ -267,26 +372,19 @@ ArchiveStats ArchiveQuery::Stats(const TraceFilter& filter) {
         s.m_Problems = ToInt(row[4]);
         s.m_DamagedTraces = ToInt(row[5]);
     }
+    s.m_Paths = ToInt(m_Store.Select("SELECT count(*) FROM trace_paths" + where, params).at(0)[0]);
     s.m_Faults = ToInt(m_Store.Select("SELECT count(*) FROM faults" + where, params).at(0)[0]);
     s.m_Downloads =
         ToInt(m_Store.Select("SELECT count(*) FROM downloads" + where, params).at(0)[0]);
-    s.m_CardsByType = Counts("SELECT type, max(label), count(*), count(DISTINCT trace_id) "
-                             "FROM cards" +
-                                 where + " GROUP BY type ORDER BY type",
-                             params, 2, true, false);
-    s.m_FaultsByEcu =
-        Counts("SELECT ecu, coalesce(code, pcode) AS fault, count(*), count(DISTINCT trace_id), "
-               "min(date), max(date) FROM faults" +
-                   where + " GROUP BY ecu, coalesce(code, pcode) ORDER BY ecu, fault",
-               params, 2, true, true);
-    s.m_FaultsByFamily = Counts("SELECT family, count(*), count(DISTINCT trace_id), min(date), "
-                                "max(date) FROM faults" +
-                                    where + " GROUP BY family ORDER BY family",
-                                params, 1, true, true);
-    s.m_DownloadsByResult = Counts("SELECT result, count(*), count(DISTINCT trace_id) FROM "
-                                   "downloads" +
-                                       where + " GROUP BY result ORDER BY result",
-                                   params, 1, true, false);
+    s.m_CardsByType = Counts("type, max(label), count(*), count(DISTINCT trace_id)",
+                             "cards" + where, "type", params, 2, false, top);
+    s.m_FaultsByEcu = Counts("ecu, coalesce(code, pcode), count(*), count(DISTINCT trace_id), "
+                             "min(date), max(date)",
+                             "faults" + where, "ecu, coalesce(code, pcode)", params, 2, true, top);
+    s.m_FaultsByFamily = Counts("family, count(*), count(DISTINCT trace_id), min(date), max(date)",
+                                "faults" + where, "family", params, 1, true, top);
+    s.m_DownloadsByResult = Counts("result, count(*), count(DISTINCT trace_id)",
+                                   "downloads" + where, "result", params, 1, false, top);
     return s;
 }
 
@@ -295,18 +393,34 @@ std::optional<TraceHit> ArchiveQuery::TraceById(std::int64_t id) {
         std::string("SELECT ") + kTraceColumns + " FROM traces t WHERE t.id = ?", {id});
     if (rows.empty())
         return std::nullopt;
-    return ReadTraceHit(rows[0]);
+    TraceHit hit = ReadTraceHit(rows[0]);
+    FillPaths({&hit});
+    return hit;
 }
 
-void ArchiveQuery::ForEachTrace(
-    const std::function<void(std::int64_t, const std::string&)>& visit) {
-    std::int64_t after = 0;
+std::vector<std::int64_t> ArchiveQuery::TracesByHashPrefix(const std::string& prefix,
+                                                           std::int64_t limit) {
+    // A range on the unique index: every hash starting with the prefix.
+    const std::string low = AsciiLower(prefix);
+    std::vector<std::int64_t> ids;
+    for (const SqlRow& row :
+         m_Store.Select("SELECT id FROM traces WHERE content_hash >= ? AND content_hash < ? "
+                        "ORDER BY id LIMIT ?",
+                        {low, low + "g", limit}))
+        ids.push_back(ToInt(row[0]));
+    return ids;
+}
+
+void ArchiveQuery::ForEachPath(const std::function<void(std::int64_t, const std::string&)>& visit) {
+    std::string after;
     for (;;) {
-        const std::vector<SqlRow> rows = m_Store.Select(
-            "SELECT id, path FROM traces WHERE id > ? ORDER BY id LIMIT 500", {after});
+        const std::vector<SqlRow> rows =
+            m_Store.Select("SELECT trace_id, path FROM trace_paths WHERE path > ? ORDER BY path "
+                           "LIMIT 500",
+                           {after});
         for (const SqlRow& row : rows) {
-            after = ToInt(row[0]);
-            visit(after, row[1].value_or(""));
+            after = row[1].value_or("");
+            visit(ToInt(row[0]), after);
         }
         if (rows.size() < 500)
             return;

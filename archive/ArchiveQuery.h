@@ -39,7 +39,8 @@ struct SearchCriteria {
 
 struct TraceHit {
     std::int64_t m_Id = 0;
-    std::string m_Path;
+    std::string m_Path;               // the first of its paths (in byte order)
+    std::vector<std::string> m_Paths; // every path the content was found at
     OptText m_Vin, m_FirstDate, m_LastDate;
     std::int64_t m_Cards = 0, m_Problems = 0;
 };
@@ -64,13 +65,21 @@ struct CountRow {
     OptText m_First, m_Last;
 };
 
+// A ranked list of stats: its first rows, and how many there are.
+struct RankedCounts {
+    std::vector<CountRow> m_Rows;
+    std::int64_t m_Total = 0;
+};
+
 struct ArchiveStats {
+    std::int64_t m_Paths = 0;
     std::int64_t m_Traces = 0, m_Cards = 0, m_Frames = 0, m_Contexts = 0, m_Problems = 0;
     std::int64_t m_DamagedTraces = 0, m_Faults = 0, m_Downloads = 0;
-    std::vector<CountRow> m_CardsByType;       // keys: type, label
-    std::vector<CountRow> m_FaultsByEcu;       // keys: ecu, code
-    std::vector<CountRow> m_FaultsByFamily;    // keys: family
-    std::vector<CountRow> m_DownloadsByResult; // keys: result
+    // Each ranked by count, the largest first (then by key).
+    RankedCounts m_CardsByType;       // keys: type, label
+    RankedCounts m_FaultsByEcu;       // keys: ecu, code
+    RankedCounts m_FaultsByFamily;    // keys: family
+    RankedCounts m_DownloadsByResult; // keys: result
 };
 
 class ArchiveQuery {
@@ -78,10 +87,15 @@ public:
     explicit ArchiveQuery(ArchiveStore& store) : m_Store(store) {}
 
     SearchResult Search(const SearchCriteria& criteria);
-    ArchiveStats Stats(const TraceFilter& filter);
+    // The database's plan of the search's statement, a line a row.
+    std::vector<std::string> Explain(const SearchCriteria& criteria);
+    // `top`: the first rows of each ranked list (0: all).
+    ArchiveStats Stats(const TraceFilter& filter, std::int64_t top = 20);
     std::optional<TraceHit> TraceById(std::int64_t id);
-    // Every trace's id and path, a page at a time (memory stays flat).
-    void ForEachTrace(const std::function<void(std::int64_t, const std::string&)>& visit);
+    // The traces whose content hash starts with `prefix` (hex digits), at most `limit`.
+    std::vector<std::int64_t> TracesByHashPrefix(const std::string& prefix, std::int64_t limit);
+    // Every path and its trace's id, a page at a time (memory stays flat).
+    void ForEachPath(const std::function<void(std::int64_t, const std::string&)>& visit);
 
     // An ISO date as the lower or upper end of a range: "2026-03-05" includes
     // the whole day at the upper end. nullopt when the text is no ISO date.
@@ -95,8 +109,19 @@ private:
     // Conditions on the cards table (alias c).
     void CardConditions(const SearchCriteria& criteria, std::string& sql,
                         std::vector<SqlParam>& params) const;
-    std::vector<CountRow> Counts(const std::string& sql, const std::vector<SqlParam>& params,
-                                 std::size_t keys, bool withTraces, bool withDates);
+    RankedCounts Counts(const std::string& select, const std::string& from,
+                        const std::string& groupBy, const std::vector<SqlParam>& params,
+                        std::size_t keys, bool withDates, std::int64_t top);
+    // The statement of a search; `cards` tells whether it finds cards.
+    std::string SearchSql(const SearchCriteria& criteria, std::vector<SqlParam>& params,
+                          bool& cards);
+    // PostgreSQL: the range of trace dates (the month partitions' key) that
+    // a search's dates can find cards in, found before the search, then
+    // given as conditions on `alias`.trace_date of each per-card table.
+    void PreparePartitions(const TraceFilter& filter);
+    void PartitionBounds(const char* alias, std::string& sql, std::vector<SqlParam>& params) const;
+    void FillPaths(std::vector<TraceHit*> hits);
+    OptText m_PartitionLow, m_PartitionHigh;
 
     ArchiveStore& m_Store;
 };

@@ -1,6 +1,7 @@
 #include "ArchiveSchema.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace sesmark::archive {
 
@@ -79,10 +80,165 @@ std::string Substitute(std::string sql, Dialect dialect) {
     return sql;
 }
 
+// Version 2, made from the table descriptions. The version-1 tables are set
+// aside (renamed on SQLite, moved to a schema of their own on PostgreSQL),
+// the new ones created, the rows copied over converted, the old dropped. A
+// content stored under several paths in version 1 keeps its first id; its
+// other rows are dropped and its paths all go to that id.
+
+const char* const kVersion1Tables[] = {
+    "schema_version", "traces", "header_blocks", "header_fields", "commands", "cards",
+    "parameters",     "frames", "contexts",      "problems",      "faults",   "downloads"};
+const char* const kVersion1Indexes[] = {
+    "traces_vin_key",       "traces_first_date", "cards_type",   "cards_ecu", "cards_date",
+    "parameters_tag_value", "faults_code",       "faults_pcode", "faults_ecu"};
+const char* const kOldSchema = "sesmark_v1";
+
+std::string Old(const char* table, Dialect d) {
+    return d == Dialect::Sqlite ? std::string("v1_") + table
+                                : std::string(kOldSchema) + "." + table;
+}
+
+// A version-1 column (of alias o) as the version-2 column of the same name.
+std::string Converted(const std::string& name, ColumnType type, Dialect d) {
+    const std::string column = "o." + name;
+    if (type == ColumnType::Bool)
+        return "(" + column + " <> 0)";
+    if (type == ColumnType::Date && d == Dialect::Postgres)
+        return column + "::timestamp";
+    return column;
+}
+
+std::string ColumnList(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names)
+        out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+// The kept ids: the first of each content.
+const char* const kKeptIds =
+    "(SELECT min(id) AS id, content_hash FROM {OLD} GROUP BY content_hash)";
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+        text.replace(at, from.size(), to), at += to.size();
+    return text;
+}
+
+std::vector<std::string> Version2(Dialect d) {
+    const bool pg = d == Dialect::Postgres;
+    std::vector<std::string> out;
+    if (pg) {
+        out.push_back(std::string("CREATE SCHEMA ") + kOldSchema);
+        for (const char* t : kVersion1Tables)
+            out.push_back(std::string("ALTER TABLE ") + t + " SET SCHEMA " + kOldSchema);
+    } else {
+        for (const char* i : kVersion1Indexes)
+            out.push_back(std::string("DROP INDEX IF EXISTS ") + i);
+        for (const char* t : kVersion1Tables)
+            out.push_back(std::string("ALTER TABLE ") + t + " RENAME TO " + Old(t, d));
+    }
+    out.emplace_back("CREATE TABLE schema_version (version INTEGER PRIMARY KEY)");
+    for (const TableSpec* table : ArchiveTables::All()) {
+        out.push_back(table->CreateSql(d));
+        if (pg && table->m_Partitioned)
+            out.push_back(std::string("CREATE TABLE ") + table->m_Name + "_undated PARTITION OF " +
+                          table->m_Name + " DEFAULT");
+        for (const std::string& index : table->IndexSql(d))
+            out.push_back(index);
+    }
+    if (pg) {
+        std::string names;
+        for (const TableSpec* table : ArchiveTables::All())
+            if (table->m_Partitioned)
+                names += std::string(names.empty() ? "'" : ", '") + table->m_Name + "'";
+        out.push_back(
+            "CREATE FUNCTION sesmark_month_partitions(day timestamp) RETURNS void "
+            "LANGUAGE plpgsql AS $$ DECLARE first timestamp := date_trunc('month', day); "
+            "name text; BEGIN FOREACH name IN ARRAY ARRAY[" +
+            names +
+            "] LOOP EXECUTE format('CREATE TABLE IF NOT EXISTS %I PARTITION OF %I FOR VALUES "
+            "FROM (%L) TO (%L)', name || '_' || to_char(first, 'YYYY_MM'), name, first, "
+            "first + interval '1 month'); END LOOP; END $$");
+    }
+
+    // traces: the first id of each content; the UTC mark dropped from
+    // indexed_at; the mileage an integer where it is one, its text beside.
+    const std::string kmIsNumber =
+        pg ? "o.km ~ '^[0-9]{1,18}$'"
+           : "(o.km <> '' AND o.km NOT GLOB '*[^0-9]*' AND length(o.km) <= 18)";
+    const std::string indexedAt =
+        pg ? "replace(o.indexed_at, 'Z', '')::timestamp" : "substr(o.indexed_at, 1, 19)";
+    {
+        const TableSpec& traces = ArchiveTables::Traces();
+        std::vector<std::string> names{"id"}, values{"o.id"};
+        for (const ColumnSpec& c : traces.m_Columns) {
+            const std::string n = c.m_Name;
+            names.push_back(n);
+            if (n == "indexed_at_utc")
+                values.push_back(indexedAt);
+            else if (n == "km")
+                values.push_back("CASE WHEN " + kmIsNumber + " THEN CAST(o.km AS BIGINT) END");
+            else if (n == "km_text")
+                values.push_back("CASE WHEN " + kmIsNumber + " THEN NULL ELSE o.km END");
+            else
+                values.push_back(Converted(n, c.m_Type, d));
+        }
+        out.push_back("INSERT INTO traces (" + ColumnList(names) + ") SELECT " +
+                      ColumnList(values) + " FROM " + Old("traces", d) +
+                      " o WHERE o.id IN (SELECT id FROM " +
+                      Replaced(kKeptIds, "{OLD}", Old("traces", d)) + " k)");
+    }
+    out.push_back("INSERT INTO trace_paths (trace_id, path, modified_utc, added_utc) SELECT k.id, "
+                  "o.path, NULL, " +
+                  indexedAt + " FROM " + Old("traces", d) + " o JOIN " +
+                  Replaced(kKeptIds, "{OLD}", Old("traces", d)) +
+                  " k ON k.content_hash = o.content_hash");
+    if (pg) {
+        out.emplace_back("SELECT setval(pg_get_serial_sequence('traces', 'id'), "
+                         "coalesce((SELECT max(id) FROM traces), 0) + 1, false)");
+        out.emplace_back("SELECT sesmark_month_partitions(m) FROM (SELECT DISTINCT "
+                         "date_trunc('month', first_date) AS m FROM traces WHERE first_date IS "
+                         "NOT NULL) months");
+    }
+    for (const TableSpec* table : ArchiveTables::Children()) {
+        std::vector<std::string> values;
+        for (const std::string& n : table->StoredColumns(d)) {
+            if (n == "trace_id") {
+                values.push_back("o.trace_id");
+                continue;
+            }
+            if (n == "trace_date") {
+                values.push_back("coalesce((SELECT t.first_date FROM traces t WHERE t.id = "
+                                 "o.trace_id), '-infinity')");
+                continue;
+            }
+            ColumnType type = ColumnType::Text;
+            for (const ColumnSpec& c : table->m_Columns)
+                if (n == c.m_Name)
+                    type = c.m_Type;
+            values.push_back(Converted(n, type, d));
+        }
+        out.push_back(std::string("INSERT INTO ") + table->m_Name + " (" +
+                      ColumnList(table->StoredColumns(d)) + ") SELECT " + ColumnList(values) +
+                      " FROM " + Old(table->m_Name, d) +
+                      " o WHERE o.trace_id IN (SELECT id FROM traces)");
+    }
+    if (pg) {
+        out.push_back(std::string("DROP SCHEMA ") + kOldSchema + " CASCADE");
+    } else {
+        for (const char* t : kVersion1Tables)
+            out.push_back("DROP TABLE " + Old(t, d));
+    }
+    out.emplace_back("INSERT INTO schema_version (version) VALUES (2)");
+    return out;
+}
+
 } // namespace
 
 int ArchiveSchema::CurrentVersion() {
-    return 1;
+    return 2;
 }
 
 std::vector<std::string> ArchiveSchema::Migration(int version, Dialect dialect) {
@@ -92,43 +248,14 @@ std::vector<std::string> ArchiveSchema::Migration(int version, Dialect dialect) 
             out.push_back(Substitute(sql, dialect));
         return out;
     }
+    if (version == 2)
+        return Version2(dialect);
     throw std::invalid_argument("no migration to archive schema version " +
                                 std::to_string(version));
 }
 
-const TableSpec& ArchiveSchema::TracesTable() {
-    static const TableSpec kTraces{
-        "traces",
-        {"path",         "size",      "content_hash", "indexed_at",    "vin",        "vin_key",
-         "vehicle_type", "dam",       "km",           "version_trace", "version_cd", "trade_name",
-         "memo_place",   "memo_date", "first_date",   "last_date",     "commands",   "cards",
-         "frames",       "contexts",  "problems"}};
-    return kTraces;
-}
-
-const std::vector<TableSpec>& ArchiveSchema::TraceTables() {
-    static const std::vector<TableSpec> kTables{
-        {"header_blocks",
-         {"trace_id", "seq", "block", "byte_offset", "length", "expected_length", "line"}},
-        {"header_fields", {"trace_id", "block_seq", "field_seq", "block", "name", "value"}},
-        {"commands",
-         {"trace_id", "seq", "entry_seq", "number", "end_seen", "byte_offset", "end_offset"}},
-        {"cards",
-         {"trace_id", "seq", "entry_seq", "command_seq", "command", "type", "label", "caller",
-          "recipient", "date_text", "date", "status", "status2", "ecu", "family", "byte_offset",
-          "line"}},
-        {"parameters", {"trace_id", "card_seq", "seq", "tag", "number", "list_index", "value"}},
-        {"frames", {"trace_id", "card_seq", "seq", "value"}},
-        {"contexts",
-         {"trace_id", "seq", "entry_seq", "command_seq", "command", "name", "text", "byte_offset",
-          "line"}},
-        {"problems", {"trace_id", "seq", "entry_seq", "kind", "byte_offset", "line", "message"}},
-        {"faults",
-         {"trace_id", "card_seq", "seq", "family", "ecu", "code", "pcode", "characteristic",
-          "label", "date"}},
-        {"downloads", {"trace_id", "card_seq", "seq", "type", "family", "ecu", "result", "date"}},
-    };
-    return kTables;
+const char* ArchiveSchema::MonthPartitionsSql() {
+    return "SELECT sesmark_month_partitions(?)";
 }
 
 } // namespace sesmark::archive

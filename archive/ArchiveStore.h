@@ -1,10 +1,11 @@
 // An archive database: the tables of ArchiveSchema in SQLite or PostgreSQL.
 // Every statement is parameterised: no text from a trace or an argument is ever
-// part of the SQL. One trace is written in one transaction, so a crash leaves
-// each trace either fully stored or absent.
+// part of the SQL. Traces are written in transactions of many traces, so a
+// crash leaves each trace either fully stored or absent.
 #pragma once
 
 #include "ArchiveSchema.h"
+#include "ArchiveTables.h"
 #include "TraceRows.h"
 
 #include <cstdint>
@@ -23,16 +24,22 @@ public:
 };
 
 using SqlParam = std::variant<std::monostate, std::int64_t, std::string>;
-using SqlRow = std::vector<OptText>; // one value a column, nullopt for NULL
 
+// The trace stored for a path.
 struct StoredTrace {
     std::int64_t m_Id = 0;
-    std::string m_Path;
     std::int64_t m_Size = 0;
     std::string m_ContentHash;
 };
 
-enum class WriteResult { Added, Replaced, Unchanged };
+enum class WriteResult {
+    Added,     // a new content with its path
+    Copy,      // a content already stored: a path added to it
+    Replaced,  // the path held another content
+    Unchanged, // the path holds this content already
+};
+
+enum class PathRemoval { NotFound, PathOnly, WithTrace };
 
 class ArchiveStore {
 public:
@@ -50,32 +57,52 @@ public:
     virtual std::vector<SqlRow> Select(const std::string& sql,
                                        const std::vector<SqlParam>& params) = 0;
 
+    // The trace stored for a path.
     std::optional<StoredTrace> Find(const std::string& path);
-    // Stores a trace, replacing the rows of an earlier version of the same path;
-    // does nothing when the stored version has the same size and content hash.
+
+    // Traces are written in batches: one write transaction, which excludes
+    // the archive's other writers, for many traces. A trace that fails leaves
+    // the batch's others as they are (a savepoint a trace); a crash before
+    // CommitBatch leaves the archive as it was before BeginBatch.
+    void BeginBatch();
+    // Stores a trace's path and, unless that content is stored already, its
+    // rows; does nothing when the path holds that content already.
     WriteResult Write(const TraceRows& rows);
-    // Removes a trace and all its rows; false when there is no such trace.
-    bool Remove(std::int64_t id);
+    void CommitBatch();
+    void AbortBatch();
+
+    // Removes a trace, all its rows and paths; false when there is no such trace.
+    bool RemoveTrace(std::int64_t id);
+    // Removes a path, and its trace with its last path.
+    PathRemoval RemovePath(const std::string& path);
     int SchemaVersion();
     // Refreshes the planner's statistics after a bulk load.
     virtual void Optimize() = 0;
 
 protected:
-    // A write transaction that excludes other writers of `path` (all writers
-    // for an SQLite file).
-    virtual void BeginWrite(const std::string& path) = 0;
+    // A write transaction that excludes the archive's other writers.
+    virtual void BeginWrite() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     virtual void Execute(const std::string& sql, const std::vector<SqlParam>& params) = 0;
     virtual bool HasTable(const std::string& name) = 0;
-    virtual std::int64_t InsertTrace(const TraceRow& trace) = 0;
-    virtual void InsertChildren(const TraceRows& rows, std::int64_t traceId) = 0;
+    // The traces row; returns its id.
+    virtual std::int64_t InsertTrace(const TraceRows& rows) = 0;
+    // Every other table's rows (a store may hold them back until Flush).
+    virtual void InsertRows(const TraceRows& rows, const RowContext& context) = 0;
+    // Writes the rows held back; FlushIfFull when they take much memory.
+    virtual void Flush() {}
+    virtual void FlushIfFull() {}
+    // Forgets the rows held back since the last BeginTrace (the trace failed).
+    virtual void BeginTrace() {}
+    virtual void AbandonTrace() {}
 
-    // Creates or migrates the schema; run by Open inside a write transaction.
+    // Creates or migrates the schema; run by Open.
     void Migrate();
 
 private:
-    void DeleteRows(std::int64_t id);
+    // The path's row, with the values given as statement parameters.
+    std::vector<SqlParam> PathParams(const PathRow& path, std::int64_t traceId) const;
 };
 
 } // namespace sesmark::archive

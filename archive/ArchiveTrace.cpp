@@ -9,14 +9,6 @@ namespace sesmark::archive {
 
 namespace {
 
-std::int64_t Int(const OptText& text) {
-    return text ? std::stoll(*text) : 0;
-}
-
-std::string Text(const OptText& text) {
-    return ArchiveTrace::ToLatin1(text.value_or(""));
-}
-
 ProblemKind KindNamed(const std::string& name) {
     for (ProblemKind k :
          {ProblemKind::NotATrace, ProblemKind::Unreadable, ProblemKind::UnknownElement,
@@ -57,128 +49,115 @@ std::string ArchiveTrace::ToLatin1(const std::string& utf8) {
     return out;
 }
 
+namespace {
+
+// A trace's rows of one table, in key order.
+template <class Row>
+std::vector<Row> Load(ArchiveStore& store, const Table<Row>& table, std::int64_t id) {
+    std::vector<Row> rows;
+    for (const SqlRow& r : store.Select(table.SelectSql(), {id}))
+        rows.push_back(table.Parse(r));
+    return rows;
+}
+
+} // namespace
+
 bool ArchiveTrace::Replay(std::int64_t id, const std::function<void(const Entry&)>& visit) {
     if (m_Store.Select("SELECT id FROM traces WHERE id = ?", {id}).empty())
         return false;
     std::vector<Placed> placed;
 
     std::map<std::int64_t, std::size_t> blocks; // block seq -> index in placed
-    for (const SqlRow& r :
-         m_Store.Select("SELECT seq, block, byte_offset, length, expected_length, line FROM "
-                        "header_blocks WHERE trace_id = ? ORDER BY seq",
-                        {id})) {
+    for (const HeaderBlockRow& r : Load(m_Store, ArchiveTables::HeaderBlocks(), id)) {
         Placed p;
-        p.m_EntrySeq = Int(r[0]);
+        p.m_EntrySeq = r.m_Seq;
         p.m_Entry.kind = EntryKind::HeaderBlock;
         HeaderBlock& b = p.m_Entry.block;
-        b.tag = Text(r[1]);
-        b.offset = static_cast<std::uint64_t>(Int(r[2]));
-        b.length = static_cast<std::uint64_t>(Int(r[3]));
-        b.expectedLength = static_cast<std::uint64_t>(Int(r[4]));
-        b.line = static_cast<std::uint64_t>(Int(r[5]));
+        b.tag = ToLatin1(r.m_Block);
+        b.offset = static_cast<std::uint64_t>(r.m_Offset);
+        b.length = static_cast<std::uint64_t>(r.m_Length);
+        b.expectedLength = static_cast<std::uint64_t>(r.m_ExpectedLength);
+        b.line = static_cast<std::uint64_t>(r.m_Line);
         blocks[p.m_EntrySeq] = placed.size();
         placed.push_back(std::move(p));
     }
-    for (const SqlRow& r : m_Store.Select("SELECT block_seq, name, value FROM header_fields "
-                                          "WHERE trace_id = ? ORDER BY block_seq, field_seq",
-                                          {id})) {
-        const auto it = blocks.find(Int(r[0]));
+    for (const HeaderFieldRow& r : Load(m_Store, ArchiveTables::HeaderFields(), id)) {
+        const auto it = blocks.find(r.m_BlockSeq);
         if (it != blocks.end())
-            placed[it->second].m_Entry.block.attributes.push_back({Text(r[1]), Text(r[2])});
+            placed[it->second].m_Entry.block.attributes.push_back(
+                {ToLatin1(r.m_Name), ToLatin1(r.m_Value)});
     }
 
-    struct CommandEnd {
-        int m_Number = 0;
-        bool m_Seen = false;
-        std::uint64_t m_Offset = 0;
-    };
-    std::map<std::int64_t, CommandEnd> commands; // seq -> how it ends
-    for (const SqlRow& r :
-         m_Store.Select("SELECT seq, entry_seq, number, end_seen, byte_offset, end_offset "
-                        "FROM commands WHERE trace_id = ? ORDER BY seq",
-                        {id})) {
+    std::map<std::int64_t, CommandRow> commands; // seq -> the command, for its end
+    for (const CommandRow& r : Load(m_Store, ArchiveTables::Commands(), id)) {
         Placed p;
-        p.m_EntrySeq = Int(r[1]);
-        p.m_CommandSeq = Int(r[0]);
+        p.m_EntrySeq = r.m_EntrySeq;
+        p.m_CommandSeq = r.m_Seq;
         p.m_Entry.kind = EntryKind::CommandStart;
-        p.m_Entry.command = static_cast<int>(Int(r[2]));
-        p.m_Entry.offset = static_cast<std::uint64_t>(Int(r[4]));
-        commands[Int(r[0])] = {p.m_Entry.command, Int(r[3]) != 0,
-                               static_cast<std::uint64_t>(Int(r[5]))};
+        p.m_Entry.command = static_cast<int>(r.m_Number);
+        p.m_Entry.offset = static_cast<std::uint64_t>(r.m_Offset);
+        commands[r.m_Seq] = r;
         placed.push_back(std::move(p));
     }
 
     std::map<std::int64_t, std::size_t> cards; // card seq -> index in placed
-    for (const SqlRow& r :
-         m_Store.Select("SELECT seq, entry_seq, command_seq, command, type, caller, recipient, "
-                        "date_text, status, status2, byte_offset, line FROM cards "
-                        "WHERE trace_id = ? ORDER BY seq",
-                        {id})) {
+    for (const CardRow& r : Load(m_Store, ArchiveTables::Cards(), id)) {
         Placed p;
-        p.m_EntrySeq = Int(r[1]);
-        p.m_CommandSeq = r[2] ? Int(r[2]) : -1;
+        p.m_EntrySeq = r.m_EntrySeq;
+        p.m_CommandSeq = r.m_CommandSeq.value_or(-1);
         Entry& e = p.m_Entry;
         e.kind = EntryKind::Card;
-        e.command = static_cast<int>(Int(r[3]));
-        e.card.type = static_cast<int>(Int(r[4]));
-        e.card.caller = Text(r[5]);
-        e.card.recipient = Text(r[6]);
-        e.card.dateHour = Text(r[7]);
-        if (r[8])
-            e.card.status.push_back(Text(r[8]));
-        if (r[9])
-            e.card.status.push_back(Text(r[9]));
-        e.card.offset = static_cast<std::uint64_t>(Int(r[10]));
-        e.card.line = static_cast<std::uint64_t>(Int(r[11]));
-        cards[Int(r[0])] = placed.size();
+        e.command = static_cast<int>(r.m_Command);
+        e.card.type = static_cast<int>(r.m_Type);
+        e.card.caller = ToLatin1(r.m_Caller);
+        e.card.recipient = ToLatin1(r.m_Recipient);
+        e.card.dateHour = ToLatin1(r.m_DateText);
+        if (r.m_Status)
+            e.card.status.push_back(ToLatin1(*r.m_Status));
+        if (r.m_Status2)
+            e.card.status.push_back(ToLatin1(*r.m_Status2));
+        e.card.offset = static_cast<std::uint64_t>(r.m_Offset);
+        e.card.line = static_cast<std::uint64_t>(r.m_Line);
+        cards[r.m_Seq] = placed.size();
         placed.push_back(std::move(p));
     }
-    for (const SqlRow& r : m_Store.Select("SELECT card_seq, tag, number, list_index, value FROM "
-                                          "parameters WHERE trace_id = ? ORDER BY card_seq, seq",
-                                          {id})) {
-        const auto it = cards.find(Int(r[0]));
+    for (const ParameterRow& r : Load(m_Store, ArchiveTables::Parameters(), id)) {
+        const auto it = cards.find(r.m_CardSeq);
         if (it == cards.end())
             continue;
         Parameter p;
-        p.tag = Text(r[1]);
-        p.number = r[2] ? static_cast<int>(Int(r[2])) : -1;
-        p.list = r[3].has_value();
-        p.value = Text(r[4]);
+        p.tag = ToLatin1(r.m_Tag);
+        p.number = r.m_Number ? static_cast<int>(*r.m_Number) : -1;
+        p.list = r.m_ListIndex.has_value();
+        p.value = ToLatin1(r.m_Value);
         placed[it->second].m_Entry.card.parameters.push_back(std::move(p));
     }
-    for (const SqlRow& r : m_Store.Select("SELECT card_seq, value FROM frames WHERE trace_id = ? "
-                                          "ORDER BY card_seq, seq",
-                                          {id})) {
-        const auto it = cards.find(Int(r[0]));
+    for (const FrameRow& r : Load(m_Store, ArchiveTables::Frames(), id)) {
+        const auto it = cards.find(r.m_CardSeq);
         if (it != cards.end())
-            placed[it->second].m_Entry.card.frames.push_back(Text(r[1]));
+            placed[it->second].m_Entry.card.frames.push_back(ToLatin1(r.m_Value));
     }
 
-    for (const SqlRow& r : m_Store.Select("SELECT entry_seq, command_seq, command, name, text, "
-                                          "byte_offset, line FROM contexts WHERE trace_id = ? "
-                                          "ORDER BY seq",
-                                          {id})) {
+    for (const ContextRow& r : Load(m_Store, ArchiveTables::Contexts(), id)) {
         Placed p;
-        p.m_EntrySeq = Int(r[0]);
-        p.m_CommandSeq = r[1] ? Int(r[1]) : -1;
+        p.m_EntrySeq = r.m_EntrySeq;
+        p.m_CommandSeq = r.m_CommandSeq.value_or(-1);
         p.m_Entry.kind = EntryKind::Context;
-        p.m_Entry.command = static_cast<int>(Int(r[2]));
-        p.m_Entry.context.name = Text(r[3]);
-        p.m_Entry.context.text = Text(r[4]);
-        p.m_Entry.context.offset = static_cast<std::uint64_t>(Int(r[5]));
-        p.m_Entry.context.line = static_cast<std::uint64_t>(Int(r[6]));
+        p.m_Entry.command = static_cast<int>(r.m_Command);
+        p.m_Entry.context.name = ToLatin1(r.m_Name);
+        p.m_Entry.context.text = ToLatin1(r.m_Text);
+        p.m_Entry.context.offset = static_cast<std::uint64_t>(r.m_Offset);
+        p.m_Entry.context.line = static_cast<std::uint64_t>(r.m_Line);
         placed.push_back(std::move(p));
     }
-    for (const SqlRow& r : m_Store.Select("SELECT entry_seq, kind, byte_offset, line, message "
-                                          "FROM problems WHERE trace_id = ? ORDER BY seq",
-                                          {id})) {
+    for (const ProblemRow& r : Load(m_Store, ArchiveTables::Problems(), id)) {
         Placed p;
-        p.m_EntrySeq = Int(r[0]);
+        p.m_EntrySeq = r.m_EntrySeq;
         p.m_Entry.kind = EntryKind::Problem;
-        p.m_Entry.problem.kind = KindNamed(r[1].value_or(""));
-        p.m_Entry.problem.offset = static_cast<std::uint64_t>(Int(r[2]));
-        p.m_Entry.problem.line = static_cast<std::uint64_t>(Int(r[3]));
-        p.m_Entry.problem.message = Text(r[4]);
+        p.m_Entry.problem.kind = KindNamed(r.m_Kind);
+        p.m_Entry.problem.offset = static_cast<std::uint64_t>(r.m_Offset);
+        p.m_Entry.problem.line = static_cast<std::uint64_t>(r.m_Line);
+        p.m_Entry.problem.message = ToLatin1(r.m_Message);
         placed.push_back(std::move(p));
     }
 
@@ -195,9 +174,10 @@ bool ArchiveTrace::Replay(std::int64_t id, const std::function<void(const Entry&
             return;
         Entry end;
         end.kind = EntryKind::CommandEnd;
-        end.command = commands[open].m_Number;
-        end.endSeen = commands[open].m_Seen;
-        end.offset = commands[open].m_Offset;
+        const CommandRow& command = commands[open];
+        end.command = static_cast<int>(command.m_Number);
+        end.endSeen = command.m_EndSeen;
+        end.offset = static_cast<std::uint64_t>(command.m_EndOffset);
         visit(end);
         open = -1;
     };

@@ -2,9 +2,13 @@
 
 #include <nettle/sha2.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -12,33 +16,57 @@ namespace sesmark::archive {
 
 namespace {
 struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+    void operator()(int* fd) const {
+        ::close(*fd);
+        delete fd;
+    }
 };
 } // namespace
 
 bool ContentHash::Compute(const std::string& path, std::string& error) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
+    // Opened without waiting (a FIFO would wait for a writer), then checked to
+    // be a regular file, as the readers do.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
+    std::unique_ptr<int, FileCloser> file(new int(fd));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        error = "a directory, not a trace file";
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = "not a regular file (a FIFO, a device or a socket), not a trace file";
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::tm tm{};
+    gmtime_r(&st.st_mtime, &tm);
+    char when[32];
+    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", &tm);
+    m_ModifiedUtc = when;
     sha256_ctx ctx;
     sha256_init(&ctx);
     std::vector<unsigned char> buffer(1 << 16);
     std::int64_t size = 0;
     for (;;) {
-        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file.get());
-        if (n > 0) {
-            sha256_update(&ctx, n, buffer.data());
-            size += static_cast<std::int64_t>(n);
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            return false;
         }
-        if (n < buffer.size()) {
-            if (std::ferror(file.get())) {
-                error = std::strerror(errno);
-                return false;
-            }
+        if (n == 0)
             break;
-        }
+        sha256_update(&ctx, static_cast<std::size_t>(n), buffer.data());
+        size += n;
     }
     unsigned char digest[SHA256_DIGEST_SIZE];
     sha256_digest(&ctx, sizeof digest, digest);

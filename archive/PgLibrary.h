@@ -17,6 +17,8 @@ namespace sesmark::archive {
     X(PQsetClientEncoding)                                                                         \
     X(PQexec)                                                                                      \
     X(PQexecParams)                                                                                \
+    X(PQprepare)                                                                                   \
+    X(PQexecPrepared)                                                                              \
     X(PQresultStatus)                                                                              \
     X(PQresultErrorMessage)                                                                        \
     X(PQclear)                                                                                     \

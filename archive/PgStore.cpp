@@ -1,8 +1,9 @@
 #include "PgStore.h"
 
 #include "PgLibrary.h"
-#include "RowEmitter.h"
 
+#include <algorithm>
+#include <charconv>
 #include <memory>
 
 namespace sesmark::archive {
@@ -35,24 +36,19 @@ constexpr std::size_t kCopyChunk = 1 << 20;
 
 } // namespace
 
-// Writes each table's rows as one COPY ... FROM STDIN in text format.
+// Appends each value of a row to a table's buffer in COPY's text format.
 class PgStore::CopySink : public RowSink {
 public:
-    explicit CopySink(PgStore& store) : m_Store(store) {}
-    void BeginTable(const TableSpec& table, std::size_t) override {
-        std::string sql = std::string("COPY ") + table.m_Name + " (";
-        for (std::size_t i = 0; i < table.m_Columns.size(); ++i)
-            sql += (i ? ", " : "") + std::string(table.m_Columns[i]);
-        sql += ") FROM STDIN";
-        Result r(Pq().PQexec(m_Store.m_Conn, sql.c_str()));
-        if (Pq().PQresultStatus(r.get()) != PGRES_COPY_IN)
-            m_Store.Fail("copy");
-        m_Buffer.clear();
-        m_First = true;
-    }
+    explicit CopySink(std::string& buffer) : m_Buffer(buffer) {}
     void Int(std::int64_t value) override {
         Separate();
-        m_Buffer += std::to_string(value);
+        char text[24];
+        const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+        m_Buffer.append(text, end);
+    }
+    void Bool(bool value) override {
+        Separate();
+        m_Buffer += value ? 't' : 'f';
     }
     void Text(std::string_view value) override {
         Separate();
@@ -65,21 +61,6 @@ public:
     void EndRow() override {
         m_Buffer += '\n';
         m_First = true;
-        if (m_Buffer.size() >= kCopyChunk)
-            Flush();
-    }
-    void EndTable() override {
-        Flush();
-        if (Pq().PQputCopyEnd(m_Store.m_Conn, nullptr) != 1)
-            m_Store.Fail("copy end");
-        Result r(Pq().PQgetResult(m_Store.m_Conn));
-        const bool ok = Pq().PQresultStatus(r.get()) == PGRES_COMMAND_OK;
-        const std::string message = ok ? "" : Pq().PQresultErrorMessage(r.get());
-        // Drain what remains, so that the connection is ready again.
-        while (PGresult* more = Pq().PQgetResult(m_Store.m_Conn))
-            Pq().PQclear(more);
-        if (!ok)
-            throw ArchiveError(m_Store.m_Target + ": copy: " + message);
     }
 
 private:
@@ -88,14 +69,7 @@ private:
             m_Buffer += '\t';
         m_First = false;
     }
-    void Flush() {
-        if (!m_Buffer.empty() && Pq().PQputCopyData(m_Store.m_Conn, m_Buffer.data(),
-                                                    static_cast<int>(m_Buffer.size())) != 1)
-            m_Store.Fail("copy data");
-        m_Buffer.clear();
-    }
-    PgStore& m_Store;
-    std::string m_Buffer;
+    std::string& m_Buffer;
     bool m_First = true;
 };
 
@@ -111,6 +85,7 @@ PgStore::PgStore(const std::string& uri) : m_Target(Redacted(uri)) {
     }
     Pq().PQsetClientEncoding(m_Conn, "UTF8");
     Execute("SET client_min_messages = warning", {});
+    m_Pending.resize(ArchiveTables::Children().size());
 }
 
 PgStore::~PgStore() {
@@ -142,7 +117,14 @@ std::string PgStore::Numbered(const std::string& sql) {
 }
 
 void PgStore::AppendCopyText(std::string& out, std::string_view value) {
-    for (char c : value) {
+    // Runs without a special character are appended whole.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c != '\\' && c != '\t' && c != '\n' && c != '\r')
+            continue;
+        out.append(value.data() + from, i - from);
+        from = i + 1;
         switch (c) {
         case '\\':
             out += "\\\\";
@@ -153,13 +135,12 @@ void PgStore::AppendCopyText(std::string& out, std::string_view value) {
         case '\n':
             out += "\\n";
             break;
-        case '\r':
+        default:
             out += "\\r";
             break;
-        default:
-            out += c;
         }
     }
+    out.append(value.data() + from, value.size() - from);
 }
 
 PGresult* PgStore::Run(const std::string& sql, const std::vector<SqlParam>& params) {
@@ -175,8 +156,21 @@ PGresult* PgStore::Run(const std::string& sql, const std::vector<SqlParam>& para
             values[i] = nullptr;
         }
     }
-    return Pq().PQexecParams(m_Conn, Numbered(sql).c_str(), static_cast<int>(params.size()),
-                             nullptr, values.data(), nullptr, nullptr, 0);
+    const int count = static_cast<int>(params.size());
+    // Statements with parameters are prepared once (the write path runs the
+    // same few for every trace); others, DDL among them, run as they are.
+    if (params.empty())
+        return Pq().PQexecParams(m_Conn, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    auto it = m_Prepared.find(sql);
+    if (it == m_Prepared.end()) {
+        const std::string name = "s" + std::to_string(m_Prepared.size());
+        Result r(Pq().PQprepare(m_Conn, name.c_str(), Numbered(sql).c_str(), count, nullptr));
+        if (Pq().PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+            Fail("prepare");
+        it = m_Prepared.emplace(sql, name).first;
+    }
+    return Pq().PQexecPrepared(m_Conn, it->second.c_str(), count, values.data(), nullptr, nullptr,
+                               0);
 }
 
 std::vector<SqlRow> PgStore::Select(const std::string& sql, const std::vector<SqlParam>& params) {
@@ -213,11 +207,11 @@ void PgStore::Optimize() {
     Execute("ANALYZE traces, cards, faults, parameters, downloads", {});
 }
 
-void PgStore::BeginWrite(const std::string& path) {
+void PgStore::BeginWrite() {
     Execute("BEGIN", {});
-    // Writers of one path wait for each other; the schema's creation and
-    // removals take the lock of the empty path.
-    Execute("SELECT pg_advisory_xact_lock(hashtextextended(?, 0))", {path});
+    // Writers of one archive take turns, a transaction at a time; the schema's
+    // creation and migration take the same lock.
+    Execute("SELECT pg_advisory_xact_lock(hashtextextended('sesmark archive writer', 0))", {});
 }
 
 void PgStore::Commit() {
@@ -225,8 +219,14 @@ void PgStore::Commit() {
 }
 
 void PgStore::Rollback() {
+    for (std::string& buffer : m_Pending)
+        buffer.clear();
+    m_PendingBytes = 0;
+    m_NewMonths.clear();
     if (Pq().PQtransactionStatus(m_Conn) != PQTRANS_IDLE)
         Result(Pq().PQexec(m_Conn, "ROLLBACK"));
+    // Partitions created in the transaction are gone with it.
+    m_Months.clear();
 }
 
 bool PgStore::HasTable(const std::string& name) {
@@ -236,33 +236,106 @@ bool PgStore::HasTable(const std::string& name) {
                 .empty();
 }
 
-std::int64_t PgStore::InsertTrace(const TraceRow& trace) {
+std::int64_t PgStore::InsertTrace(const TraceRows& rows) {
     // One row: a parameterised INSERT that returns the generated id.
     struct Collect : RowSink {
         std::vector<SqlParam> m_Values;
-        void BeginTable(const TableSpec&, std::size_t) override {}
         void Int(std::int64_t v) override { m_Values.emplace_back(v); }
+        void Bool(bool v) override { m_Values.emplace_back(std::string(v ? "t" : "f")); }
         void Text(std::string_view v) override { m_Values.emplace_back(std::string(v)); }
         void Null() override { m_Values.emplace_back(std::monostate{}); }
         void EndRow() override {}
-        void EndTable() override {}
     } collect;
-    RowEmitter(collect).EmitTrace(trace);
-    const TableSpec& table = ArchiveSchema::TracesTable();
-    std::string sql = "INSERT INTO traces (";
-    std::string marks;
-    for (std::size_t i = 0; i < table.m_Columns.size(); ++i) {
-        sql += (i ? ", " : "") + std::string(table.m_Columns[i]);
-        marks += i ? ", ?" : "?";
-    }
-    sql += ") VALUES (" + marks + ") RETURNING id";
-    const std::vector<SqlRow> rows = Select(sql, collect.m_Values);
-    return std::stoll(rows.at(0).at(0).value_or("0"));
+    const TableSpec& traces = ArchiveTables::Traces();
+    traces.Emit(rows, RowContext{}, Dialect::Postgres, collect);
+    const std::vector<SqlRow> out =
+        Select(traces.InsertSql(Dialect::Postgres) + " RETURNING id", collect.m_Values);
+    return std::stoll(out.at(0).at(0).value_or("0"));
 }
 
-void PgStore::InsertChildren(const TraceRows& rows, std::int64_t traceId) {
-    CopySink sink(*this);
-    RowEmitter(sink).EmitChildren(rows, traceId);
+void PgStore::InsertRows(const TraceRows& rows, const RowContext& context) {
+    const std::vector<const TableSpec*>& tables = ArchiveTables::Children();
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        if (tables[t]->RowCount(rows) == 0)
+            continue;
+        std::string& buffer = m_Pending[t];
+        const std::size_t before = buffer.size();
+        CopySink sink(buffer);
+        tables[t]->Emit(rows, context, Dialect::Postgres, sink);
+        m_PendingBytes += buffer.size() - before;
+    }
+    if (context.m_TraceDate)
+        m_NewMonths.insert(context.m_TraceDate->substr(0, 7) + "-01");
+}
+
+void PgStore::FlushIfFull() {
+    if (m_PendingBytes > kPendingLimit)
+        Flush();
+}
+
+void PgStore::BeginTrace() {
+    m_TraceStart.clear();
+    for (const std::string& buffer : m_Pending)
+        m_TraceStart.push_back(buffer.size());
+}
+
+void PgStore::AbandonTrace() {
+    for (std::size_t t = 0; t < m_Pending.size() && t < m_TraceStart.size(); ++t) {
+        if (m_Pending[t].size() > m_TraceStart[t]) {
+            m_PendingBytes -= m_Pending[t].size() - m_TraceStart[t];
+            m_Pending[t].resize(m_TraceStart[t]);
+        }
+    }
+}
+
+void PgStore::Flush() {
+    // The month partitions of the rows first (created as the months come).
+    for (const std::string& month : m_NewMonths) {
+        if (m_Months.count(month))
+            continue;
+        Execute(ArchiveSchema::MonthPartitionsSql(), {month});
+        m_Months.insert(month);
+    }
+    m_NewMonths.clear();
+    const std::vector<const TableSpec*>& tables = ArchiveTables::Children();
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        if (m_Pending[t].empty())
+            continue;
+        Copy(*tables[t], m_Pending[t]);
+        m_Pending[t].clear();
+        m_Pending[t].shrink_to_fit();
+    }
+    m_PendingBytes = 0;
+}
+
+void PgStore::Copy(const TableSpec& table, const std::string& rows) {
+    std::string sql = std::string("COPY ") + table.m_Name + " (";
+    bool first = true;
+    for (const std::string& c : table.StoredColumns(Dialect::Postgres)) {
+        sql += (first ? "" : ", ") + c;
+        first = false;
+    }
+    sql += ") FROM STDIN";
+    {
+        Result r(Pq().PQexec(m_Conn, sql.c_str()));
+        if (Pq().PQresultStatus(r.get()) != PGRES_COPY_IN)
+            Fail("copy");
+    }
+    for (std::size_t at = 0; at < rows.size(); at += kCopyChunk) {
+        const std::size_t n = std::min(kCopyChunk, rows.size() - at);
+        if (Pq().PQputCopyData(m_Conn, rows.data() + at, static_cast<int>(n)) != 1)
+            Fail("copy data");
+    }
+    if (Pq().PQputCopyEnd(m_Conn, nullptr) != 1)
+        Fail("copy end");
+    Result r(Pq().PQgetResult(m_Conn));
+    const bool ok = Pq().PQresultStatus(r.get()) == PGRES_COMMAND_OK;
+    const std::string message = ok ? "" : Pq().PQresultErrorMessage(r.get());
+    // Drain what remains, so that the connection is ready again.
+    while (PGresult* more = Pq().PQgetResult(m_Conn))
+        Pq().PQclear(more);
+    if (!ok)
+        throw ArchiveError(m_Target + ": copy " + table.m_Name + ": " + message);
 }
 
 } // namespace sesmark::archive

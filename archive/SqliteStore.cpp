@@ -1,36 +1,21 @@
 #include "SqliteStore.h"
 
-#include "RowEmitter.h"
-
 #include <sqlite3.h>
 
 namespace sesmark::archive {
 
-namespace {
-std::string Placeholders(const TableSpec& table) {
-    std::string sql = std::string("INSERT INTO ") + table.m_Name + " (";
-    std::string values;
-    for (std::size_t i = 0; i < table.m_Columns.size(); ++i) {
-        sql += (i ? ", " : "") + std::string(table.m_Columns[i]);
-        values += i ? ", ?" : "?";
-    }
-    return sql + ") VALUES (" + values + ")";
-}
-} // namespace
-
-// Binds each value of a row to the table's cached INSERT and runs it.
+// Binds each value of a row to a table's cached INSERT and runs it.
 class SqliteStore::Sink : public RowSink {
 public:
-    explicit Sink(SqliteStore& store) : m_Store(store) {}
-    void BeginTable(const TableSpec& table, std::size_t) override {
-        m_Stmt = m_Store.Prepare(Placeholders(table));
-        m_Column = 0;
-    }
+    Sink(SqliteStore& store, const TableSpec& table)
+        : m_Store(store), m_Stmt(store.Prepare(table.InsertSql(Dialect::Sqlite))) {}
+    ~Sink() override { sqlite3_clear_bindings(m_Stmt); }
     void Int(std::int64_t value) override { Check(sqlite3_bind_int64(m_Stmt, ++m_Column, value)); }
+    void Bool(bool value) override { Check(sqlite3_bind_int(m_Stmt, ++m_Column, value ? 1 : 0)); }
     void Text(std::string_view value) override {
         // The rows outlive the statement's step: no copy needed.
-        Check(sqlite3_bind_text(m_Stmt, ++m_Column, value.data(), static_cast<int>(value.size()),
-                                SQLITE_STATIC));
+        Check(sqlite3_bind_text64(m_Stmt, ++m_Column, value.data(), value.size(), SQLITE_STATIC,
+                                  SQLITE_UTF8));
     }
     void Null() override { Check(sqlite3_bind_null(m_Stmt, ++m_Column)); }
     void EndRow() override {
@@ -40,7 +25,6 @@ public:
             m_Store.Fail("insert");
         m_Column = 0;
     }
-    void EndTable() override { sqlite3_clear_bindings(m_Stmt); }
 
 private:
     void Check(int rc) {
@@ -69,6 +53,8 @@ SqliteStore::SqliteStore(const std::string& path) : m_Path(path) {
         // transaction across a crash of the program (not of the machine).
         Execute("PRAGMA journal_mode = WAL", {});
         Execute("PRAGMA synchronous = NORMAL", {});
+        // Every connection enforces the keys (and deletes a trace's rows with it).
+        Execute("PRAGMA foreign_keys = ON", {});
         // Bulk adds: the trees' pages stay in memory (64 MiB), and the WAL is
         // copied back into the file every 64 MiB rather than every 4.
         Execute("PRAGMA cache_size = -65536", {});
@@ -113,8 +99,8 @@ void SqliteStore::Bind(sqlite3_stmt* stmt, const std::vector<SqlParam>& params) 
         if (const auto* i = std::get_if<std::int64_t>(&p))
             rc = sqlite3_bind_int64(stmt, column, *i);
         else if (const auto* s = std::get_if<std::string>(&p))
-            rc = sqlite3_bind_text(stmt, column, s->data(), static_cast<int>(s->size()),
-                                   SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text64(stmt, column, s->data(), s->size(), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
         else
             rc = sqlite3_bind_null(stmt, column);
         if (rc != SQLITE_OK)
@@ -168,7 +154,7 @@ void SqliteStore::Optimize() {
     Execute("PRAGMA optimize", {});
 }
 
-void SqliteStore::BeginWrite(const std::string&) {
+void SqliteStore::BeginWrite() {
     // IMMEDIATE takes the write lock at once (waiting through the busy
     // timeout), so a transaction never has to be retried half-way.
     Execute("BEGIN IMMEDIATE", {});
@@ -187,15 +173,19 @@ bool SqliteStore::HasTable(const std::string& name) {
     return !Select("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {name}).empty();
 }
 
-std::int64_t SqliteStore::InsertTrace(const TraceRow& trace) {
-    Sink sink(*this);
-    RowEmitter(sink).EmitTrace(trace);
+std::int64_t SqliteStore::InsertTrace(const TraceRows& rows) {
+    Sink sink(*this, ArchiveTables::Traces());
+    ArchiveTables::Traces().Emit(rows, RowContext{}, Dialect::Sqlite, sink);
     return sqlite3_last_insert_rowid(m_Db);
 }
 
-void SqliteStore::InsertChildren(const TraceRows& rows, std::int64_t traceId) {
-    Sink sink(*this);
-    RowEmitter(sink).EmitChildren(rows, traceId);
+void SqliteStore::InsertRows(const TraceRows& rows, const RowContext& context) {
+    for (const TableSpec* table : ArchiveTables::Children()) {
+        if (table->RowCount(rows) == 0)
+            continue;
+        Sink sink(*this, *table);
+        table->Emit(rows, context, Dialect::Sqlite, sink);
+    }
 }
 
 } // namespace sesmark::archive

@@ -25,13 +25,13 @@ public:
     static constexpr int kBusyTimeoutMs = 120000;
 
 protected:
-    void BeginWrite(const std::string& path) override;
+    void BeginWrite() override;
     void Commit() override;
     void Rollback() override;
     void Execute(const std::string& sql, const std::vector<SqlParam>& params) override;
     bool HasTable(const std::string& name) override;
-    std::int64_t InsertTrace(const TraceRow& trace) override;
-    void InsertChildren(const TraceRows& rows, std::int64_t traceId) override;
+    std::int64_t InsertTrace(const TraceRows& rows) override;
+    void InsertRows(const TraceRows& rows, const RowContext& context) override;
 
 private:
     class Sink;

@@ -46,12 +46,20 @@ std::size_t Count(const std::map<std::string, std::vector<std::string>>& lists,
     return it == lists.end() ? 0 : it->second.size();
 }
 
+// The mileage when the text is a number (digits only, up to 18).
+OptInt Mileage(const OptText& text) {
+    if (!text || text->empty() || text->size() > 18 ||
+        text->find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoll(*text);
+}
+
 std::string UtcNow() {
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&now, &tm);
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &tm);
     return text;
 }
 
@@ -59,10 +67,11 @@ std::string UtcNow() {
 
 TraceIngest::TraceIngest(const std::string& path, std::int64_t size, const std::string& contentHash,
                          const std::string& indexedAt) {
-    m_Rows.m_Trace.m_Path = path;
+    m_Rows.m_Where.m_Path = path;
+    m_Rows.m_Where.m_AddedUtc = indexedAt;
     m_Rows.m_Trace.m_Size = size;
     m_Rows.m_Trace.m_ContentHash = contentHash;
-    m_Rows.m_Trace.m_IndexedAt = indexedAt;
+    m_Rows.m_Trace.m_IndexedAtUtc = indexedAt;
 }
 
 std::string TraceIngest::ToUtf8(const std::string& latin1) {
@@ -109,6 +118,23 @@ OptText TraceIngest::IsoDate(const std::string& dateHour) {
 }
 
 void TraceIngest::Add(const Entry& entry) {
+    if (!m_TooLong.empty())
+        return; // refused: the rest is not kept
+    const auto tooLong = [this](std::size_t size, const std::string& what) {
+        if (size <= kMaxValueBytes)
+            return false;
+        m_TooLong = what + " of " + std::to_string(size) + " bytes";
+        return true;
+    };
+    if (entry.kind == EntryKind::Frame && tooLong(entry.frame.size(), "a frame"))
+        return;
+    if (entry.kind == EntryKind::Context &&
+        tooLong(entry.context.text.size() + entry.context.name.size(), "a context text"))
+        return;
+    if (entry.kind == EntryKind::Card)
+        for (const Parameter& p : entry.card.parameters)
+            if (tooLong(p.value.size(), "a value of " + p.tag))
+                return;
     switch (entry.kind) {
     case EntryKind::HeaderBlock:
         AddHeaderBlock(entry.block);
@@ -201,7 +227,8 @@ void TraceIngest::AddHeaderBlock(const HeaderBlock& block) {
             } else if (n == "DAM") {
                 t.m_Dam = value;
             } else if (n == "KM") {
-                t.m_Km = value;
+                t.m_Km = Mileage(value);
+                t.m_KmText = t.m_Km ? std::nullopt : value;
             }
         } else if (b == "VERSION") {
             if (n == "VERSION_TRACE")
@@ -342,10 +369,18 @@ TraceRows TraceIngest::Finish() {
 IngestOutcome TraceIngest::ReadFile(const std::string& path, const ContentHash& hash,
                                     TraceRows& rows, std::string& error) {
     TraceIngest ingest(path, hash.Size(), hash.Hex(), UtcNow());
+    ingest.m_Rows.m_Where.m_ModifiedUtc = hash.ModifiedUtc();
     TraceReader reader(path);
     Entry entry;
-    while (reader.Next(entry))
+    while (reader.Next(entry)) {
         ingest.Add(entry);
+        if (!ingest.TooLong().empty()) {
+            error = ingest.TooLong() + " at byte " + std::to_string(reader.Offset()) +
+                    ", longer than the archive keeps (" + std::to_string(kMaxValueBytes >> 20) +
+                    " MiB): not indexed";
+            return IngestOutcome::TooLong;
+        }
+    }
     rows = ingest.Finish();
     if (rows.m_Problems.empty())
         return IngestOutcome::Clean;

@@ -18,6 +18,7 @@ enum class IngestOutcome {
     Damaged,    // indexed as far as it reads, its problems recorded
     NotATrace,  // no trace at all: nothing to index
     Unreadable, // the file could not be read
+    TooLong,    // a value longer than the archive keeps: not indexed
 };
 
 class TraceIngest {
@@ -27,6 +28,8 @@ public:
                 const std::string& indexedAt);
 
     void Add(const Entry& entry);
+    // What the first value longer than kMaxValueBytes was ("" when none).
+    const std::string& TooLong() const { return m_TooLong; }
     // The rows, with the trace's totals and dates filled in.
     TraceRows Finish();
 
@@ -41,6 +44,9 @@ public:
     // The trace's ISO-8859-1 bytes as UTF-8; a NUL byte becomes U+FFFD, which
     // no database text can hold as it is.
     static std::string ToUtf8(const std::string& latin1);
+    // The longest value (parameter, frame, context text) the archive keeps; a
+    // trace with a longer one is refused whole, with a message.
+    static constexpr std::size_t kMaxValueBytes = 64u << 20;
 
 private:
     void AddHeaderBlock(const HeaderBlock& block);
@@ -55,6 +61,7 @@ private:
     OptInt m_OpenCommand; // seq of the command the next card belongs to
     std::int64_t m_CurrentCard = -1;
     std::int64_t m_FrameSeq = 0;
+    std::string m_TooLong; // what the first value too long was, when there is one
 };
 
 } // namespace sesmark::archive

@@ -12,17 +12,27 @@ namespace sesmark::archive {
 
 using OptText = std::optional<std::string>;
 using OptInt = std::optional<std::int64_t>;
+using SqlRow = std::vector<OptText>; // one value a column as a database gives it, nullopt for NULL
 
+// A trace's content: one row for any number of files holding the same bytes.
 struct TraceRow {
-    std::string m_Path; // absolute path of the file
-    std::int64_t m_Size = 0;
     std::string m_ContentHash; // SHA-256 of the file, lower-case hex
-    std::string m_IndexedAt;   // ISO 8601 UTC time of the indexing
-    OptText m_Vin, m_VinKey;   // the VIN and its upper-case search key
-    OptText m_VehicleType, m_Dam, m_Km;
+    std::int64_t m_Size = 0;
+    std::string m_IndexedAtUtc; // ISO 8601 time of the indexing, UTC
+    OptText m_Vin, m_VinKey;    // the VIN and its upper-case search key
+    OptText m_VehicleType, m_Dam;
+    OptInt m_Km;      // the mileage when the vehicle block's KM is a number
+    OptText m_KmText; // the block's KM text when it is not
     OptText m_VersionTrace, m_VersionCd, m_TradeName, m_MemoPlace, m_MemoDate;
     OptText m_FirstDate, m_LastDate; // ISO 8601, earliest and latest card date
     std::int64_t m_Commands = 0, m_Cards = 0, m_Frames = 0, m_Contexts = 0, m_Problems = 0;
+};
+
+// A file where a trace's content was found.
+struct PathRow {
+    std::string m_Path;     // absolute, normalised
+    OptText m_ModifiedUtc;  // the file's modification time, ISO 8601 UTC
+    std::string m_AddedUtc; // when the path was added, ISO 8601 UTC
 };
 
 struct HeaderBlockRow {
@@ -98,6 +108,7 @@ struct DownloadRow {
 
 struct TraceRows {
     TraceRow m_Trace;
+    PathRow m_Where; // the file read
     std::vector<HeaderBlockRow> m_HeaderBlocks;
     std::vector<HeaderFieldRow> m_HeaderFields;
     std::vector<CommandRow> m_Commands;

@@ -1111,6 +1111,7 @@ void PrintUsage() {
         "  --big-mb B               size of the large trace (refresh, commands), MB [100]\n"
         "  --cli PROGRAM            the sesmark command, for the command rows (bench/run\n"
         "                           passes the one it builds)\n"
+        "  --markdown               (bench/run) also write the table into docs/performance.md\n"
         "  -h, --help               this text\n",
         groups.c_str(), kDefaultRounds);
 }

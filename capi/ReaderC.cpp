@@ -1,6 +1,7 @@
 // The trace reader and the catalogue of the C interface: an opaque handle
 // holding a TraceReader and its current entry, and accessors that copy one
-// value of that entry out.
+// text of that entry out or lend it (the _view forms), both finding the text
+// the same way.
 #include "capi/CText.h"
 
 #include <sesmark/reader.h>
@@ -45,8 +46,87 @@ char* Copy(const std::string* text) {
     return text != nullptr ? NewText(*text) : nullptr;
 }
 
+// The text itself, lent: valid while the entry (or the reader) holds it.
+const char* Lend(const std::string* text, size_t* length) {
+    if (length != nullptr)
+        *length = text != nullptr ? text->size() : 0;
+    return text != nullptr ? text->c_str() : nullptr;
+}
+
 template <class T> const T* At(const std::vector<T>& items, std::size_t index) {
     return index < items.size() ? &items[index] : nullptr;
+}
+
+// Each text of the current entry, found once for the accessor that copies
+// it and the one that lends it; null when the entry has no such text.
+const std::string* BlockTag(const sesmark_reader* r) {
+    const sesmark::HeaderBlock* b = BlockOf(r);
+    return b != nullptr ? &b->tag : nullptr;
+}
+
+const sesmark::Attribute* BlockAttribute(const sesmark_reader* r, size_t index) {
+    const sesmark::HeaderBlock* b = BlockOf(r);
+    return b != nullptr ? At(b->attributes, index) : nullptr;
+}
+
+const std::string* BlockAttributeName(const sesmark_reader* r, size_t index) {
+    const sesmark::Attribute* a = BlockAttribute(r, index);
+    return a != nullptr ? &a->name : nullptr;
+}
+
+const std::string* BlockAttributeValue(const sesmark_reader* r, size_t index) {
+    const sesmark::Attribute* a = BlockAttribute(r, index);
+    return a != nullptr ? &a->value : nullptr;
+}
+
+const std::string* BlockFind(const sesmark_reader* r, const char* name) {
+    const sesmark::HeaderBlock* b = BlockOf(r);
+    return b != nullptr && name != nullptr ? b->Find(name) : nullptr;
+}
+
+const std::string* CardText(const sesmark_reader* r, std::string sesmark::Card::*text) {
+    const sesmark::Card* c = CardOf(r);
+    return c != nullptr ? &(c->*text) : nullptr;
+}
+
+const std::string* CardStatus(const sesmark_reader* r, size_t index) {
+    const sesmark::Card* c = CardOf(r);
+    return c != nullptr ? At(c->status, index) : nullptr;
+}
+
+const sesmark::Parameter* CardParameter(const sesmark_reader* r, size_t index) {
+    const sesmark::Card* c = CardOf(r);
+    return c != nullptr ? At(c->parameters, index) : nullptr;
+}
+
+const std::string* CardParameterText(const sesmark_reader* r, size_t index,
+                                     std::string sesmark::Parameter::*text) {
+    const sesmark::Parameter* p = CardParameter(r, index);
+    return p != nullptr ? &(p->*text) : nullptr;
+}
+
+const std::string* CardFrame(const sesmark_reader* r, size_t index) {
+    const sesmark::Card* c = CardOf(r);
+    return c != nullptr ? At(c->frames, index) : nullptr;
+}
+
+const std::string* FrameText(const sesmark_reader* r) {
+    const sesmark::Entry* e = EntryOf(r, EntryKind::Frame);
+    return e != nullptr ? &e->frame : nullptr;
+}
+
+const std::string* ContextText(const sesmark_reader* r, std::string sesmark::Context::*text) {
+    const sesmark::Entry* e = EntryOf(r, EntryKind::Context);
+    return e != nullptr ? &(e->context.*text) : nullptr;
+}
+
+const std::string* ProblemMessage(const sesmark_reader* r) {
+    const sesmark::Entry* e = EntryOf(r, EntryKind::Problem);
+    return e != nullptr ? &e->problem.message : nullptr;
+}
+
+const std::string* ReaderPath(const sesmark_reader* r) {
+    return r != nullptr ? &r->reader.Path() : nullptr;
 }
 
 const sesmark::CardClass* ClassAt(std::size_t index) {
@@ -80,7 +160,7 @@ int sesmark_reader_next(sesmark_reader* reader) {
 }
 
 char* sesmark_reader_path(const sesmark_reader* reader) {
-    return reader != nullptr ? NewText(reader->reader.Path()) : nullptr;
+    return Copy(ReaderPath(reader));
 }
 
 uint64_t sesmark_reader_offset(const sesmark_reader* reader) {
@@ -147,8 +227,7 @@ uint64_t sesmark_entry_line(const sesmark_reader* reader) {
 }
 
 char* sesmark_block_tag(const sesmark_reader* reader) {
-    const sesmark::HeaderBlock* b = BlockOf(reader);
-    return b != nullptr ? NewText(b->tag) : nullptr;
+    return Copy(BlockTag(reader));
 }
 
 uint64_t sesmark_block_length(const sesmark_reader* reader) {
@@ -167,22 +246,15 @@ size_t sesmark_block_attribute_count(const sesmark_reader* reader) {
 }
 
 char* sesmark_block_attribute_name(const sesmark_reader* reader, size_t index) {
-    const sesmark::HeaderBlock* b = BlockOf(reader);
-    const sesmark::Attribute* a = b != nullptr ? At(b->attributes, index) : nullptr;
-    return a != nullptr ? NewText(a->name) : nullptr;
+    return Copy(BlockAttributeName(reader, index));
 }
 
 char* sesmark_block_attribute_value(const sesmark_reader* reader, size_t index) {
-    const sesmark::HeaderBlock* b = BlockOf(reader);
-    const sesmark::Attribute* a = b != nullptr ? At(b->attributes, index) : nullptr;
-    return a != nullptr ? NewText(a->value) : nullptr;
+    return Copy(BlockAttributeValue(reader, index));
 }
 
 char* sesmark_block_find(const sesmark_reader* reader, const char* name) {
-    const sesmark::HeaderBlock* b = BlockOf(reader);
-    if (b == nullptr || name == nullptr)
-        return nullptr;
-    return Guard<char*>(nullptr, [&] { return Copy(b->Find(name)); });
+    return Copy(BlockFind(reader, name));
 }
 
 int sesmark_card_type(const sesmark_reader* reader) {
@@ -191,18 +263,15 @@ int sesmark_card_type(const sesmark_reader* reader) {
 }
 
 char* sesmark_card_caller(const sesmark_reader* reader) {
-    const sesmark::Card* c = CardOf(reader);
-    return c != nullptr ? NewText(c->caller) : nullptr;
+    return Copy(CardText(reader, &sesmark::Card::caller));
 }
 
 char* sesmark_card_recipient(const sesmark_reader* reader) {
-    const sesmark::Card* c = CardOf(reader);
-    return c != nullptr ? NewText(c->recipient) : nullptr;
+    return Copy(CardText(reader, &sesmark::Card::recipient));
 }
 
 char* sesmark_card_date_hour(const sesmark_reader* reader) {
-    const sesmark::Card* c = CardOf(reader);
-    return c != nullptr ? NewText(c->dateHour) : nullptr;
+    return Copy(CardText(reader, &sesmark::Card::dateHour));
 }
 
 size_t sesmark_card_status_count(const sesmark_reader* reader) {
@@ -211,8 +280,7 @@ size_t sesmark_card_status_count(const sesmark_reader* reader) {
 }
 
 char* sesmark_card_status(const sesmark_reader* reader, size_t index) {
-    const sesmark::Card* c = CardOf(reader);
-    return c != nullptr ? Copy(At(c->status, index)) : nullptr;
+    return Copy(CardStatus(reader, index));
 }
 
 size_t sesmark_card_parameter_count(const sesmark_reader* reader) {
@@ -221,26 +289,20 @@ size_t sesmark_card_parameter_count(const sesmark_reader* reader) {
 }
 
 char* sesmark_card_parameter_tag(const sesmark_reader* reader, size_t index) {
-    const sesmark::Card* c = CardOf(reader);
-    const sesmark::Parameter* p = c != nullptr ? At(c->parameters, index) : nullptr;
-    return p != nullptr ? NewText(p->tag) : nullptr;
+    return Copy(CardParameterText(reader, index, &sesmark::Parameter::tag));
 }
 
 char* sesmark_card_parameter_value(const sesmark_reader* reader, size_t index) {
-    const sesmark::Card* c = CardOf(reader);
-    const sesmark::Parameter* p = c != nullptr ? At(c->parameters, index) : nullptr;
-    return p != nullptr ? NewText(p->value) : nullptr;
+    return Copy(CardParameterText(reader, index, &sesmark::Parameter::value));
 }
 
 int sesmark_card_parameter_number(const sesmark_reader* reader, size_t index) {
-    const sesmark::Card* c = CardOf(reader);
-    const sesmark::Parameter* p = c != nullptr ? At(c->parameters, index) : nullptr;
+    const sesmark::Parameter* p = CardParameter(reader, index);
     return p != nullptr ? p->number : -1;
 }
 
 int sesmark_card_parameter_list(const sesmark_reader* reader, size_t index) {
-    const sesmark::Card* c = CardOf(reader);
-    const sesmark::Parameter* p = c != nullptr ? At(c->parameters, index) : nullptr;
+    const sesmark::Parameter* p = CardParameter(reader, index);
     return p != nullptr && p->list ? 1 : 0;
 }
 
@@ -250,8 +312,7 @@ size_t sesmark_card_frame_count(const sesmark_reader* reader) {
 }
 
 char* sesmark_card_frame(const sesmark_reader* reader, size_t index) {
-    const sesmark::Card* c = CardOf(reader);
-    return c != nullptr ? Copy(At(c->frames, index)) : nullptr;
+    return Copy(CardFrame(reader, index));
 }
 
 size_t sesmark_frame_index(const sesmark_reader* reader) {
@@ -260,18 +321,15 @@ size_t sesmark_frame_index(const sesmark_reader* reader) {
 }
 
 char* sesmark_frame_text(const sesmark_reader* reader) {
-    const sesmark::Entry* e = EntryOf(reader, EntryKind::Frame);
-    return e != nullptr ? NewText(e->frame) : nullptr;
+    return Copy(FrameText(reader));
 }
 
 char* sesmark_context_name(const sesmark_reader* reader) {
-    const sesmark::Entry* e = EntryOf(reader, EntryKind::Context);
-    return e != nullptr ? NewText(e->context.name) : nullptr;
+    return Copy(ContextText(reader, &sesmark::Context::name));
 }
 
 char* sesmark_context_text(const sesmark_reader* reader) {
-    const sesmark::Entry* e = EntryOf(reader, EntryKind::Context);
-    return e != nullptr ? NewText(e->context.text) : nullptr;
+    return Copy(ContextText(reader, &sesmark::Context::text));
 }
 
 int sesmark_problem_kind(const sesmark_reader* reader) {
@@ -280,8 +338,76 @@ int sesmark_problem_kind(const sesmark_reader* reader) {
 }
 
 char* sesmark_problem_message(const sesmark_reader* reader) {
-    const sesmark::Entry* e = EntryOf(reader, EntryKind::Problem);
-    return e != nullptr ? NewText(e->problem.message) : nullptr;
+    return Copy(ProblemMessage(reader));
+}
+
+const char* sesmark_reader_path_view(const sesmark_reader* reader, size_t* length) {
+    return Lend(ReaderPath(reader), length);
+}
+
+const char* sesmark_block_tag_view(const sesmark_reader* reader, size_t* length) {
+    return Lend(BlockTag(reader), length);
+}
+
+const char* sesmark_block_attribute_name_view(const sesmark_reader* reader, size_t index,
+                                              size_t* length) {
+    return Lend(BlockAttributeName(reader, index), length);
+}
+
+const char* sesmark_block_attribute_value_view(const sesmark_reader* reader, size_t index,
+                                               size_t* length) {
+    return Lend(BlockAttributeValue(reader, index), length);
+}
+
+const char* sesmark_block_find_view(const sesmark_reader* reader, const char* name,
+                                    size_t* length) {
+    return Lend(BlockFind(reader, name), length);
+}
+
+const char* sesmark_card_caller_view(const sesmark_reader* reader, size_t* length) {
+    return Lend(CardText(reader, &sesmark::Card::caller), length);
+}
+
+const char* sesmark_card_recipient_view(const sesmark_reader* reader, size_t* length) {
+    return Lend(CardText(reader, &sesmark::Card::recipient), length);
+}
+
+const char* sesmark_card_date_hour_view(const sesmark_reader* reader, size_t* length) {
+    return Lend(CardText(reader, &sesmark::Card::dateHour), length);
+}
+
+const char* sesmark_card_status_view(const sesmark_reader* reader, size_t index, size_t* length) {
+    return Lend(CardStatus(reader, index), length);
+}
+
+const char* sesmark_card_parameter_tag_view(const sesmark_reader* reader, size_t index,
+                                            size_t* length) {
+    return Lend(CardParameterText(reader, index, &sesmark::Parameter::tag), length);
+}
+
+const char* sesmark_card_parameter_value_view(const sesmark_reader* reader, size_t index,
+                                              size_t* length) {
+    return Lend(CardParameterText(reader, index, &sesmark::Parameter::value), length);
+}
+
+const char* sesmark_card_frame_view(const sesmark_reader* reader, size_t index, size_t* length) {
+    return Lend(CardFrame(reader, index), length);
+}
+
+const char* sesmark_frame_text_view(const sesmark_reader* reader, size_t* length) {
+    return Lend(FrameText(reader), length);
+}
+
+const char* sesmark_context_name_view(const sesmark_reader* reader, size_t* length) {
+    return Lend(ContextText(reader, &sesmark::Context::name), length);
+}
+
+const char* sesmark_context_text_view(const sesmark_reader* reader, size_t* length) {
+    return Lend(ContextText(reader, &sesmark::Context::text), length);
+}
+
+const char* sesmark_problem_message_view(const sesmark_reader* reader, size_t* length) {
+    return Lend(ProblemMessage(reader), length);
 }
 
 const char* sesmark_problem_kind_name(int kind) {

@@ -69,6 +69,47 @@ Field MakeField(const char* key, Kind kind, int& number) {
 
 const char* const kInvalidLine = "LIGNE_INVALIDE";
 
+// A "<" cannot stand in a value of the file: the value of a line ends at its
+// first "<". It is written "&lt;", and read back as "<". An "&" is written "&amp;"
+// only where it would otherwise read back as one of these two forms, so every
+// other value is written exactly as it is and reads the same to any reader
+// of the file.
+constexpr std::string_view kLessThan = "&lt;";
+constexpr std::string_view kAmpersand = "&amp;";
+
+std::string EscapeValue(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const std::string_view rest = value.substr(i);
+        if (value[i] == '<')
+            out += kLessThan;
+        else if (value[i] == '&' && (rest.starts_with(kLessThan) || rest.starts_with(kAmpersand)))
+            out += kAmpersand;
+        else
+            out += value[i];
+    }
+    return out;
+}
+
+std::string UnescapeValue(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size();) {
+        const std::string_view rest = value.substr(i);
+        if (rest.starts_with(kLessThan)) {
+            out += '<';
+            i += kLessThan.size();
+        } else if (rest.starts_with(kAmpersand)) {
+            out += '&';
+            i += kAmpersand.size();
+        } else {
+            out += value[i++];
+        }
+    }
+    return out;
+}
+
 // Splits a line "<key>value</key>" into key and value. A line without "<" or
 // ">", or whose closing tag does not name the key, gives "LIGNE_INVALIDE" for
 // both. Only positions inside the line are ever looked at.
@@ -133,7 +174,7 @@ int InfoPointDeVente::Charger_(const std::string& p_Path) {
             if (key != f.key)
                 continue;
             if (f.kind == kText)
-                *f.text = value;
+                *f.text = UnescapeValue(value);
             else if (f.kind == kNumber)
                 *f.number = text::LeadingNumber(value);
             else
@@ -151,7 +192,9 @@ void InfoPointDeVente::SauveGarder() {
     content += ecrit_string("HeureModif", heure) + "\n";
     const Field fields[] = {SESMARK_PDV_FIELDS(SESMARK_PDV_AS_FIELD)};
     for (const Field& f : fields)
-        content += (f.text ? ecrit_string(f.key, *f.text) : ecrit_int(f.key, *f.number)) + "\n";
+        content +=
+            (f.text ? ecrit_string(f.key, EscapeValue(*f.text)) : ecrit_int(f.key, *f.number)) +
+            "\n";
     // A complete new file or the old one, never a half-written one.
     FileOps::WriteAtomically(m_FilePath, content);
 }
@@ -159,13 +202,12 @@ void InfoPointDeVente::SauveGarder() {
 int InfoPointDeVente::SauveGarder_Trace(const std::string& p_TracePath) {
     const std::string recording =
         g_pTraceManager ? g_pTraceManager->RecordingTracePath() : std::string();
-    cleanData();
 
-    // Each line as the workplace block writes it (its layout gives lead and
-    // width): POSTBOX, INTERNATIONAL and COUNTRY have no width and stay empty,
-    // written wider they would lengthen the block and move everything after it.
-    const InfoLayout& layout = CTrIPdV::Layout();
-    const std::string* const values[] = {&m_CorporateName,
+    // The fields written into the workplace lines, in the order of the block's
+    // layout (attribute numbers 0 to 10), cleaned in copies: the record itself
+    // is cleaned only once the trace has been rewritten, so a refused call
+    // leaves it as it was.
+    const std::string* const fields[] = {&m_CorporateName,
                                          &m_Address,
                                          &m_ZipCode,
                                          &m_POBox,
@@ -176,22 +218,31 @@ int InfoPointDeVente::SauveGarder_Trace(const std::string& p_TracePath) {
                                          &m_FaxNumber,
                                          &m_Country,
                                          &m_Language};
+    const auto Cleaned = [](std::string value) {
+        if (!IsXMLClean(value))
+            CleanXMLValue(value);
+        return value;
+    };
     struct Replacement {
         std::string key;
         std::string text;
     };
+    // Each line as the workplace block writes it (its layout gives lead and
+    // width): POSTBOX, INTERNATIONAL and COUNTRY have no width and stay empty,
+    // written wider they would lengthen the block and move everything after it.
     std::vector<Replacement> replacements;
+    const InfoLayout& layout = CTrIPdV::Layout();
     for (const InfoLine& line : layout.lines)
-        if (line.number >= 0 && line.number < static_cast<int>(std::size(values)))
-            replacements.push_back({line.Key(), line.Text(*values[line.number])});
+        if (line.number >= 0 && line.number < static_cast<int>(std::size(fields)))
+            replacements.push_back({line.Key(), line.Text(Cleaned(*fields[line.number]))});
     // The firmware version goes to a line of its own name, with the lead and
     // width of the block's VERSIONPPI line.
     if (const InfoLine* version = layout.Find("VERSIONPPI")) {
         const InfoLine firmware{version->number, version->lead, "VERSION_CARTE_QZ", version->width};
-        replacements.push_back({firmware.Key(), firmware.Text(m_VersionFirmwareQZ)});
+        replacements.push_back({firmware.Key(), firmware.Text(Cleaned(m_VersionFirmwareQZ))});
     }
 
-    return TraceLineRewriter::Rewrite(p_TracePath, recording, [&](std::string& text) {
+    const int result = TraceLineRewriter::Rewrite(p_TracePath, recording, [&](std::string& text) {
         // The header ends the lines to examine; the rest is copied as it is.
         const bool more = text::Trim(text) != "</INFO>";
         std::string name;
@@ -205,6 +256,9 @@ int InfoPointDeVente::SauveGarder_Trace(const std::string& p_TracePath) {
         }
         return more;
     });
+    if (result == 1)
+        cleanData();
+    return result;
 }
 
 void InfoPointDeVente::cleanData() {

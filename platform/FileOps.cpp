@@ -257,6 +257,11 @@ bool ReadAll(const std::string& path, std::string& out, Missing missing) {
 }
 
 bool Replace(const std::string& path, const Writer& write, Existing existing) {
+    return Replace(path, write, existing, Commit());
+}
+
+bool Replace(const std::string& path, const Writer& write, Existing existing,
+             const Commit& commit) {
     FileInfo old;
     const bool replacing = Sys().Info(path, old, false);
     const bool regular = replacing && old.kind == FileInfo::Kind::kRegular;
@@ -288,7 +293,8 @@ bool Replace(const std::string& path, const Writer& write, Existing existing) {
         ReportFailure("close", temporary, errno);
         ok = false;
     }
-    if (!ok || !PutInPlace(temporary, path, existing)) {
+    const auto putInPlace = [&] { return PutInPlace(temporary, path, existing); };
+    if (!ok || !(commit ? commit(putInPlace) : putInPlace())) {
         const int error = errno;
         Sys().Remove(temporary);
         errno = error;

@@ -72,6 +72,12 @@ enum class Existing { kReplace, kKeep };
 // With Existing::kKeep a file that exists at path when the rename comes is
 // left in place and the call fails (EEXIST).
 bool Replace(const std::string& path, const Writer& write, Existing existing = Existing::kReplace);
+// The same, with the rename that puts the whole new file in place handed to
+// commit, which may take a lock and check that path still names what the
+// writer read before it calls it: when commit returns false (errno set) the
+// new file is removed and the old one left as it is.
+using Commit = std::function<bool(const std::function<bool()>& putInPlace)>;
+bool Replace(const std::string& path, const Writer& write, Existing existing, const Commit& commit);
 // Writes a whole file through Replace.
 bool WriteAtomically(const std::string& path, const std::string& content);
 // Copies a regular file byte for byte through Replace.

@@ -102,8 +102,9 @@ void ToolWindow::DispatchMessage(const sesmark::FormEvent& event) {
     // A refusal's message answers one key: the next event clears it.
     m_Form.SetMessage(std::string());
     if (event.m_Kind == sesmark::FormEvent::Char) {
-        if (!m_Form.Edit().InsertChar(static_cast<char>(event.m_Code)) && m_FrontEnd)
-            m_FrontEnd->Refused();
+        const char c = static_cast<char>(event.m_Code);
+        if (!m_Form.Edit().InsertChar(c))
+            CharRefusedEvent(c);
         Paint();
         return;
     }

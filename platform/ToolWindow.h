@@ -78,6 +78,13 @@ protected:
     virtual void ArrowEvent(int key) { (void)key; }
     // Escape: closes the window, as the tool's windows do.
     virtual void EscapeEvent() { CloseWindow(); }
+    // A typed character the edit field did not take (not one it accepts, or
+    // the field is full): by default only signalled; a window says why with
+    // Refuse, so that no character is dropped unseen.
+    virtual void CharRefusedEvent(char c) {
+        (void)c;
+        Refuse(std::string());
+    }
 
 private:
     ToolForm m_Form;

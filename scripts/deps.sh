@@ -7,11 +7,11 @@ PACKAGES=(
     cmake g++ make pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     libncurses-dev libcli11-dev nlohmann-json3-dev libxml2-dev
-    clang-format tmux chromium python3
+    clang-format tmux zsh chromium python3
     valgrind clang libclang-rt-14-dev libexpat1-dev libpugixml-dev
     libsqlite3-dev libpq-dev nettle-dev postgresql dpkg-dev man-db binutils poppler-utils
     python3-pytest python3-pandas python3-psycopg2 python3-venv python3-pip
-    doxygen python3-jsonschema
+    doxygen python3-jsonschema lintian
 )
 if [[ $# -gt 0 ]]; then
     PACKAGES+=("$@")

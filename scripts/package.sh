@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package and tries it on this machine: dpkg -i, then the
+# Builds the Debian packages (libsesmark1, libsesmark-dev, sesmark), checks
+# them with lintian (no error and no warning; the overrides in debian/ say
+# why each is there) and tries them on this machine: dpkg -i, then the
 # installed command (sesmark --version, init and demo on a scratch tool
-# directory, its man page and completions), then dpkg -r. Needs root (dpkg).
-#   scripts/package.sh            build dir build-package/, the .deb left there
+# directory, its man page and completions), a program built against the
+# development package, then dpkg -r. Needs root (dpkg).
+#   scripts/package.sh            build dir build-package/, the .deb files left there
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,21 +18,31 @@ build=build-package
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
     -DSESMARK_BUILD_TESTS=OFF -DSESMARK_BUILD_EXAMPLES=OFF >/dev/null
 cmake --build "$build" -j "$(($(nproc) < 8 ? $(nproc) : 8))"
-rm -f "$build"/sesmark_*.deb
+rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
-deb=$(ls "$build"/sesmark_*.deb)
-echo "== $deb"
-dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Depends\|Architecture\):/\1:/p'
+packages=(libsesmark1 libsesmark-dev sesmark)
+debs=()
+for p in "${packages[@]}"; do
+    debs+=("$(ls "$build/${p}"_*.deb)")
+done
+for deb in "${debs[@]}"; do
+    echo "== $deb"
+    dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Depends\|Architecture\):/\1:/p'
+done
+echo "== lintian"
+lintian -I -E --pedantic --fail-on error,warning "${debs[@]}"
 
 # Only an installed package is in the way; one removed with its settings
 # kept (dpkg status "rc") is not.
-if dpkg-query -W -f='${Status}' sesmark 2>/dev/null | grep -q "install ok installed"; then
-    echo "a sesmark package is installed already; remove it first (dpkg -r sesmark)" >&2
-    exit 1
-fi
+for p in "${packages[@]}"; do
+    if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        echo "the package $p is installed already; remove it first (dpkg -r $p)" >&2
+        exit 1
+    fi
+done
 work=$(mktemp -d /tmp/sesmark-package-XXXXXX)
 cleanup() {
-    dpkg -r sesmark >/dev/null 2>&1 || true
+    dpkg -r sesmark libsesmark-dev libsesmark1 >/dev/null 2>&1 || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -38,17 +51,29 @@ fail() {
     exit 1
 }
 
-dpkg -i "$deb" >/dev/null
-for f in /usr/bin/sesmark /usr/include/sesmark/sesmark.h /usr/share/man/man1/sesmark.1 \
-    /usr/share/bash-completion/completions/sesmark /usr/share/zsh/vendor-completions/_sesmark \
-    /usr/share/sesmark/phrases/en.txt /usr/share/sesmark/demo/01-diagnosis.session; do
-    [[ -e $f ]] || fail "the package does not install $f"
-done
-libdir=$(dirname "$(dpkg -L sesmark | grep '/libsesmark\.so\.1$')")
-[[ -e $libdir/cmake/sesmark/sesmarkConfig.cmake && -e $libdir/pkgconfig/sesmark.pc ]] ||
-    fail "the package lacks the CMake or pkg-config files"
+# The library alone first: its trigger puts it in the linker's cache.
+dpkg -i "${debs[0]}" >/dev/null
+libdir=$(dirname "$(dpkg -L libsesmark1 | grep '/libsesmark\.so\.1$')")
+# (with a merged /usr the cache names /lib for /usr/lib)
+ldconfig -p | grep -q 'libsesmark\.so\.1 .*=> .*/libsesmark\.so\.1$' ||
+    fail "the ldconfig trigger did not put libsesmark.so.1 in the linker's cache"
 readelf -d "$libdir/libsesmark.so.1" | grep -q 'Library soname: \[libsesmark\.so\.1\]' ||
     fail "the packaged library's SONAME is not libsesmark.so.1"
+dpkg -i "${debs[1]}" "${debs[2]}" >/dev/null
+owner() { dpkg -S "$1" 2>/dev/null | cut -d: -f1; }
+for f in /usr/share/sesmark/phrases/en.txt:libsesmark1 \
+    /usr/include/sesmark/sesmark.h:libsesmark-dev "$libdir/libsesmark.so:libsesmark-dev" \
+    "$libdir/cmake/sesmark/sesmarkConfig.cmake:libsesmark-dev" "$libdir/pkgconfig/sesmark.pc:libsesmark-dev" \
+    /usr/bin/sesmark:sesmark /usr/share/man/man1/sesmark.1.gz:sesmark \
+    /usr/share/bash-completion/completions/sesmark:sesmark /usr/share/zsh/vendor-completions/_sesmark:sesmark \
+    /usr/share/sesmark/demo/01-diagnosis.session:sesmark /usr/share/doc/sesmark/json-formats.md:sesmark; do
+    [[ -e ${f%:*} ]] || fail "the packages do not install ${f%:*}"
+    [[ $(owner "${f%:*}") == "${f##*:}" ]] || fail "${f%:*} is in $(owner "${f%:*}"), not in ${f##*:}"
+done
+for p in "${packages[@]}"; do
+    [[ -e /usr/share/doc/$p/copyright && -e /usr/share/doc/$p/changelog.Debian.gz ]] ||
+        fail "$p lacks its copyright file or changelog"
+done
 
 # Run from a directory away from the sources: only the package is used.
 cd "$work"
@@ -65,7 +90,16 @@ sesmark check "$work"/tool/hist/trace*.xml >/dev/null || fail "the demo's traces
 man -w sesmark >/dev/null || fail "man does not find sesmark(1)"
 bash -c 'source /usr/share/bash-completion/completions/sesmark && complete -p sesmark' >/dev/null ||
     fail "the bash completion does not load"
+# A program built against the development package, as a packager would.
+printf '#include <sesmark/host.h>\n#include <iostream>\nint main() { std::cout << sesmark::LibraryVersion() << "\\n"; }\n' >consumer.cpp
+# shellcheck disable=SC2046
+g++ -std=c++20 consumer.cpp -o consumer $(pkg-config --cflags --libs sesmark) ||
+    fail "a program does not build against libsesmark-dev"
+[[ $(./consumer) == "$(dpkg-query -W -f='${Version}' libsesmark1 | cut -d- -f1)" ]] ||
+    fail "the consumer prints $(./consumer)"
 cd /
-dpkg -r sesmark >/dev/null
-[[ ! -e /usr/bin/sesmark ]] || fail "dpkg -r left /usr/bin/sesmark"
-echo "package built, installed, run and removed"
+dpkg -r sesmark libsesmark-dev libsesmark1 >/dev/null
+for f in /usr/bin/sesmark /usr/include/sesmark "$libdir/libsesmark.so.1"; do
+    [[ ! -e $f ]] || fail "dpkg -r left $f"
+done
+echo "packages built, checked, installed, run and removed"

@@ -5,7 +5,13 @@
 # history trace and take the next memo slot.
 #
 # Variables: COMPILER, SOURCE, INCLUDE_DIR, LIBRARY_DIR, WORK_DIR, EXPECTED,
-# FLAGS (a list, the language and warning flags), SANITIZE.
+# FLAGS (a list, the language and warning flags), SANITIZE. A script host is
+# given INTERPRETER instead of COMPILER (and LIBRARY, the library's file, in
+# SESMARK_LIBRARY; PRELOAD for the sanitizers' runtimes): it is run, not built.
+if(INTERPRETER)
+    set(COMPILER "${INTERPRETER}")
+    set(INCLUDE_DIR "-")
+endif()
 foreach(var COMPILER SOURCE INCLUDE_DIR LIBRARY_DIR WORK_DIR EXPECTED)
     if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
         message(FATAL_ERROR "${var} is not set")
@@ -22,18 +28,27 @@ if(SANITIZE)
 endif()
 get_filename_component(name "${SOURCE}" NAME_WE)
 set(exe "${WORK_DIR}/${name}")
-execute_process(COMMAND "${COMPILER}" ${FLAGS} ${sanitize} "-I${INCLUDE_DIR}" "${SOURCE}" -o "${exe}"
-                        "-L${LIBRARY_DIR}" -lsesmark "-Wl,-rpath,${LIBRARY_DIR}"
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${name} does not build with ${COMPILER} ${FLAGS}:\n${out}\n${err}")
+set(run_env "")
+if(INTERPRETER)
+    set(exe "${INTERPRETER}" "${SOURCE}")
+    set(run_env "SESMARK_LIBRARY=${LIBRARY}")
+    if(PRELOAD)
+        list(APPEND run_env "LD_PRELOAD=${PRELOAD}" "ASAN_OPTIONS=detect_leaks=0")
+    endif()
+else()
+    execute_process(COMMAND "${COMPILER}" ${FLAGS} ${sanitize} "-I${INCLUDE_DIR}" "${SOURCE}"
+                            -o "${exe}" "-L${LIBRARY_DIR}" -lsesmark "-Wl,-rpath,${LIBRARY_DIR}"
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "${name} does not build with ${COMPILER} ${FLAGS}:\n${out}\n${err}")
+    endif()
 endif()
 
 file(READ "${EXPECTED}" expected)
 string(REPLACE "@TOOL@" "${tool}" expected "${expected}")
 foreach(run 1 2)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=SESMARK_DEBUG SESMARK_FORMS=none
-                            "${exe}" "${tool}"
+                            ${run_env} ${exe} "${tool}"
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
         message(FATAL_ERROR "${name} run ${run} failed (${rc}):\n${out}\n${err}")

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -239,6 +240,108 @@ TEST_F(CInterface, ReaderHandsOutEveryEntryAndRefusesOtherKindsAccessors) {
     EXPECT_EQ(sesmark_reader_offset(r), sesmark_reader_size(r));
     EXPECT_EQ(sesmark_reader_is_trace(r), 1);
     sesmark_reader_close(r);
+}
+
+// Each lent text is its copying twin's text, with its true length (a NUL byte
+// inside included), on every entry of a trace and for indexes past the end;
+// NULL with length 0 wherever the copy is NULL. Under ASan, a lent text read
+// after the copies and the accessors of other texts is still the entry's.
+TEST(CInterfaceReader, LentTextsAreTheCopiedTextsWithTheirLength) {
+    using Copying = char* (*)(const sesmark_reader*, size_t);
+    using Lending = const char* (*)(const sesmark_reader*, size_t, size_t*);
+    struct Pair {
+        const char* name;
+        Copying copy;
+        Lending lend;
+    };
+    // The accessors without an index take it and pass it over.
+#define SESMARK_PAIR(name)                                                                           \
+    {                                                                                                \
+#name,                                                                                       \
+            [](const sesmark_reader* r,                                                              \
+               size_t) { return sesmark_##name(r); },                                                \
+                                                   [](const sesmark_reader* r, size_t,               \
+                                                      size_t*                                        \
+                                                          n) { return sesmark_##name##_view(r, n); } \
+    }
+#define SESMARK_INDEXED_PAIR(name)                                                                 \
+    {                                                                                              \
+#name, [](const sesmark_reader* r, size_t i) { return sesmark_##name(r, i); },                \
+     [](const sesmark_reader* r, size_t i, size_t* n) { return sesmark_##name##_view(r, i, n); }    \
+    }
+    const Pair pairs[] = {
+        SESMARK_PAIR(reader_path),
+        SESMARK_PAIR(block_tag),
+        SESMARK_INDEXED_PAIR(block_attribute_name),
+        SESMARK_INDEXED_PAIR(block_attribute_value),
+        {"block_find", [](const sesmark_reader* r, size_t) { return sesmark_block_find(r, "VIN"); },
+         [](const sesmark_reader* r, size_t, size_t* n) {
+             return sesmark_block_find_view(r, "VIN", n);
+         }},
+        SESMARK_PAIR(card_caller),
+        SESMARK_PAIR(card_recipient),
+        SESMARK_PAIR(card_date_hour),
+        SESMARK_INDEXED_PAIR(card_status),
+        SESMARK_INDEXED_PAIR(card_parameter_tag),
+        SESMARK_INDEXED_PAIR(card_parameter_value),
+        SESMARK_INDEXED_PAIR(card_frame),
+        SESMARK_PAIR(frame_text),
+        SESMARK_PAIR(context_name),
+        SESMARK_PAIR(context_text),
+        SESMARK_PAIR(problem_message),
+    };
+#undef SESMARK_PAIR
+#undef SESMARK_INDEXED_PAIR
+    TempToolDir tool;
+    // A card whose parameter value holds a NUL byte, a frame, a context, a
+    // vehicle block, and a cut end: every kind of entry.
+    const std::string nul("QZX\0NUL", 7);
+    tool.Write("t.xml", "<SESMARK>\n<VEHICLE TYPE=\"Kav\" VIN=\"QZXK\"/>\n"
+                        "<COMMAND NAME=\"7\">\n<CARD NAME=\"11\" CALLER=\"DIAG\" RECIPIENT=\"ECU\" "
+                        "DATE_HOUR=\"1/2/2026 3:4:5\">\n<PARAM>\n<ATTRIBUT NAME=\"VIN\">" +
+                            nul +
+                            "</ATTRIBUT>\n<ATTRIBUT NAME=\"COMTRAME\">7E0 01</ATTRIBUT>\n</PARAM>\n"
+                            "<STATUS>ok</STATUS>\n<STATUS></STATUS>\n</CARD>\n"
+                            "<CONTEXT NAME=\"ECU\">KX-40</CONTEXT>\n</COMMAND>\n<CARD NAME=\"1\"");
+    sesmark_reader* r = sesmark_reader_open(tool.Path("t.xml").c_str());
+    ASSERT_NE(r, nullptr);
+    std::size_t lent = 0;
+    bool nulSeen = false;
+    for (int entry = 0; entry < 100 && sesmark_reader_next(r); ++entry) {
+        for (const Pair& pair : pairs) {
+            for (size_t index = 0; index < 4; ++index) {
+                SCOPED_TRACE(std::string(pair.name) + " of entry " + std::to_string(entry) +
+                             " at " + std::to_string(index));
+                size_t length = 99;
+                const char* view = pair.lend(r, index, &length);
+                char* copy = pair.copy(r, index);
+                EXPECT_EQ(view == nullptr, copy == nullptr);
+                if (view == nullptr) {
+                    EXPECT_EQ(length, 0u);
+                } else {
+                    // The copy ends at the first NUL, as a C text does; the
+                    // view's length counts every byte.
+                    EXPECT_EQ(std::string(view), std::string(copy));
+                    EXPECT_EQ(view[length], '\0');
+                    EXPECT_GE(length, std::strlen(view));
+                    nulSeen = nulSeen || std::string(view, length) == nul;
+                    // Still the entry's after other accessors ran.
+                    const std::string before(view, length);
+                    sesmark_free(sesmark_card_caller(r));
+                    EXPECT_EQ(pair.lend(r, index, nullptr), view);
+                    EXPECT_EQ(std::string(view, length), before);
+                    ++lent;
+                }
+                sesmark_free(copy);
+            }
+        }
+    }
+    EXPECT_TRUE(nulSeen);
+    EXPECT_GT(lent, 20u);
+    sesmark_reader_close(r);
+    size_t length = 5;
+    EXPECT_EQ(sesmark_card_caller_view(nullptr, &length), nullptr);
+    EXPECT_EQ(length, 0u);
 }
 
 TEST(CInterfaceReader, AnUnreadableFileIsOneProblemEntry) {

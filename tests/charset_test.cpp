@@ -62,4 +62,78 @@ TEST(Charset, Utf8ToLatin1OrReplacesWhatItCannotTake) {
         EXPECT_EQ(charset::Utf8ToLatin1Or(c.utf8, '?'), c.latin1) << c.utf8;
 }
 
+// Windows-1252's bytes 0x80 to 0x9F, as WHATWG's table gives them (the five
+// it leaves undefined keep the code point of the byte), through the decoder
+// and back through the encoder: every other byte reads as ISO-8859-1.
+TEST(Charset, TraceTextsReadAndWriteAsWindows1252) {
+    const struct {
+        unsigned char byte;
+        const char* utf8;
+        bool windows1252;
+    } cases[] = {
+        {0x80, "\xE2\x82\xAC", true},                           // €
+        {0x81, "\xC2\x81", false},                              // undefined: the C1 control
+        {0x82, "\xE2\x80\x9A", true},                           // ‚
+        {0x83, "\xC6\x92", true},                               // ƒ
+        {0x84, "\xE2\x80\x9E", true},                           // „
+        {0x85, "\xE2\x80\xA6", true},                           // …
+        {0x86, "\xE2\x80\xA0", true},                           // †
+        {0x87, "\xE2\x80\xA1", true},                           // ‡
+        {0x88, "\xCB\x86", true},                               // ˆ
+        {0x89, "\xE2\x80\xB0", true},                           // ‰
+        {0x8A, "\xC5\xA0", true},                               // Š
+        {0x8B, "\xE2\x80\xB9", true},                           // ‹
+        {0x8C, "\xC5\x92", true},                               // Œ
+        {0x8D, "\xC2\x8D", false},    {0x8E, "\xC5\xBD", true}, // Ž
+        {0x8F, "\xC2\x8F", false},    {0x90, "\xC2\x90", false}, {0x91, "\xE2\x80\x98", true}, // ‘
+        {0x92, "\xE2\x80\x99", true},                           // ’
+        {0x93, "\xE2\x80\x9C", true},                           // “
+        {0x94, "\xE2\x80\x9D", true},                           // ”
+        {0x95, "\xE2\x80\xA2", true},                           // •
+        {0x96, "\xE2\x80\x93", true},                           // –
+        {0x97, "\xE2\x80\x94", true},                           // —
+        {0x98, "\xCB\x9C", true},                               // ˜
+        {0x99, "\xE2\x84\xA2", true},                           // ™
+        {0x9A, "\xC5\xA1", true},                               // š
+        {0x9B, "\xE2\x80\xBA", true},                           // ›
+        {0x9C, "\xC5\x93", true},                               // œ
+        {0x9D, "\xC2\x9D", false},    {0x9E, "\xC5\xBE", true}, // ž
+        {0x9F, "\xC5\xB8", true},                               // Ÿ
+        {0x41, "A", false},           {0x7F, "\x7F", false},     {0xA0, "\xC2\xA0", false},
+        {0xE9, "\xC3\xA9", false}, // é
+        {0xFF, "\xC3\xBF", false},
+    };
+    for (const auto& c : cases) {
+        const std::string byte(1, static_cast<char>(c.byte));
+        EXPECT_EQ(charset::TraceTextToUtf8(byte), c.utf8) << int(c.byte);
+        EXPECT_EQ(charset::IsWindows1252Only(c.byte), c.windows1252) << int(c.byte);
+        std::string back = "left over";
+        EXPECT_TRUE(charset::Utf8ToTraceText(c.utf8, back)) << int(c.byte);
+        EXPECT_EQ(back, byte) << int(c.byte);
+        // The byte-for-byte reading is left as it was.
+        EXPECT_EQ(charset::Latin1ToUtf8(byte).size(), c.byte < 0x80 ? 1u : 2u);
+    }
+}
+
+TEST(Charset, Utf8ToTraceTextRefusesWhatNeitherCharacterSetHolds) {
+    const char* const refused[] = {
+        "\xC2\x80",         // U+0080: 0x80 is the euro sign
+        "\xC2\x9F",         // U+009F: 0x9F is Ÿ
+        "\xC5\x81",         // Ł
+        "\xE2\x80\x9B",     // U+201B, beside the quotes Windows-1252 has
+        "\xF0\x9F\x98\x80", // beyond the plane
+        "\xE2\x82",         // a cut euro sign
+    };
+    for (const char* text : refused) {
+        std::string bytes;
+        EXPECT_FALSE(charset::Utf8ToTraceText(text, bytes)) << text;
+    }
+    std::string bytes;
+    ASSERT_TRUE(charset::Utf8ToTraceText("d\xE2\x80\x99"
+                                         "allumage \xE2\x80\x93 5 \xE2\x82\xAC",
+                                         bytes));
+    EXPECT_EQ(bytes, "d\x92"
+                     "allumage \x96 5 \x80");
+}
+
 } // namespace

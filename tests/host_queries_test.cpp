@@ -64,7 +64,7 @@ TEST(RecordingFile, IsTheFileWrittenWhateverTheSettingsFileHolds) {
     EXPECT_NE(ReadFile(path).find("</SESMARK>"), std::string::npos) << path;
 }
 
-TEST(RecordingFile, StaysDuringAPrintAndGoesWithAReplay) {
+TEST(RecordingFile, StaysDuringAPrintAndAReplay) {
     TempToolDir tool;
     NewTrace();
     std::string vin, km, dam;
@@ -76,10 +76,12 @@ TEST(RecordingFile, StaysDuringAPrintAndGoesWithAReplay) {
         EndPrint();
         EXPECT_EQ(sesmark::RecordingFile(), recording) << slot;
     }
-    // A replay takes the trace file's place: nothing is recorded any more.
+    // A replay reads beside the recording, which goes on.
     ASSERT_EQ(Simulate("traceS3.xml", tool.Memo().c_str()), 1);
-    EXPECT_EQ(sesmark::RecordingFile(), "");
+    EXPECT_EQ(sesmark::RecordingFile(), recording);
     EndSimulate();
+    EXPECT_EQ(sesmark::RecordingFile(), recording);
+    EndTrace(1);
     EXPECT_EQ(sesmark::RecordingFile(), "");
 }
 

@@ -234,6 +234,37 @@ TEST_F(PointOfSale, SaveWritesEveryFieldInOrderWithTheDateAndTime) {
     EXPECT_EQ(back.GetModemType(), "USB");
 }
 
+// A "<" cannot stand in a value of the file (a value ends at its first "<"):
+// it is stored as "&lt;", and every value reads back as it was saved. An "&"
+// is written as it is unless it would read back as "&lt;" or "&amp;".
+TEST_F(PointOfSale, EveryValueReadsBackAsSaved) {
+    struct Case {
+        const char* value;
+        const char* line;
+    } cases[] = {
+        {"A<B", "<Ville>A&lt;B</Ville>"},
+        {"<<", "<Ville>&lt;&lt;</Ville>"},
+        {"X&Y", "<Ville>X&Y</Ville>"},
+        {"&lt;", "<Ville>&amp;lt;</Ville>"},
+        {"&amp;", "<Ville>&amp;amp;</Ville>"},
+        {"a&ltb &am", "<Ville>a&ltb &am</Ville>"},
+        {"</Ville>", "<Ville>&lt;/Ville></Ville>"},
+        {"1 > 0", "<Ville>1 > 0</Ville>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        {
+            InfoPointDeVente r;
+            r.SetCity(c.value);
+            r.SauveGarder();
+        }
+        const std::vector<std::string> lines = Lines(ReadFile(File()));
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end());
+        InfoPointDeVente back;
+        EXPECT_EQ(back.GetCity(), c.value);
+    }
+}
+
 TEST_F(PointOfSale, LineTexts) {
     InfoPointDeVente r;
     EXPECT_EQ(r.ecrit_string("Ville", "Lyon"), "<Ville>Lyon</Ville>");
@@ -395,9 +426,12 @@ TEST_F(TraceRewrite, ControlCharactersBecomeBlanksOnTheWayIn) {
     EXPECT_NE(after.find("TRADE_NAME=\"a b                           \""), std::string::npos);
 }
 
+// A refusal changes nothing: neither the trace nor the record, whose fields
+// are cleaned only by a rewrite that was made.
 TEST_F(TraceRewrite, RefusedForTheRecordingTraceAndAMissingOne) {
     InfoPointDeVente r;
     Fill(r);
+    r.SetCorporateName("X&Y <Z>");
     EXPECT_EQ(r.SauveGarder_Trace(tool.Histo() + "missing.xml"), -1);
     NewTrace();
     const std::string path = g_pTraceManager->CurrentTracePath();
@@ -405,6 +439,9 @@ TEST_F(TraceRewrite, RefusedForTheRecordingTraceAndAMissingOne) {
     EXPECT_EQ(r.SauveGarder_Trace(path), -1);
     EXPECT_EQ(ReadFile(path), before);
     EndTrace(1);
+    EXPECT_EQ(r.GetCorporateName(), "X&Y <Z>");
+    EXPECT_EQ(r.GetCity(), "Lyon & Co");
+    EXPECT_EQ(r.GetVersionFirmwareQZ(), "QZ 4.2");
 }
 
 TEST_F(TraceRewrite, AFailureLeavesTheTraceIntact) {
@@ -424,6 +461,7 @@ TEST_F(TraceRewrite, AFailureLeavesTheTraceIntact) {
         FaultEnv::ClearFaults();
         EXPECT_EQ(ReadFile(path), before);
         EXPECT_EQ(TemporariesBeside(path), "");
+        EXPECT_EQ(r.GetCity(), "Lyon & Co");
     }
 }
 

@@ -70,7 +70,7 @@ if(EXISTS "${prefix}/bin/sesmark")
     if(NOT run_out MATCHES "loaded from ${prefix}/${LIBDIR}/libsesmark\\.so\\.1\n")
         message(FATAL_ERROR "the installed command did not load the installed library:\n${run_out}")
     endif()
-    foreach(f share/man/man1/sesmark.1 share/bash-completion/completions/sesmark
+    foreach(f share/man/man1/sesmark.1.gz share/bash-completion/completions/sesmark
               share/zsh/vendor-completions/_sesmark share/sesmark/phrases/en.txt)
         if(NOT EXISTS "${prefix}/${f}")
             message(FATAL_ERROR "not installed: ${f}")

@@ -65,7 +65,9 @@ TEST(PlainRun, JsonEscapingAroundBlockEdges) {
          std::string(15, 'a') + "\\\"" + std::string(16, 'b')},
         {std::string(16, 'a') + "\x1b" + "c", std::string(16, 'a') + "\\u001bc"},
         {std::string(31, 'a') + "\x7f", std::string(31, 'a') + "\\u007f"},
-        {"\x85" + std::string(20, 'd') + "\\", "\\u0085" + std::string(20, 'd') + "\\\\"},
+        {"\x81" + std::string(20, 'd') + "\\", "\\u0081" + std::string(20, 'd') + "\\\\"},
+        // Windows-1252's character at 0x85, "…", where ISO-8859-1 has a C1 control.
+        {std::string(15, 'f') + "\x85", std::string(15, 'f') + "\xe2\x80\xa6"},
         {std::string(17, 'e') + "\xe9\n", std::string(17, 'e') + "\xc3\xa9\\n"},
         {"", ""},
     };

@@ -5,9 +5,11 @@
 #include "TrManage/CTrIVhc.h"
 #include "TrManage/CTrMngr.h"
 #include "TrManage/Globals.h"
+#include "TrManage/LocalTime.h"
 #include "platform/FileOps.h"
 
 #include <sesmark/InfoClient.h>
+#include <sesmark/host.h>
 
 #include <sesmark/sesmark.h>
 
@@ -377,7 +379,7 @@ TEST_F(Reading, PlaceholderVehicleBlockReadsEmptyAndTheBlankKMEndsTheScan) {
     const std::string path = g_pTraceManager->CurrentTracePath();
     S(2, 14, "DEBUT");
     S(2, 14, "FIN");
-    StoreContexte("note", "\nVIN=\"VFBODY000000000\"\n");
+    StoreContexte("note", "\nVIN=\"QZBODY000000000\"\n");
     EndTrace(1);
     std::string type, date = "x", vin = "x", km = "x";
     EXPECT_EQ(GetTraceInfoVehicule(path, type, date, vin, km), 1);
@@ -427,6 +429,254 @@ TEST_F(Reading, FailedVehicleDataRewriteLeavesTheTraceIntact) {
         EXPECT_EQ(ReadFile(path), before);
         EXPECT_EQ(TemporariesBeside(path), "");
     }
+}
+
+// ---- Walks through a stored trace beside a recording ----------------------
+
+// The four vehicle-entry cards of a session, each with the value it captured;
+// the header's VIN, mileage and date are then set to other values, so that
+// what a walk shows tells whether it came from the header or from a card read.
+void RecordVehicleCards() {
+    NewTrace();
+    S(2, 3, "DEBUT");
+    S(3, 6, "Tavo Sport");
+    S(2, 3, "FIN");
+    S(2, 4, "DEBUT");
+    S(3, 9, "03/04/2019");
+    S(2, 4, "FIN");
+    S(2, 11, "DEBUT");
+    S(3, 50, "QZWCARD0000000011");
+    S(2, 11, "FIN");
+    S(2, 12, "DEBUT");
+    S(3, 51, "65432");
+    S(2, 12, "FIN");
+    SetVIN("QZWHEADER00000099");
+    SetKM("1");
+    SetDAM("01/01/2000");
+    EndTrace(1);
+}
+
+std::string Vehicle() {
+    std::string type, dam, vin, km;
+    GetInfoVehicle(type, dam, vin, km);
+    return type + "|" + dam + "|" + vin + "|" + km;
+}
+
+// A walk's cards pass their vehicle values on to the walk's own vehicle block
+// as they are read (a replay's starts empty, a print's with the header's
+// values), never to a recording's; the replay's block goes with EndSimulate.
+TEST_F(Reading, CardsReadPassTheirVehicleValuesToTheWalksBlock) {
+    RecordVehicleCards();
+    WriteFile(tool.Memo() + "traceS2.xml", ReadFile(tool.Histo() + History(1)));
+    // What GetInfoVehicle shows after the walk's start and after each card.
+    const std::string afterCards[] = {
+        "Tavo Sport" + std::string("|01/01/2000|QZWHEADER00000099|1"),
+        "Tavo Sport|03/04/2019|QZWHEADER00000099|1",
+        "Tavo Sport|03/04/2019|QZWCARD0000000011|1",
+        "Tavo Sport|03/04/2019|QZWCARD0000000011|65432",
+    };
+    for (bool recording : {false, true}) {
+        SCOPED_TRACE(recording ? "beside a recording" : "nothing recorded");
+        const std::string shownByRecording = recording ? "||QZWREC0000000001|" : "|||";
+        if (recording) {
+            NewTrace();
+            SetVIN("QZWREC0000000001");
+        }
+
+        // Replay: Play of each card.
+        ASSERT_EQ(Simulate(History(1).c_str(), tool.Histo().c_str()), 1);
+        EXPECT_EQ(Vehicle(), "|||");
+        const std::string replayed[] = {"Tavo Sport|||", "Tavo Sport|03/04/2019||",
+                                        "Tavo Sport|03/04/2019|QZWCARD0000000011|",
+                                        "Tavo Sport|03/04/2019|QZWCARD0000000011|65432"};
+        const E_TrCardType kinds[] = {TR_CARD_VEHICLE, TR_CARD_DAM, TR_CARD_VIN, TR_CARD_KM};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(Play(TR_CARD, kinds[i], "DEBUT"), 1) << i;
+            EXPECT_EQ(Vehicle(), replayed[i]) << i;
+        }
+        EndSimulate();
+        EXPECT_EQ(Vehicle(), shownByRecording);
+
+        // Print of a memo: GetInfoDiag through the whole trace.
+        ASSERT_EQ(Print(2, 0), 1);
+        EXPECT_EQ(Vehicle(), "Tavo Sport|01/01/2000|QZWHEADER00000099|1");
+        int cards = 0;
+        for (int kind; (kind = GetInfoDiag()) != 0;) {
+            if (kind == TR_CARD) {
+                EXPECT_EQ(Vehicle(), afterCards[cards]) << cards;
+                ++cards;
+            }
+        }
+        EXPECT_EQ(cards, 4);
+        EndPrint();
+        EXPECT_EQ(Vehicle(), shownByRecording);
+        if (recording)
+            EndTrace(1);
+    }
+}
+
+// The same session recorded twice, the second time with a replay and a print
+// of another trace in the middle of it (host calls going on during both): the
+// two traces are the same byte for byte, and the recording's header keeps
+// its own values throughout.
+TEST_F(Reading, AReplayDuringARecordingLeavesTheRecordingAsItWas) {
+    RecordVehicleCards(); // trace1, replayed below
+    WriteFile(tool.Memo() + "traceS2.xml", ReadFile(tool.Histo() + History(1)));
+    SetClockForTests([] { return LocalTimeOf(2026, 5, 4, 10, 11, 12); });
+    const auto Session = [this](bool walks) {
+        NewTrace();
+        const std::string path = sesmark::RecordingFile();
+        S(1, 3, "DEBUT");
+        S(2, 11, "DEBUT");
+        S(3, 50, "QZWOWN00000000001");
+        S(2, 11, "FIN");
+        if (walks) {
+            EXPECT_EQ(Simulate(History(1).c_str(), tool.Histo().c_str()), 1);
+            EXPECT_EQ(g_pTraceManager->GetMode(), 2);
+            EXPECT_EQ(sesmark::RecordingFile(), path);
+            EXPECT_EQ(Play(TR_CARD, TR_CARD_VEHICLE, "DEBUT"), 1);
+            EXPECT_EQ(Play(TR_CARD, TR_CARD_VIN, "DEBUT"), 0); // the date card
+            EXPECT_EQ(Play(TR_CARD, TR_CARD_VIN, "DEBUT"), 1);
+            EXPECT_EQ(Vehicle(), "Tavo Sport|03/04/2019|QZWCARD0000000011|"); // the replay's
+        }
+        S(2, 12, "DEBUT"); // recorded while the replay goes on
+        S(3, 51, "777");
+        if (walks) {
+            EXPECT_EQ(Play(TR_CARD, TR_CARD_KM, "DEBUT"), 1);
+            EXPECT_EQ(EndSimulate(), 1);
+            EXPECT_EQ(g_pTraceManager->GetMode(), 1);
+            EXPECT_EQ(Vehicle(), "||QZWOWN00000000001|777"); // the recording's
+            EXPECT_EQ(Print(2, 0), 1);
+            while (GetInfoDiag() != 0) {
+            }
+            EndPrint();
+        }
+        S(2, 12, "FIN");
+        S(1, 3, "FIN");
+        EXPECT_EQ(Vehicle(), "||QZWOWN00000000001|777");
+        EndTrace(1);
+        return ReadFile(path);
+    };
+    const std::string plain = Session(false);
+    const std::string walked = Session(true);
+    EXPECT_EQ(walked, plain);
+    EXPECT_NE(plain.find("VIN=\"QZWOWN00000000001"), std::string::npos);
+    SetClockForTests({});
+}
+
+// A walk left open ends when another opens or a recording starts: a replay
+// opened during an unfinished print reads its own file, and so does a print
+// opened during an unfinished replay.
+TEST_F(Reading, EachOpeningEndsTheWalkLeftOpen) {
+    RecordSample();       // trace1: command 12 with a menu card first
+    RecordVehicleCards(); // trace2: a vehicle card first
+    WriteFile(tool.Memo() + "traceS3.xml", ReadFile(tool.Histo() + History(1)));
+
+    // A print of a memo has read the header: its walk goes on with the body.
+    ASSERT_EQ(Print(3, 0), 1);
+    EXPECT_EQ(GetInfoDiag(), TR_COMMAND);
+    ASSERT_EQ(Simulate(History(2).c_str(), tool.Histo().c_str()), 1); // no EndPrint
+    EXPECT_EQ(Vehicle(), "|||"); // the replay's blocks, not the print's
+    EXPECT_EQ(Play(TR_CARD, TR_CARD_VEHICLE, "DEBUT"), 1);
+    EXPECT_EQ(GiveCardType(), TR_CARD_VEHICLE);
+    EndPrint(); // no print left: the replay goes on
+    EXPECT_EQ(g_pTraceManager->GetMode(), 2);
+    EXPECT_EQ(GetInfoDiag(), TR_CARD);
+    EXPECT_EQ(GiveCardType(), TR_CARD_DAM);
+
+    ASSERT_EQ(Print(3, 0), 1); // no EndSimulate
+    EXPECT_EQ(Vehicle(), "Tavo|0101|QZWAB000012345678|4242");
+    for (int kind : {1, 2})
+        EXPECT_EQ(GetInfoDiag(), kind);
+    EXPECT_EQ(GiveCardType(), TR_CARD_MENU);
+    EndSimulate(); // no replay left: the print goes on
+    EXPECT_EQ(GetInfoDiag(), TR_CARD);
+    EXPECT_EQ(GiveCardType(), TR_CARD_VIN);
+
+    NewTrace(); // ends the print
+    EXPECT_EQ(g_pTraceManager->GetMode(), 1);
+    EXPECT_EQ(GetInfoDiag(), 0);
+    EXPECT_EQ(GetTracePath(), tool.Histo());
+    EndTrace(1);
+}
+
+// The current trace file during a print of a memo is the printed one: its
+// directory is where a host looks for its data-set file. The recording file
+// of host.h keeps naming the recording.
+TEST_F(Reading, TracePathDuringAPrintOfAMemoIsTheMemos) {
+    RecordSample();
+    WriteFile(tool.Memo() + "traceS3.xml", ReadFile(tool.Histo() + History(1)));
+    struct Case {
+        const char* name;
+        bool recording;
+        int slot;
+        std::string directory, file;
+    } cases[] = {
+        {"memo, nothing recorded", false, 3, tool.Memo(), "traceS3.xml"},
+        {"memo beside a recording", true, 3, tool.Memo(), "traceS3.xml"},
+        {"the running trace", true, 0, tool.Histo(), ""}, // the recording's file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.recording)
+            NewTrace();
+        const std::string recording = sesmark::RecordingFile();
+        const std::string before = GetTracePath();
+        ASSERT_EQ(Print(c.slot, 0), 1);
+        EXPECT_EQ(GetTracePath(), c.directory);
+        EXPECT_EQ(InfoClient().GetTracePath(), c.file.empty() ? recording : c.directory + c.file);
+        EXPECT_EQ(sesmark::RecordingFile(), recording);
+        EndPrint();
+        EXPECT_EQ(GetTracePath(), before);
+        if (c.recording)
+            EndTrace(1);
+    }
+    // A replay's file is the current one until something else is opened.
+    ASSERT_EQ(Simulate("traceS3.xml", tool.Memo().c_str()), 1);
+    EXPECT_EQ(GetTracePath(), tool.Memo());
+    EndSimulate();
+    EXPECT_EQ(GetTracePath(), tool.Memo());
+}
+
+// Play for a card attribute asks the current element whatever it is: the
+// walk's GetInfoDiag may have made a block, a command or a context current.
+TEST_F(Reading, CardQueryAsksTheCurrentElementWhateverItIs) {
+    NewTrace();
+    S(1, 12, "DEBUT");
+    S(2, 14, "DEBUT");
+    S(2, 3, "status");
+    S(2, 14, "FIN");
+    S(1, 12, "FIN");
+    StoreContexte("ecu", "Ravelle BX-4");
+    ASSERT_EQ(Print(0, 0), 1); // a print of the running trace walks its header too
+    EXPECT_EQ(Play(TR_CARD, static_cast<E_TrCardType>(0), "query"), 0); // nothing current
+    struct Step {
+        int read; // the kind GetInfoDiag reads first, 0: the same element again
+        int asked;
+        int answer;
+    } steps[] = {
+        {TR_INFO_MEMO, 4, 1},
+        {0, 5, 0},
+        {TR_INFO_VERSION, 1, 1},
+        {TR_INFO_WORKPLACE, 12, 1},
+        {TR_INFO_CLIENT, 10, 1},
+        {0, 11, 0},
+        {TR_INFO_VEHICLE, 3, 1},
+        {TR_COMMAND, 0, 1},
+        {0, 1, 0},
+        {TR_CARD, 3, 1},
+        {0, 5, 0},
+        {TR_CONTEXT, 1, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.read) + " asked " + std::to_string(step.asked));
+        if (step.read != 0) {
+            ASSERT_EQ(GetInfoDiag(), step.read);
+        }
+        EXPECT_EQ(Play(TR_CARD, static_cast<E_TrCardType>(step.asked), "query"), step.answer);
+    }
+    EndPrint();
+    EndTrace(1);
 }
 
 } // namespace

@@ -116,9 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "[FichierFIFO]\nFifoLength=100000000\nLastSaved=9999\n", 9999, "1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A full history of the greatest length: one rotation renames every slot but
-// replaces the settings once, with every shifted number in it.
-TEST_F(Storage, LongHistoryRotatesWithOneSettingsWrite) {
+// A full history of the greatest length: one rotation renames only the traces
+// that are there and replaces the settings twice whatever the length (the
+// plan with every shifted number in it, then its end).
+TEST_F(Storage, LongHistoryRotatesWithTwoSettingsWrites) {
     std::string ini = "[FichierFIFO]\nFifoLength=9999\nLastSaved=9999\n[JDD]\nLastSaved=40\n";
     for (int i = 1; i <= 9999; ++i)
         ini += "Histo" + std::to_string(i) + "=" + std::to_string(i % 99 + 1) + "\n";
@@ -126,8 +127,8 @@ TEST_F(Storage, LongHistoryRotatesWithOneSettingsWrite) {
     WriteFile(Histo(9999), "newest");
     FaultEnv::ClearFaults();
     NewTrace();
-    EXPECT_EQ(FaultEnv::Calls(FaultEnv::Op::Rename), 9998 + 1)
-        << "slot renames and one settings write";
+    EXPECT_EQ(FaultEnv::Calls(FaultEnv::Op::Rename), 1 + 2)
+        << "one trace moved and two settings writes";
     Store(2, 14, "DEBUT", 0);
     Store(3, 45, "rotated", 0);
     Store(2, 14, "FIN", 0);
@@ -162,31 +163,31 @@ TEST_F(Storage, CopyToMemoRefusesWithoutRecordingAndOnAnOccupiedSlot) {
     EXPECT_EQ(CopyToMemo(4), 0);
 }
 
-// A slot cut short (empty, or a trace without its epilogue, as a crash of an
-// earlier copy leaves it) is no memo: a new copy replaces it, and list/print
-// flag it until then. A whole trace or a file that is no trace stays.
-TEST_F(Storage, CutMemoSlotIsReplacedByANewCopy) {
+// A slot holding anything is taken, a file cut short (empty, or a trace
+// without its epilogue) included: the copy is refused and the file stays as it
+// is until the slot is deleted, which frees it for the next copy.
+TEST_F(Storage, AnyFileInAMemoSlotRefusesTheCopyUntilDeleted) {
     Record("running");
     struct Case {
         const char* name;
         std::string content;
-        bool replaced;
     } cases[] = {
-        {"empty", "", true},
-        {"cut trace", "<?xml version=\"1.0\" ?>\n<SESMARK>\n\n<INFO>\n<INFO_MEMO", true},
-        {"whole trace", "<?xml version=\"1.0\" ?>\n<SESMARK>\n</SESMARK>\n", false},
-        {"no trace", "notes of the workshop", false},
+        {"empty", ""},
+        {"cut trace", "<?xml version=\"1.0\" ?>\n<SESMARK>\n\n<INFO>\n<INFO_MEMO"},
+        {"whole trace", "<?xml version=\"1.0\" ?>\n<SESMARK>\n</SESMARK>\n"},
+        {"no trace", "notes of the workshop"},
     };
     int slot = 20;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = tool.Memo() + "traceS" + std::to_string(++slot) + ".xml";
         WriteFile(path, c.content);
-        EXPECT_EQ(CopyToMemo(slot), c.replaced ? 1 : 0);
-        if (c.replaced)
-            EXPECT_TRUE(Holds(path, "running"));
-        else
-            EXPECT_EQ(ReadFile(path), c.content);
+        EXPECT_EQ(CopyToMemo(slot), 0);
+        EXPECT_EQ(ReadFile(path), c.content);
+        EXPECT_EQ(Ini("JDD", "Memo" + std::to_string(slot)), kNotFound);
+        EXPECT_EQ(DeleteTrace(slot), 0);
+        EXPECT_EQ(CopyToMemo(slot), 1);
+        EXPECT_TRUE(Holds(path, "running"));
     }
     EndTrace(1);
 }

@@ -146,7 +146,14 @@ TEST_F(VinWindow, RefusedEnterSaysWhy) {
          "Incomplete KM", 1},
         {"date given, VIN skipped", A, 1, "", "{TAB}5{ENTER}D1{ENTER}", "Incomplete VIN", 1},
         {"kind 1: mileage is the last field", B, 1, "D1", "{TAB}5{ENTER}", "Incomplete VIN", 1},
-        {"a refused letter is no refused Enter", A, 1, "", v17 + "{ENTER}x", "", 1},
+        // A typed character the field does not take is said, not dropped unseen.
+        {"a refused letter says so", A, 1, "", v17 + "{ENTER}x", "KM takes no x", 1},
+        {"a separator typed in the date", A, 1, "", v17 + "{ENTER}5{ENTER}12/", "DAM takes no /",
+         1},
+        {"a VIN letter past 17", A, 1, "", v17 + "Z", "Full at 17", 1},
+        {"a separator in a full date", A, 1, "", v17 + "{ENTER}5{ENTER}1203201.", "DAM takes no .",
+         1},
+        {"the refusal gone with the next character", A, 1, "", v17 + "{ENTER}x5", "", 1},
         {"accepted entry", A, 1, "", v17 + "{ENTER}5{ENTER}D1{ENTER}", "", 0},
     };
     for (const Case& c : cases) {

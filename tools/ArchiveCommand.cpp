@@ -18,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -33,12 +34,15 @@ struct ArchiveArgs {
     std::vector<std::string> m_Paths;
     bool m_Recursive = false;
     int m_Jobs = 1;
+    std::int64_t m_Batch = 500;
     // search and stats
     std::string m_Vin, m_From, m_To, m_Fault, m_Ecu;
     int m_Type = -1, m_Command = -1;
     std::vector<std::string> m_Fields;
     bool m_TracesOnly = false;
     std::int64_t m_Limit = 1000;
+    bool m_Explain = false;
+    std::int64_t m_Top = 20;
     bool m_Json = false;
     // show, remove, prune
     std::string m_Id;
@@ -97,6 +101,8 @@ void WriteJson(const nlohmann::json& j) {
 int RunAdd(const CliContext& context, const ArchiveArgs& args) {
     if (args.m_Jobs < 1)
         throw CliError(kExitBadInput, "--jobs: give at least 1");
+    if (args.m_Batch < 1)
+        throw CliError(kExitBadInput, "--batch: give at least 1");
     const std::string target = DatabaseTarget(context, args);
     const std::unique_ptr<ArchiveStore> store = OpenStore(target, true);
     ArchiveIndexer indexer(target, *store);
@@ -107,10 +113,11 @@ int RunAdd(const CliContext& context, const ArchiveArgs& args) {
     IndexOptions options;
     options.m_Recursive = args.m_Recursive;
     options.m_Jobs = args.m_Jobs;
+    options.m_BatchTraces = args.m_Batch;
     options.m_OnFile = [&](const FileReport& r, std::int64_t done, std::int64_t total) {
-        const bool problem = r.m_Outcome != FileOutcome::Added &&
-                             r.m_Outcome != FileOutcome::Replaced &&
-                             r.m_Outcome != FileOutcome::Unchanged;
+        const bool problem =
+            r.m_Outcome != FileOutcome::Added && r.m_Outcome != FileOutcome::Copy &&
+            r.m_Outcome != FileOutcome::Replaced && r.m_Outcome != FileOutcome::Unchanged;
         if (problem) {
             if (progressShown)
                 std::cerr << "\r\x1b[K";
@@ -139,9 +146,9 @@ int RunAdd(const CliContext& context, const ArchiveArgs& args) {
         }
     };
     const IndexSummary s = indexer.Add(args.m_Paths, options);
-    std::cout << "added " << s.m_Added << ", replaced " << s.m_Replaced << ", unchanged "
-              << s.m_Unchanged << ", damaged " << s.m_Damaged << ", skipped " << s.m_Skipped
-              << ", failed " << s.m_Failed << " (" << s.m_Files << " files)\n";
+    std::cout << "added " << s.m_Added << ", copies " << s.m_Copies << ", replaced " << s.m_Replaced
+              << ", unchanged " << s.m_Unchanged << ", damaged " << s.m_Damaged << ", skipped "
+              << s.m_Skipped << ", failed " << s.m_Failed << " (" << s.m_Files << " files)\n";
     // Files of a directory that are no traces (settings, point-of-sale files)
     // are reported but fail nothing; damaged and unreadable ones do.
     return s.m_Damaged + s.m_Failed > 0 ? kExitBadInput : kExitDone;
@@ -168,9 +175,21 @@ TraceFilter Filter(const ArchiveArgs& args) {
     return f;
 }
 
+// Every path of a trace, the first first, separated by " | ".
+std::string ShownPaths(const TraceHit& t) {
+    std::string out;
+    for (const std::string& p : t.m_Paths)
+        out += (out.empty() ? "" : " | ") + ShownPath(p);
+    return out;
+}
+
 nlohmann::json TraceJson(const TraceHit& t) {
+    nlohmann::json paths = nlohmann::json::array();
+    for (const std::string& p : t.m_Paths)
+        paths.push_back(PathText(p));
     return {{"id", t.m_Id},
             {"path", PathText(t.m_Path)},
+            {"paths", paths},
             {"vin", Json(t.m_Vin)},
             {"first_date", Json(t.m_FirstDate)},
             {"last_date", Json(t.m_LastDate)},
@@ -201,6 +220,11 @@ int RunSearch(const CliContext& context, const ArchiveArgs& args) {
         throw CliError(kExitBadInput, "--limit: give at least 1");
     c.m_Limit = args.m_Limit;
     const std::unique_ptr<ArchiveStore> store = OpenStore(DatabaseTarget(context, args));
+    if (args.m_Explain) {
+        for (const std::string& line : ArchiveQuery(*store).Explain(c))
+            std::cout << Shown(line) << '\n';
+        return kExitDone;
+    }
     const SearchResult r = ArchiveQuery(*store).Search(c);
     const std::size_t found = r.m_Cards ? r.m_CardHits.size() : r.m_Traces.size();
     if (args.m_Json) {
@@ -226,22 +250,22 @@ int RunSearch(const CliContext& context, const ArchiveArgs& args) {
             std::cout << h.m_Trace.m_Id << ":" << h.m_Seq << "  card " << h.m_Type << " ("
                       << Shown(h.m_Label, "?") << ")  command " << h.m_Command << "  "
                       << Shown(h.m_Date) << "  ECU " << Shown(h.m_Ecu) << "  "
-                      << Shown(h.m_Trace.m_Vin) << "  " << ShownPath(h.m_Trace.m_Path) << '\n';
+                      << Shown(h.m_Trace.m_Vin) << "  " << ShownPaths(h.m_Trace) << '\n';
     } else {
         for (const TraceHit& t : r.m_Traces)
             std::cout << t.m_Id << "  " << Shown(t.m_Vin) << "  " << Shown(t.m_FirstDate) << "  "
                       << Shown(t.m_LastDate) << "  " << t.m_Cards << " cards  " << t.m_Problems
-                      << " problems  " << ShownPath(t.m_Path) << '\n';
+                      << " problems  " << ShownPaths(t) << '\n';
     }
     if (found == static_cast<std::size_t>(c.m_Limit))
         std::cerr << "sesmark: the first " << c.m_Limit << " matches (--limit N for more)\n";
     return found > 0 ? kExitDone : kExitRefused;
 }
 
-nlohmann::json CountsJson(const std::vector<CountRow>& rows, const std::vector<const char*>& keys,
+nlohmann::json CountsJson(const RankedCounts& rows, const std::vector<const char*>& keys,
                           bool dates) {
     nlohmann::json list = nlohmann::json::array();
-    for (const CountRow& r : rows) {
+    for (const CountRow& r : rows.m_Rows) {
         nlohmann::json item;
         for (std::size_t i = 0; i < keys.size(); ++i) {
             // The card type is a number; every other key is a text.
@@ -264,9 +288,18 @@ nlohmann::json CountsJson(const std::vector<CountRow>& rows, const std::vector<c
 int RunStats(const CliContext& context, const ArchiveArgs& args) {
     const TraceFilter filter = Filter(args);
     const std::unique_ptr<ArchiveStore> store = OpenStore(DatabaseTarget(context, args));
-    const ArchiveStats s = ArchiveQuery(*store).Stats(filter);
+    if (args.m_Top < 0)
+        throw CliError(kExitBadInput, "--top: give 0 (all) or more");
+    const ArchiveStats s = ArchiveQuery(*store).Stats(filter, args.m_Top);
     if (args.m_Json) {
         WriteJson({{"traces", s.m_Traces},
+                   {"paths", s.m_Paths},
+                   {"top", args.m_Top},
+                   {"ranked_totals",
+                    {{"cards_by_type", s.m_CardsByType.m_Total},
+                     {"faults_by_ecu", s.m_FaultsByEcu.m_Total},
+                     {"faults_by_family", s.m_FaultsByFamily.m_Total},
+                     {"downloads_by_result", s.m_DownloadsByResult.m_Total}}},
                    {"damaged_traces", s.m_DamagedTraces},
                    {"cards", s.m_Cards},
                    {"frames", s.m_Frames},
@@ -280,46 +313,95 @@ int RunStats(const CliContext& context, const ArchiveArgs& args) {
                    {"downloads_by_result", CountsJson(s.m_DownloadsByResult, {"result"}, false)}});
         return kExitDone;
     }
-    std::cout << "traces " << s.m_Traces << " (" << s.m_DamagedTraces << " with problems), cards "
-              << s.m_Cards << ", frames " << s.m_Frames << ", contexts " << s.m_Contexts
-              << ", problems " << s.m_Problems << ", faults " << s.m_Faults << ", downloads "
-              << s.m_Downloads << '\n';
-    std::cout << "\ncards by type\n";
-    for (const CountRow& r : s.m_CardsByType)
+    // A ranked list's heading, and how many of its rows are shown.
+    const auto heading = [&args](const char* title, const RankedCounts& r) {
+        std::cout << '\n' << title;
+        if (static_cast<std::int64_t>(r.m_Rows.size()) < r.m_Total)
+            std::cout << " (the first " << r.m_Rows.size() << " of " << r.m_Total
+                      << ", --top N for more)";
+        std::cout << '\n';
+    };
+    std::cout << "traces " << s.m_Traces << " (" << s.m_DamagedTraces << " with problems, "
+              << s.m_Paths << " paths), cards " << s.m_Cards << ", frames " << s.m_Frames
+              << ", contexts " << s.m_Contexts << ", problems " << s.m_Problems << ", faults "
+              << s.m_Faults << ", downloads " << s.m_Downloads << '\n';
+    heading("cards by type", s.m_CardsByType);
+    for (const CountRow& r : s.m_CardsByType.m_Rows)
         std::cout << "  " << Shown(r.m_Keys[0]) << " " << Shown(r.m_Keys[1], "") << ": "
                   << r.m_Count << " in " << r.m_Traces << " traces\n";
-    std::cout << "\nfault codes per ECU\n";
-    for (const CountRow& r : s.m_FaultsByEcu)
+    heading("fault codes per ECU", s.m_FaultsByEcu);
+    for (const CountRow& r : s.m_FaultsByEcu.m_Rows)
         std::cout << "  " << Shown(r.m_Keys[0]) << " " << Shown(r.m_Keys[1]) << ": " << r.m_Count
                   << " in " << r.m_Traces << " traces, " << Shown(r.m_First) << " to "
                   << Shown(r.m_Last) << '\n';
-    std::cout << "\nfaults per family\n";
-    for (const CountRow& r : s.m_FaultsByFamily)
+    heading("faults per family", s.m_FaultsByFamily);
+    for (const CountRow& r : s.m_FaultsByFamily.m_Rows)
         std::cout << "  " << Shown(r.m_Keys[0]) << ": " << r.m_Count << " in " << r.m_Traces
                   << " traces, " << Shown(r.m_First) << " to " << Shown(r.m_Last) << '\n';
-    std::cout << "\ndownloads by result\n";
-    for (const CountRow& r : s.m_DownloadsByResult)
+    heading("downloads by result", s.m_DownloadsByResult);
+    for (const CountRow& r : s.m_DownloadsByResult.m_Rows)
         std::cout << "  " << Shown(r.m_Keys[0], "(none)") << ": " << r.m_Count << " in "
                   << r.m_Traces << " traces\n";
     return kExitDone;
 }
 
-std::int64_t ParseId(const std::string& text) {
-    if (text.empty() || text.size() > 18 ||
-        text.find_first_not_of("0123456789") != std::string::npos)
-        throw CliError(kExitBadInput, "\"" + text + "\" is no trace id (a number from search)");
-    return std::stoll(text);
+// What names a trace in show and remove: an id (a number from search) that
+// the archive has, else a path it holds, else a prefix of a content hash (at
+// least 6 hex digits) that names exactly one trace.
+struct Named {
+    std::optional<std::int64_t> m_Id;
+    std::optional<std::string> m_Path; // when named by its path
+    std::string m_Problem;             // why nothing is named
+};
+
+Named Resolve(ArchiveStore& store, const std::string& text) {
+    Named n;
+    ArchiveQuery query(store);
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    if (digits && text.size() < 19 && query.TraceById(std::stoll(text))) {
+        n.m_Id = std::stoll(text);
+        return n;
+    }
+    const std::string path = ArchiveIndexer::StoredPath(text);
+    if (const auto stored = store.Find(path)) {
+        n.m_Id = stored->m_Id;
+        n.m_Path = path;
+        return n;
+    }
+    const bool hex = text.size() >= 6 && text.size() <= 64 &&
+                     text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+    if (hex) {
+        const std::vector<std::int64_t> ids = query.TracesByHashPrefix(text, 2);
+        if (ids.size() == 1) {
+            n.m_Id = ids[0];
+            return n;
+        }
+        if (ids.size() > 1) {
+            n.m_Problem = "names more than one trace (give more of the hash)";
+            return n;
+        }
+    }
+    n.m_Problem = "not in the archive (give an id, a path or a content hash prefix)";
+    return n;
 }
 
 int RunShow(const CliContext& context, const ArchiveArgs& args) {
-    const std::int64_t id = ParseId(args.m_Id);
     const std::unique_ptr<ArchiveStore> store = OpenStore(DatabaseTarget(context, args));
+    const Named named = Resolve(*store, args.m_Id);
+    if (!named.m_Id)
+        throw CliError(kExitRefused, ShownPath(args.m_Id) + ": " + named.m_Problem);
+    const std::int64_t id = *named.m_Id;
     const std::optional<TraceHit> hit = ArchiveQuery(*store).TraceById(id);
     if (!hit)
         throw CliError(kExitRefused, "no trace " + args.m_Id + " in the archive");
     // The archive's rows, through the renderer of print: also once the file is
-    // gone. The path is stored as the file system gave it.
-    const std::string& path = hit->m_Path;
+    // gone. The path shown is the one named, else the first; the others where
+    // the same content was found go to stderr, so that stdout stays what
+    // print gives for the file.
+    const std::string path = named.m_Path.value_or(hit->m_Path);
+    for (const std::string& other : hit->m_Paths)
+        if (other != path)
+            std::cerr << "sesmark: the same trace also at " << ShownPath(other) << '\n';
     std::unique_ptr<TraceReport> report;
     if (args.m_Json)
         report = std::make_unique<JsonReport>(std::cout);
@@ -336,17 +418,24 @@ int RunRemove(const CliContext& context, const ArchiveArgs& args) {
     const std::unique_ptr<ArchiveStore> store = OpenStore(DatabaseTarget(context, args));
     int status = kExitDone;
     for (const std::string& target : args.m_Targets) {
-        std::optional<std::int64_t> id;
-        if (!target.empty() && target.find_first_not_of("0123456789") == std::string::npos &&
-            target.size() < 19) {
-            id = std::stoll(target);
-        } else if (const auto stored = store->Find(ArchiveIndexer::StoredPath(target))) {
-            id = stored->m_Id;
-        }
-        if (id && store->Remove(*id)) {
+        const Named named = Resolve(*store, target);
+        bool removed = false;
+        if (named.m_Path) {
+            // A path: that path, and the trace with it when it was its last.
+            const PathRemoval r = store->RemovePath(*named.m_Path);
+            removed = r != PathRemoval::NotFound;
+            if (r == PathRemoval::PathOnly)
+                std::cout << "removed the path " << ShownPath(target)
+                          << " (its trace stays, at its other paths)\n";
+            else if (removed)
+                std::cout << "removed " << ShownPath(target) << '\n';
+        } else if (named.m_Id && store->RemoveTrace(*named.m_Id)) {
+            removed = true;
             std::cout << "removed " << ShownPath(target) << '\n';
-        } else {
-            std::cerr << "sesmark: " << ShownPath(target) << ": not in the archive\n";
+        }
+        if (!removed) {
+            std::cerr << "sesmark: " << ShownPath(target) << ": "
+                      << (named.m_Problem.empty() ? "not in the archive" : named.m_Problem) << '\n';
             status = kExitRefused;
         }
     }
@@ -356,18 +445,30 @@ int RunRemove(const CliContext& context, const ArchiveArgs& args) {
 int RunPrune(const CliContext& context, const ArchiveArgs& args) {
     const std::unique_ptr<ArchiveStore> store = OpenStore(DatabaseTarget(context, args));
     std::vector<std::pair<std::int64_t, std::string>> gone;
-    ArchiveQuery(*store).ForEachTrace([&gone](std::int64_t id, const std::string& path) {
+    ArchiveQuery(*store).ForEachPath([&gone](std::int64_t id, const std::string& path) {
         std::error_code ec;
         if (!fs::exists(path, ec) && !ec)
             gone.emplace_back(id, path);
     });
+    std::int64_t traces = 0;
+    std::map<std::int64_t, std::int64_t> goneOf; // trace -> its paths gone
+    for (const auto& [id, path] : gone)
+        ++goneOf[id];
     for (const auto& [id, path] : gone) {
-        if (!args.m_DryRun)
-            store->Remove(id);
+        bool last = false;
+        if (args.m_DryRun) {
+            const std::optional<TraceHit> hit = ArchiveQuery(*store).TraceById(id);
+            last = hit && static_cast<std::int64_t>(hit->m_Paths.size()) == goneOf[id] &&
+                   --goneOf[id] == 0;
+        } else {
+            last = store->RemovePath(path) == PathRemoval::WithTrace;
+        }
+        traces += last;
         std::cout << (args.m_DryRun ? "would remove " : "removed ") << id << "  " << ShownPath(path)
-                  << '\n';
+                  << (last ? "" : "  (the path only: the trace has other paths)") << '\n';
     }
-    std::cout << gone.size() << (args.m_DryRun ? " traces gone from disk\n" : " traces pruned\n");
+    std::cout << gone.size() << (args.m_DryRun ? " paths gone from disk, " : " paths pruned, ")
+              << traces << (args.m_DryRun ? " traces would go with them\n" : " traces removed\n");
     return kExitDone;
 }
 
@@ -400,6 +501,8 @@ void AddArchiveCommands(CLI::App& app, CliContext& context) {
     add->add_option("PATH", args->m_Paths, "trace files or directories")->required();
     add->add_flag("--recursive,-r", args->m_Recursive, "also the subdirectories' traces");
     add->add_option("--jobs,-j", args->m_Jobs, "traces read in parallel (one writer)");
+    add->add_option("--batch", args->m_Batch,
+                    "traces written a transaction (default 500; fewer for 64 MiB of files)");
     add->callback(action(RunAdd));
 
     const auto filters = [&args](CLI::App* sub) {
@@ -421,28 +524,38 @@ void AddArchiveCommands(CLI::App& app, CliContext& context) {
     search->add_option("--ecu", args->m_Ecu, "ECU reference of the card");
     search->add_flag("--traces", args->m_TracesOnly, "one result a trace, also for card criteria");
     search->add_option("--limit", args->m_Limit, "at most this many results (default 1000)");
+    search->add_flag("--explain", args->m_Explain,
+                     "print the database's plan of the search instead of its results");
     search->callback(action(RunSearch));
 
     auto* stats = archive->add_subcommand(
         "stats", "count traces, cards by type, fault codes per ECU and per family, downloads by "
                  "result");
     filters(stats);
+    stats->add_option("--top", args->m_Top,
+                      "the first N rows of each ranked list, by count (default 20, 0: all)");
     stats->callback(action(RunStats));
 
     auto* show = archive->add_subcommand(
-        "show", "print an indexed trace (its id from search) as print does, from the archive's "
-                "rows (also once the file is gone)");
-    show->add_option("ID", args->m_Id, "trace id")->required();
+        "show", "print an indexed trace as print does, from the archive's rows (also once the "
+                "file is gone)");
+    show->add_option("TRACE", args->m_Id, "trace id (from search), path, or content hash prefix")
+        ->required();
     show->add_flag("--json", args->m_Json, "write JSON (UTF-8), as print --json does");
     show->callback(action(RunShow));
 
     auto* remove =
         archive->add_subcommand("remove", "remove traces from the archive (not from disk)");
-    remove->add_option("TRACE", args->m_Targets, "trace ids or paths")->required();
+    remove
+        ->add_option("TRACE", args->m_Targets,
+                     "trace ids, paths (the path only, and its trace with its last path), or "
+                     "content hash prefixes")
+        ->required();
     remove->callback(action(RunRemove));
 
     auto* prune =
-        archive->add_subcommand("prune", "remove the traces whose file is gone from disk");
+        archive->add_subcommand("prune", "remove the paths gone from disk, and the traces with "
+                                         "their last path");
     prune->add_flag("--dry-run", args->m_DryRun, "only list them");
     prune->callback(action(RunPrune));
 }

@@ -303,6 +303,10 @@ bool DeclaresLatin1(const char* data, std::size_t n) {
 struct ByteScan {
     std::uint64_t m_Controls = 0, m_FirstLine = 0, m_Line = 1;
     unsigned m_FirstByte = 0;
+    // In an ISO-8859-1 trace, the bytes Windows-1252 reads as characters of
+    // its own ("€", "’", "œ", ...): how many, the line of the first and which.
+    std::uint64_t m_Windows1252 = 0, m_FirstWindows1252Line = 0;
+    unsigned m_FirstWindows1252 = 0;
     bool m_Latin1 = false;
 
     // Writes the n bytes of data, as libxml2 is to read them, to out (room for
@@ -401,6 +405,11 @@ private:
                     out[o++] = ' ';
                     continue;
                 } else if (kLatin1 && c >= 0x80) {
+                    if (charset::IsWindows1252Only(c) && m_Windows1252++ == 0) {
+                        addFeeds();
+                        m_FirstWindows1252Line = m_Line;
+                        m_FirstWindows1252 = c;
+                    }
                     out[o++] = static_cast<char>(0xc0 | (c >> 6));
                     out[o++] = static_cast<char>(0x80 | (c & 0x3f));
                     continue;
@@ -512,7 +521,8 @@ private:
 
 // The well-formedness check: the scanned blocks handed to libxml2's push
 // parser, which builds no tree.
-void CheckXml(const std::string& path, std::vector<Finding>& findings) {
+void CheckXml(const std::string& path, std::vector<Finding>& findings,
+              std::vector<Finding>& notes) {
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (in == nullptr) {
         findings.push_back({0, std::string("cannot read: ") + std::strerror(errno)});
@@ -562,6 +572,13 @@ void CheckXml(const std::string& path, std::vector<Finding>& findings) {
                                    "first one " +
                                    byte + "): the trace is ill-formed as XML"});
     }
+    if (scan.m_Windows1252 != 0)
+        notes.push_back({scan.m_FirstWindows1252Line,
+                         "note: " + std::to_string(scan.m_Windows1252) +
+                             " Windows-1252 characters under the ISO-8859-1 label (the first " +
+                             std::string(1, static_cast<char>(scan.m_FirstWindows1252)) +
+                             "), as Windows hosts write them: shown as Windows-1252, kept as "
+                             "they are"});
     // libxml2 calls an empty push "extra content at the end of the document",
     // which sends the reader to look for content that is not there.
     if (total == 0 && !readError)
@@ -594,6 +611,7 @@ int CheckOne(const std::string& trace, const std::string& toolDir) {
     if (isTrace)
         loading = std::make_unique<LoadCountChild>(fs::absolute(path).string());
     std::vector<Finding> readerFindings, xmlFindings, findings;
+    std::vector<Finding> notes; // information, not problems: the trace may still be ok
     ReaderCounts counts;
     const auto guarded = [](std::vector<Finding>& out, auto&& work) {
         try {
@@ -602,7 +620,7 @@ int CheckOne(const std::string& trace, const std::string& toolDir) {
             out.push_back({0, std::string("the check stopped: ") + e.what()});
         }
     };
-    std::thread xml([&] { guarded(xmlFindings, [&] { CheckXml(path, xmlFindings); }); });
+    std::thread xml([&] { guarded(xmlFindings, [&] { CheckXml(path, xmlFindings, notes); }); });
     std::thread reader(
         [&] { guarded(readerFindings, [&] { counts = CheckWithReader(path, readerFindings); }); });
     LibraryCounts library;
@@ -623,19 +641,21 @@ int CheckOne(const std::string& trace, const std::string& toolDir) {
         CompareLoading(counts, library, findings);
     findings.insert(findings.end(), libraryFindings.begin(), libraryFindings.end());
     findings.insert(findings.end(), xmlFindings.begin(), xmlFindings.end());
-    if (findings.empty()) {
-        std::cout << ShownPath(name) << ": ok\n";
-        return kExitDone;
-    }
-    for (const Finding& f : findings) {
+    const auto show = [&name](const Finding& f) {
         std::cout << ShownPath(name);
         if (f.m_Line != 0)
             std::cout << ':' << f.m_Line;
         if (f.m_Line != 0 && f.m_Column > 0)
             std::cout << ':' << f.m_Column;
         std::cout << ": " << ShownText(f.m_Text) << '\n';
-    }
-    return kExitBadInput;
+    };
+    if (findings.empty())
+        std::cout << ShownPath(name) << ": ok\n";
+    for (const Finding& f : findings)
+        show(f);
+    for (const Finding& f : notes)
+        show(f);
+    return findings.empty() ? kExitDone : kExitBadInput;
 }
 
 int RunCheck(const CliContext& context, const std::vector<std::string>& traces) {

@@ -144,18 +144,20 @@ constexpr CommandDoc kCommands[] = {
     {"archive stats",
      kArchiveEnv,
      {{"sesmark archive stats", "counts over the whole archive"},
-      {"sesmark archive stats --vin QZX --json", "the same for some vehicles, as JSON"}}},
+      {"sesmark archive stats --vin QZX --top 5 --json",
+       "the five largest of each list for some vehicles, as JSON"}}},
     {"archive show",
      kArchiveEnv,
-     {{"sesmark archive show 12", "print trace 12 of the archive"}, {nullptr, nullptr}}},
+     {{"sesmark archive show 12", "print trace 12 of the archive"},
+      {"sesmark archive show 3fa9c2e1", "the trace whose content hash starts so"}}},
     {"archive remove",
      kArchiveEnv,
      {{"sesmark archive remove 12", "forget trace 12 (the file stays)"},
       {"sesmark archive remove hist/trace3.xml", "the same by path"}}},
     {"archive prune",
      kArchiveEnv,
-     {{"sesmark archive prune --dry-run", "list the traces whose file is gone"},
-      {"sesmark archive prune", "and remove them from the archive"}}},
+     {{"sesmark archive prune --dry-run", "list the paths whose file is gone"},
+      {"sesmark archive prune", "and remove them (a trace with its last path)"}}},
     {"help",
      "",
      {{"sesmark help vehicle set", "the options, environment and examples of a command"},
@@ -333,15 +335,37 @@ std::string TopLevelNames(CLI::App& app) {
 }
 
 // Options taking a value anywhere in the tree (their value is not a word of
-// the command path).
-std::string ValueOptions(CLI::App& app) {
+// the command path). With files, only those whose value is a file (--html,
+// --db); with skipFiles, only the others.
+constexpr const char* kFileOptions[] = {"--html", "--db"};
+bool IsFileOption(const std::string& name) {
+    return std::find(std::begin(kFileOptions), std::end(kFileOptions), name) !=
+           std::end(kFileOptions);
+}
+
+// The options' words of a set ("TEXT:{jsonl,csv}"), and --completion's
+// shells, which are checked by the command itself.
+std::vector<std::pair<std::string, std::string>> ChoiceOptions(CLI::App& app);
+
+enum class ValueKind { Any, Files, Other };
+std::string ValueOptions(CLI::App& app, ValueKind kind = ValueKind::Any) {
     std::vector<std::string> names;
-    auto add = [&names](CLI::App& where) {
+    const auto choices = ChoiceOptions(app);
+    auto add = [&](CLI::App& where) {
         for (const CLI::Option* opt : where.get_options())
             if (opt->nonpositional() && opt->get_expected_max() > 0)
-                for (const std::string& name : opt->get_lnames())
-                    if (std::find(names.begin(), names.end(), "--" + name) == names.end())
-                        names.push_back("--" + name);
+                for (const std::string& lname : opt->get_lnames()) {
+                    const std::string name = "--" + lname;
+                    const bool choice = std::any_of(choices.begin(), choices.end(),
+                                                    [&](const auto& c) { return c.first == name; });
+                    if (kind == ValueKind::Files && !IsFileOption(name))
+                        continue;
+                    if (kind == ValueKind::Other &&
+                        (IsFileOption(name) || choice || name == "--tool-dir"))
+                        continue;
+                    if (std::find(names.begin(), names.end(), name) == names.end())
+                        names.push_back(name);
+                }
     };
     add(app);
     for (auto& [path, sub] : AllCommands(app))
@@ -352,10 +376,8 @@ std::string ValueOptions(CLI::App& app) {
     return out;
 }
 
-// Options whose value is one of a set ("TEXT:{jsonl,csv}"), with their words:
-// the completion offers those words, not file names.
 std::vector<std::pair<std::string, std::string>> ChoiceOptions(CLI::App& app) {
-    std::vector<std::pair<std::string, std::string>> choices;
+    std::vector<std::pair<std::string, std::string>> choices{{"--completion", "bash zsh"}};
     auto add = [&choices](CLI::App& where) {
         for (const CLI::Option* opt : where.get_options()) {
             const std::string type = opt->get_type_name();
@@ -385,33 +407,57 @@ bool TakesFiles(CLI::App& app) {
     return false;
 }
 
+// The command paths, as the completions match them: " list"|" memo delete"|...
+std::string PathPatterns(CLI::App& app) {
+    std::string paths;
+    for (const auto& [path, sub] : AllCommands(app))
+        paths += (paths.empty() ? "\"" : "|\"") + std::string(" ") + path + "\"";
+    return paths;
+}
+
+// Completion of bash. Words go through mapfile, one a line, so that a file
+// name with blanks stays one word, and the file names are marked as such
+// (compopt -o filenames) only where files are offered: bash then quotes
+// them and marks directories, and a command word is never taken for a file.
+// The word being completed is read as the shell will: a leading quote and
+// backslash escapes ("my\ trace") taken off.
 std::string BashCompletion(CLI::App& app) {
     const auto all = AllCommands(app);
-    std::string paths;
-    for (const auto& [path, sub] : all)
-        paths += (paths.empty() ? "\"" : "|\"") + std::string(" ") + path + "\"";
+    const std::string valueOptions = ValueOptions(app);
     std::ostringstream s;
     s << "# bash completion for sesmark (made by \"sesmark help --completion bash\")\n"
+         "_sesmark_files() { # _sesmark_files -f|-d WORD: file or directory names\n"
+         "    compopt -o filenames 2>/dev/null\n"
+         "    mapfile -t -O \"${#COMPREPLY[@]}\" COMPREPLY < <(compgen \"$1\" -- \"$2\")\n"
+         "}\n"
          "_sesmark() {\n"
-         "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
-         "    local cmd=\"\" i w words files=0\n"
+         "    local word=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
+         "    local cur=\"\" cmd=\"\" i w words files=0\n"
+         "    word=${word#[\\\"\\']}\n"
+         "    for ((i = 0; i < ${#word}; i++)); do\n"
+         "        if [[ ${word:i:1} == \\\\ ]]; then ((i++)); fi\n"
+         "        cur+=${word:i:1}\n"
+         "    done\n"
+         "    COMPREPLY=()\n"
          "    case \"$prev\" in\n"
-         "        --tool-dir) COMPREPLY=($(compgen -d -- \"$cur\")); return ;;\n";
+         "        --tool-dir) _sesmark_files -d \"$cur\"; return ;;\n"
+         "        "
+      << ValueOptions(app, ValueKind::Files) << ") _sesmark_files -f \"$cur\"; return ;;\n";
     for (const auto& [name, words] : ChoiceOptions(app))
-        s << "        " << name << ") COMPREPLY=($(compgen -W \"" << words
-          << "\" -- \"$cur\")); return ;;\n";
-    s << "        " << ValueOptions(app)
-      << ") COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n"
+        s << "        " << name << ") mapfile -t COMPREPLY < <(compgen -W \"" << words
+          << "\" -- \"$cur\"); return ;;\n";
+    s << "        " << ValueOptions(app, ValueKind::Other)
+      << ") return ;; # a value of its own: no file names\n"
          "    esac\n"
          "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
          "        w=${COMP_WORDS[i]}\n"
          "        case \"$w\" in\n"
          "            "
-      << ValueOptions(app)
+      << valueOptions
       << ") ((i++)) ;;\n"
          "            -*) ;;\n"
          "            *) case \"$cmd $w\" in "
-      << paths
+      << PathPatterns(app)
       << ") cmd=\"$cmd $w\" ;; esac ;;\n"
          "        esac\n"
          "    done\n"
@@ -423,20 +469,51 @@ std::string BashCompletion(CLI::App& app) {
           << (path == "help" ? " " + TopLevelNames(app) : std::string()) << "\""
           << (TakesFiles(*sub) && path != "help" ? "; files=1" : "") << " ;;\n";
     s << "    esac\n"
-         "    COMPREPLY=($(compgen -W \"$words\" -- \"$cur\"))\n"
+         "    mapfile -t COMPREPLY < <(compgen -W \"$words\" -- \"$cur\")\n"
          "    if [[ $files == 1 && $cur != -* ]]; then\n"
-         "        COMPREPLY+=($(compgen -f -- \"$cur\"))\n"
+         "        _sesmark_files -f \"$cur\"\n"
          "    fi\n"
          "}\n"
-         "complete -o filenames -F _sesmark sesmark\n";
+         "complete -F _sesmark sesmark\n";
     return s.str();
 }
 
+// A text between single quotes for zsh.
+std::string ZshQuoted(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// The candidates of a command for zsh's _describe: "name:what it does", its
+// sub-commands and options (a colon in a name escaped).
+std::string ZshCandidates(CLI::App& app, bool withTopLevel, CLI::App& top) {
+    std::string out;
+    const auto add = [&out](const std::string& name, const std::string& what) {
+        std::string escaped;
+        for (const char c : name)
+            escaped += c == ':' ? std::string("\\:") : std::string(1, c);
+        std::string line = what.substr(0, what.find('\n'));
+        out += (out.empty() ? "" : " ") + ZshQuoted(escaped + ":" + line);
+    };
+    for (CLI::App* sub : Subcommands(app))
+        add(sub->get_name(), sub->get_description());
+    for (const CLI::Option* opt : app.get_options())
+        for (const std::string& name : opt->get_lnames())
+            add("--" + name, opt->get_description());
+    if (withTopLevel)
+        for (CLI::App* sub : Subcommands(top))
+            add(sub->get_name(), sub->get_description());
+    return out;
+}
+
+// Completion of zsh: each command and option offered with what it does
+// (_describe), file names (_files) only where a command takes them or an
+// option's value is a file, and nothing for the options whose value is a
+// text of their own.
 std::string ZshCompletion(CLI::App& app) {
     const auto all = AllCommands(app);
-    std::string paths;
-    for (const auto& [path, sub] : all)
-        paths += (paths.empty() ? "\"" : "|\"") + std::string(" ") + path + "\"";
     std::ostringstream s;
     s << "#compdef sesmark\n"
          "# zsh completion for sesmark (made by \"sesmark help --completion zsh\")\n"
@@ -444,11 +521,13 @@ std::string ZshCompletion(CLI::App& app) {
          "    local cmd=\"\" w i files=0\n"
          "    local -a cands\n"
          "    case \"${words[CURRENT-1]}\" in\n"
-         "        --tool-dir) _files -/; return ;;\n";
+         "        --tool-dir) _files -/; return ;;\n"
+         "        "
+      << ValueOptions(app, ValueKind::Files) << ") _files; return ;;\n";
     for (const auto& [name, words] : ChoiceOptions(app))
         s << "        " << name << ") compadd -- " << words << "; return ;;\n";
-    s << "        " << ValueOptions(app)
-      << ") _files; return ;;\n"
+    s << "        " << ValueOptions(app, ValueKind::Other)
+      << ") _message -r 'a value of its own (no file name)'; return ;;\n"
          "    esac\n"
          "    for ((i = 2; i < CURRENT; i++)); do\n"
          "        w=${words[i]}\n"
@@ -458,19 +537,18 @@ std::string ZshCompletion(CLI::App& app) {
       << ") ((i++)) ;;\n"
          "            -*) ;;\n"
          "            *) case \"$cmd $w\" in ("
-      << paths
+      << PathPatterns(app)
       << ") cmd=\"$cmd $w\" ;; esac ;;\n"
          "        esac\n"
          "    done\n"
          "    case \"$cmd\" in\n"
          "        \"\") cands=("
-      << CompletionWords(app) << ") ;;\n";
+      << ZshCandidates(app, false, app) << ") ;;\n";
     for (const auto& [path, sub] : all)
-        s << "        \" " << path << "\") cands=(" << CompletionWords(*sub)
-          << (path == "help" ? " " + TopLevelNames(app) : std::string()) << ")"
-          << (TakesFiles(*sub) && path != "help" ? "; files=1" : "") << " ;;\n";
+        s << "        \" " << path << "\") cands=(" << ZshCandidates(*sub, path == "help", app)
+          << ")" << (TakesFiles(*sub) && path != "help" ? "; files=1" : "") << " ;;\n";
     s << "    esac\n"
-         "    compadd -- $cands\n"
+         "    _describe -t commands 'sesmark' cands\n"
          "    if [[ $files == 1 && ${words[CURRENT]} != -* ]]; then\n"
          "        _files\n"
          "    fi\n"
@@ -613,6 +691,106 @@ std::string ManPage(CLI::App& app) {
       << ".SH FILES\n.TP\n\\fISETUP.CAD\\fR, \\fIKelvamo.ini\\fR, \\fIhist/\\fR, "
          "\\fImemo/\\fR\nthe tool directory's setup, settings, history and memo slots "
          "(\\fBsesmark init\\fR creates them)\n";
+    return s.str();
+}
+
+namespace {
+
+// Text for a Markdown paragraph or list item: the characters Markdown would
+// read as markup are escaped.
+std::string MarkdownEscape(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\' || c == '`' || c == '*' || c == '_' || c == '<' || c == '>' || c == '[' ||
+            c == ']' || c == '|')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// A description as a sentence: its first letter capitalised.
+std::string MarkdownSentence(const std::string& text) {
+    std::string out = MarkdownEscape(text);
+    if (!out.empty() && out.front() >= 'a' && out.front() <= 'z')
+        out.front() = static_cast<char>(out.front() - 'a' + 'A');
+    return out + ".";
+}
+
+// A fenced code block of plain text.
+std::string MarkdownCode(const std::string& text) {
+    return "```text\n" + text + "\n```\n";
+}
+
+} // namespace
+
+std::string MarkdownPage(CLI::App& app) {
+    std::ostringstream s;
+    s << "<!-- Made by \"sesmark help --markdown\" from the command's own table "
+         "(tools/CliDocs.cpp); do not edit: scripts/update-docs.py rewrites it. -->\n"
+      << "# The sesmark command\n\n"
+      << MarkdownSentence(app.get_description()) << "\n\n"
+      << MarkdownCode("sesmark [--tool-dir DIR] COMMAND [OPTIONS]\nsesmark --version\n"
+                      "sesmark help [COMMAND...]")
+      << "\nEvery command works on a tool directory: `--tool-dir DIR` (given before the "
+         "command), else `ZOLVANE_DIR`, else the library's default. A script or trace argument "
+         "of `-` reads standard input (`record`, `replay`, `print`, `check`, `export`, "
+         "`vehicle get`; not the commands that rewrite a trace in place), and `--html -` "
+         "writes the page to standard output. `sesmark help COMMAND` is `COMMAND --help`; "
+         "`sesmark help --man` writes this reference as the manual page sesmark(1).\n\n"
+      << "Options before the command:\n\n";
+    for (const CLI::Option* opt : app.get_options()) {
+        if (opt->get_description().empty() || opt->check_name("--help"))
+            continue;
+        s << "- `--" << opt->get_lnames().front() << "`: " << MarkdownEscape(opt->get_description())
+          << "\n";
+    }
+    s << "\n## Commands\n\n";
+    const auto all = AllCommands(app);
+    for (const auto& [path, sub] : all)
+        s << "- [sesmark " << path << "](#sesmark-" <<
+            [&] {
+                std::string anchor = path;
+                std::replace(anchor.begin(), anchor.end(), ' ', '-');
+                return anchor;
+            }()
+          << "): " << MarkdownEscape(sub->get_description()) << "\n";
+    for (const auto& [path, sub] : all) {
+        s << "\n### sesmark " << path << "\n\n"
+          << MarkdownSentence(sub->get_description()) << "\n\n"
+          << MarkdownCode(Usage(*sub, path));
+        bool first = true;
+        for (const CLI::Option* opt : sub->get_options()) {
+            if (opt->get_description().empty() || opt->check_name("--help"))
+                continue;
+            if (first)
+                s << "\n";
+            first = false;
+            const std::string name =
+                opt->nonpositional() ? "--" + opt->get_lnames().front() : opt->get_name(true);
+            s << "- `" << name << "`: " << MarkdownEscape(opt->get_description()) << "\n";
+        }
+        if (const CommandDoc* doc = FindDoc(path)) {
+            const std::vector<std::string> env = Words(doc->m_Environment);
+            s << "\nEnvironment: ";
+            if (env.empty())
+                s << "none read.\n";
+            for (std::size_t i = 0; i < env.size(); ++i)
+                s << "`" << env[i] << "`" << (i + 1 < env.size() ? ", " : ".\n");
+            for (const Example& example : doc->m_Examples)
+                if (example.m_Command != nullptr)
+                    s << "\nExample: " << MarkdownEscape(example.m_What) << ".\n\n"
+                      << MarkdownCode(example.m_Command);
+        }
+    }
+    s << "\n## Environment\n\n";
+    for (const EnvVar& env : kEnvironment)
+        s << "- `" << env.m_Name << "`: " << MarkdownEscape(env.m_Meaning) << ".\n";
+    s << "\n## Exit status\n\nEvery command keeps it:\n\n"
+         "| Status | Meaning |\n|---|---|\n"
+         "| 0 | done |\n"
+         "| 1 | not found, refused, or no match |\n"
+         "| 2 | bad usage or bad input (the message names the file and line) |\n";
     return s.str();
 }
 

@@ -28,6 +28,10 @@ std::string UnknownCommandMessage(CLI::App& app, const std::vector<std::string>&
 // The man page sesmark(1) in roff.
 std::string ManPage(CLI::App& app);
 
+// The command reference in Markdown (docs/cli.md): the same facts as the man
+// page, from the same table and tree.
+std::string MarkdownPage(CLI::App& app);
+
 // The completion script for "bash" or "zsh"; "" for another shell.
 std::string CompletionScript(CLI::App& app, const std::string& shell);
 

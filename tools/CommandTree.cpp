@@ -33,6 +33,8 @@ void BuildCommandTree(CLI::App& app, CliContext& context) {
                     "through libsesmark");
     app.require_subcommand(1);
     app.fallthrough();
+    // Inherited by every command made after it.
+    app.set_help_flag("-h,--help", "show this help and exit");
     app.add_option("--tool-dir", context.m_ToolDirOption,
                    "tool directory (default: $ZOLVANE_DIR, else the library's default)");
     AddInitCommands(app, context);

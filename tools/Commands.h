@@ -55,7 +55,7 @@ std::vector<std::string> InitToolDirectory(const std::string& toolDir);
 int PrintReport(const std::string& toolDir, const std::string& target, const std::string& html);
 // The same, as JSON when json is set and html is empty.
 int PrintReport(const std::string& toolDir, const std::string& target, const std::string& html,
-                bool json);
+                bool json, bool support = false);
 // Used by demo: lists the history and memo slots.
 int ListSlots(const std::string& toolDir, const std::string& vin, bool json);
 

@@ -63,7 +63,7 @@ std::string ReadBytes(const std::filesystem::path& path);
 bool MemoSlotIsCut(const std::filesystem::path& path);
 // What list and print say of a cut memo slot.
 inline constexpr const char* kCutSlotNote =
-    "cut short (no closing </SESMARK>): a new copy into the slot replaces it";
+    "cut short (no closing </SESMARK>): \"memo delete\" frees the slot for a new copy";
 // Writes bytes only when the file does not exist yet; true when written.
 bool WriteIfAbsent(const std::filesystem::path& path, const std::string& bytes);
 

@@ -1,5 +1,6 @@
-// sesmark help [COMMAND...] [--man] [--completion SHELL]: the help of the
-// command or of one sub-command, the man page and the completion scripts.
+// sesmark help [COMMAND...] [--man] [--markdown] [--completion SHELL]: the
+// help of the command or of one sub-command, the man page, the Markdown
+// reference and the completion scripts.
 #include "CliDocs.h"
 #include "Commands.h"
 #include "Common.h"
@@ -13,12 +14,17 @@ namespace {
 struct HelpArgs {
     std::vector<std::string> m_Words;
     bool m_Man = false;
+    bool m_Markdown = false;
     std::string m_Shell;
 };
 
 int RunHelp(CLI::App& app, const HelpArgs& args) {
     if (args.m_Man) {
         std::cout << ManPage(app);
+        return kExitDone;
+    }
+    if (args.m_Markdown) {
+        std::cout << MarkdownPage(app);
         return kExitDone;
     }
     if (!args.m_Shell.empty()) {
@@ -50,6 +56,8 @@ void AddHelpCommands(CLI::App& app, CliContext& context) {
     auto args = std::make_shared<HelpArgs>();
     help->add_option("COMMAND", args->m_Words, "a command and its sub-command (\"vehicle set\")");
     help->add_flag("--man", args->m_Man, "write the manual page sesmark(1) (roff)");
+    help->add_flag("--markdown", args->m_Markdown,
+                   "write the command reference in Markdown (docs/cli.md)");
     help->add_option("--completion", args->m_Shell, "write the completion script for bash or zsh");
     help->callback([&app, &context, args] {
         context.m_Action = [&app, args] { return RunHelp(app, *args); };

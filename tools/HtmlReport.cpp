@@ -5,20 +5,28 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <utility>
 
 namespace cli {
 
 namespace {
 
-// Screen and print styles: compact on screen; in print the frames expanded,
-// no heading left alone at a page's foot, no card cut across pages when it
-// fits on one.
+// Screen and print styles: compact on screen; words wrap at blanks only
+// (a code is never cut, a word longer than its cell is broken only when it
+// cannot fit); below 40em the tables become label and value rows; in print
+// the frames expanded, no heading left alone at a page's foot, no card cut
+// across pages when it fits on one. The page's margins (VIN, date, page
+// numbers) follow the style, made from the trace.
 constexpr const char* kStyle =
     R"css(:root{--ink:#1c2530;--muted:#5a6675;--line:#c8d0da;--head:#edf1f5;--accent:#1f5c88}
 *{box-sizing:border-box}
-body{font:14px/1.45 system-ui,"Segoe UI",Helvetica,Arial,sans-serif;color:var(--ink);margin:0 auto;max-width:64em;padding:1.2em 1.5em}
+body{font:14px/1.45 system-ui,"Segoe UI",Helvetica,Arial,sans-serif;color:var(--ink);margin:0 auto;max-width:64em;padding:1.2em 1.5em;overflow-wrap:break-word}
 a{color:var(--accent)}
+.nw,time,.vin{white-space:nowrap}
+small.tag{font-weight:normal;color:var(--muted);font-size:.75em;margin-left:.35em;white-space:nowrap}
 header.doc{border-bottom:3px solid var(--accent);padding-bottom:.6em;margin-bottom:.8em}
 .kicker{margin:0;color:var(--muted);text-transform:uppercase;letter-spacing:.06em;font-size:.8em}
 h1{font-size:1.55em;margin:.1em 0 .4em}
@@ -30,18 +38,17 @@ dl.facts{display:grid;grid-template-columns:repeat(auto-fill,minmax(13em,1fr));g
 dl.facts div{min-width:0}
 #fact-workshop{grid-column:span 2}
 dl.facts dt{color:var(--muted);font-size:.8em}
-dl.facts dd{margin:0;font-weight:600;overflow-wrap:anywhere}
+dl.facts dd{margin:0;font-weight:600}
 p.memo{margin:.6em 0 0;color:var(--muted)}
 table{border-collapse:collapse;width:100%;margin:.25em 0 .5em}
-th,td{border:1px solid var(--line);padding:2px 7px;text-align:left;vertical-align:top;overflow-wrap:anywhere}
+th,td{border:1px solid var(--line);padding:2px 7px;text-align:left;vertical-align:top}
 th{background:var(--head);font-weight:600}
 table.kv th{width:32%}
-th small{font-weight:normal;color:var(--muted)}
 nav.toc ol{margin:.2em 0;padding-left:1.6em;columns:2 18em}
 nav.toc li{break-inside:avoid}
 nav.toc .sub{color:var(--muted);font-size:.85em}
 #filter{margin:.8em 0;padding:.4em .6em;background:var(--head);border-radius:4px}
-#filter input{font:inherit;width:18em;margin-left:.4em}
+#filter input{font:inherit;width:18em;max-width:100%;margin-left:.4em}
 #filter output{color:var(--muted);margin-left:.6em}
 .card{border:1px solid var(--line);border-radius:4px;padding:.35em .7em .2em;margin:.45em 0}
 .card h3 time{font-weight:normal;color:var(--muted);margin-left:.5em}
@@ -54,25 +61,39 @@ nav.toc .sub{color:var(--muted);font-size:.85em}
 .frames .toggle:checked+label::before{content:"\25BE  "}
 .frames .toggle:focus-visible+label{outline:2px solid var(--accent)}
 .frames .toggle:not(:checked)~pre{display:none}
-.frames pre{font:12px/1.35 ui-monospace,"DejaVu Sans Mono",monospace;background:#f5f7f9;border:1px solid var(--line);padding:.35em .5em;margin:.2em 0;white-space:pre-wrap;overflow-wrap:anywhere}
+.frames pre{font:12px/1.35 ui-monospace,"DejaVu Sans Mono",monospace;background:#f5f7f9;border:1px solid var(--line);padding:.35em .5em;margin:.2em 0;white-space:pre-wrap}
 .more{color:var(--muted);font-size:.85em}
 footer{margin-top:1.5em;border-top:1px solid var(--line);padding-top:.4em;color:var(--muted);font-size:.85em}
 [hidden]{display:none!important}
+@media screen and (max-width:40em){
+body{padding:.8em .7em}
+#fact-workshop{grid-column:auto}
+table.kv,table.kv tbody,table.kv tr,table.kv th,table.kv td{display:block;width:auto}
+table.kv tr{border:1px solid var(--line);margin-bottom:-1px}
+table.kv th,table.kv td{border:0}
+table.list,table.list tbody,table.list tr{display:block}
+table.list thead{display:none}
+table.list tr{border:1px solid var(--line);margin:0 0 .4em;padding:.15em 0}
+table.list td{display:block;position:relative;border:0;padding:1px 7px 1px calc(38% + 7px);min-height:1.45em}
+table.list td::before{content:attr(data-label);position:absolute;left:7px;width:36%;font-weight:600;color:var(--muted)}
+nav.toc ol{columns:1}
+}
 @page{size:A4;margin:14mm 12mm}
 @media print{
 body{max-width:none;padding:0;font-size:9pt;line-height:1.3}
 h1{font-size:1.45em}
-h2{margin:.7em 0 .3em}
-th,td{padding:1px 5px}
-.card{margin:.3em 0;padding:.2em .5em .1em}
-table{margin:.15em 0 .3em}
+h2{margin:.5em 0 .25em}
+th,td{padding:0 5px}
+.card{margin:.25em 0;padding:.15em .5em .05em}
+table{margin:.1em 0 .25em}
+footer{margin-top:.6em}
 .frames pre{font-size:8pt;padding:.2em .4em}
 a{color:inherit;text-decoration:none}
 #filter{display:none!important}
 .frames label{display:none}
 .frames .toggle~pre{display:block!important}
 h1,h2,h3{break-after:avoid;page-break-after:avoid}
-.keep,.card,tr,dl.facts{break-inside:avoid;page-break-inside:avoid}
+.card,tr,dl.facts{break-inside:avoid;page-break-inside:avoid}
 nav.toc ol{columns:2}
 })css";
 
@@ -87,50 +108,10 @@ var sections=[].slice.call(document.querySelectorAll("section.command"));
 function apply(){var q=input.value.trim().toLowerCase(),shown=0;
 cards.forEach(function(c){var hit=!q||c.textContent.toLowerCase().indexOf(q)>=0;c.hidden=!hit;if(hit)shown++;});
 sections.forEach(function(s){s.hidden=!!q&&!s.querySelector(".card:not([hidden])");});
-count.textContent=q?shown+" of "+cards.length+" cards":"";}
+count.textContent=q?shown+" "+box.dataset.of+" "+cards.length+" "+box.dataset.cards:"";}
 input.addEventListener("input",apply);
 var m=/^#filter=(.*)$/.exec(location.hash);if(m){input.value=decodeURIComponent(m[1]);}
 apply();})();)js";
-
-// The language of the page: the workplace block's, when it is a language tag.
-std::string PageLanguage(const std::string& language) {
-    std::string tag;
-    for (const char c : language)
-        tag += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const auto letters =
-        std::find_if(tag.begin(), tag.end(), [](char c) { return !(c >= 'a' && c <= 'z'); }) -
-        tag.begin();
-    if (letters < 2 || letters > 3)
-        return "en";
-    for (std::size_t i = static_cast<std::size_t>(letters); i < tag.size(); ++i)
-        if (!(std::isalnum(static_cast<unsigned char>(tag[i])) || tag[i] == '-'))
-            return "en";
-    return tag;
-}
-
-// A date of the trace with its ISO form for <time> when it has one.
-std::string TimeElement(const std::string& date) {
-    const std::string iso = IsoDateTime(date);
-    if (iso.empty())
-        return HtmlReport::Text(date);
-    return "<time datetime=\"" + iso + "\">" + HtmlReport::Text(date) + "</time>";
-}
-
-std::string CardTitle(int type) {
-    const sesmark::CardClass* cls = sesmark::FindCardClass(type);
-    std::string title = "Card " + std::to_string(type);
-    if (cls != nullptr && cls->label != nullptr && *cls->label != '\0')
-        title += std::string(" \xC2\xB7 ") + HtmlReport::Text(cls->label);
-    return title;
-}
-
-std::string SectionTitle(int number) {
-    return number == 0 ? std::string("Outside commands") : "Command " + std::to_string(number);
-}
-
-std::string Plural(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 // The header block's attributes that hold a value.
 std::vector<std::pair<std::string, std::string>>
@@ -142,6 +123,71 @@ FilledAttributes(const sesmark::HeaderBlock& block) {
             filled.emplace_back(a.name, value);
     }
     return filled;
+}
+
+} // namespace
+
+namespace {
+
+// The first letter of one of the report's own words as a capital (ASCII and
+// "é").
+std::string Capital(std::string word) {
+    if (!word.empty() && word[0] >= 'a' && word[0] <= 'z')
+        word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    else if (word.rfind("\xC3\xA9", 0) == 0)
+        word[1] = '\x89';
+    return word;
+}
+
+// True for a byte after or before which a browser may break a line inside a
+// word: hyphens and dashes (the soft hyphen and the Windows-1252 dashes
+// too), slashes and the punctuation that may end a line. Apostrophes and
+// letters never break a word.
+bool BreaksInside(unsigned char c) {
+    return (c != 0 && std::strchr("-/\\?!|)]}%+,.:;", c) != nullptr) || c == 0xAD || c == 0x96 ||
+           c == 0x97;
+}
+
+// A text for a CSS string: every character but letters, digits and the blank
+// as a hexadecimal escape, so that nothing of it can close the string or the
+// style element.
+std::string CssString(const std::string& utf8) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (std::size_t i = 0; i < utf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (std::isalnum(c) || c == ' ') {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        // The code point of the UTF-8 sequence (the report's own texts and
+        // Text's output are valid UTF-8).
+        std::uint32_t cp = c;
+        std::size_t n = 1;
+        if (c >= 0xF0) {
+            cp = c & 0x07;
+            n = 4;
+        } else if (c >= 0xE0) {
+            cp = c & 0x0F;
+            n = 3;
+        } else if (c >= 0xC0) {
+            cp = c & 0x1F;
+            n = 2;
+        }
+        for (std::size_t k = 1; k < n && i + k < utf8.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += n;
+        out += '\\';
+        std::string hex;
+        do {
+            hex.insert(hex.begin(), kHex[cp & 0xF]);
+            cp >>= 4;
+        } while (cp != 0);
+        out += hex;
+        out += ' ';
+    }
+    return out + "\"";
 }
 
 } // namespace
@@ -160,31 +206,136 @@ std::string HtmlReport::Text(const std::string& latin1) {
     return out;
 }
 
+std::string HtmlReport::Words(const std::string& latin1) {
+    // Longer words are left to break where they must: kept whole they would
+    // run out of a narrow cell.
+    constexpr std::size_t kLongestKept = 40;
+    std::string out;
+    out.reserve(latin1.size() + 16);
+    std::size_t at = 0;
+    while (at < latin1.size()) {
+        std::size_t end = latin1.find(' ', at);
+        if (end == std::string::npos)
+            end = latin1.size();
+        const std::string_view word(latin1.data() + at, end - at);
+        const bool keep = word.size() > 1 && word.size() <= kLongestKept &&
+                          std::any_of(word.begin(), word.end(), [](char c) {
+                              return BreaksInside(static_cast<unsigned char>(c));
+                          });
+        if (keep)
+            out += "<span class=\"nw\">";
+        AppendShown(out, word, true);
+        if (keep)
+            out += "</span>";
+        if (end < latin1.size())
+            out += ' ';
+        at = end + 1;
+    }
+    return out;
+}
+
+void HtmlReport::TakeLanguage() {
+    if (m_LanguageTaken)
+        return;
+    m_Words = ReportWords(m_Facts.Value("WORKPLACE", "LANGUAGE"));
+    m_LanguageTaken = true;
+}
+
+// A date of the trace in the page's one format, its ISO form in the datetime
+// attribute; a text that is no date is shown as it stands.
+std::string HtmlReport::TimeElement(const std::string& date) const {
+    const std::string shown = m_Words.Date(date);
+    if (shown.empty())
+        return Words(date);
+    return "<time datetime=\"" + IsoDateTime(date) + "\">" + shown + "</time>";
+}
+
+// A parameter's or an attribute's heading: its meaning, with the tag (and its
+// number) in small print for support; the tag alone when it means nothing
+// the table knows.
+std::string HtmlReport::FieldHead(const std::string& tag, int number) const {
+    const std::string meaning = m_Words.Meaning(tag);
+    std::string head = meaning.empty() ? Text(tag) : meaning;
+    std::string small = meaning.empty() ? std::string() : Text(tag);
+    if (number >= 0) {
+        if (!small.empty())
+            small += ' ';
+        small += std::to_string(number);
+    }
+    if (!small.empty())
+        head += "<small class=\"tag\">" + small + "</small>";
+    return head;
+}
+
+std::string HtmlReport::CardTitle(int type) const {
+    const std::string kind = m_Words.CardKind(type);
+    const std::string number = std::string(m_Words(Word::Card)) + " " + std::to_string(type);
+    if (kind.empty())
+        return Capital(number);
+    return Capital(kind) + "<small class=\"tag\">" + number + "</small>";
+}
+
+std::string HtmlReport::SectionTitle(int number) const {
+    return number == 0 ? std::string(m_Words(Word::OutsideCommands))
+                       : Capital(m_Words(Word::Command)) + " " + std::to_string(number);
+}
+
+// The printed page's margins: the VIN and the session's date at the head of
+// every page, "page N of M" at its foot.
+std::string HtmlReport::PageMargins() const {
+    std::string head;
+    const std::string vin = m_Facts.Value("VEHICLE", "VIN");
+    if (!vin.empty())
+        head = std::string(m_Words(Word::Vin)) + " " + ShownText(vin);
+    if (!m_Facts.m_SessionDate.empty()) {
+        std::string date = m_Words.Date(m_Facts.m_SessionDate);
+        if (date.empty())
+            date = ShownText(m_Facts.m_SessionDate);
+        head +=
+            (head.empty() ? "" : " \xC2\xB7 ") + std::string(m_Words(Word::Session)) + " " + date;
+    }
+    std::string css = "@page{\n@bottom-right{content:";
+    css += CssString(std::string(m_Words(Word::Page)) + " ");
+    css += " counter(page) ";
+    css += CssString(std::string(" ") + m_Words(Word::PageOf) + " ");
+    css += " counter(pages);font:8pt system-ui,sans-serif;color:#5a6675}\n";
+    if (!head.empty())
+        css += "@top-left{content:" + CssString(head) +
+               ";font:8pt system-ui,sans-serif;color:#5a6675}\n";
+    return css + "}\n";
+}
+
 void HtmlReport::WriteHead(const std::string& title) {
     const std::string type = m_Facts.Value("VEHICLE", "TYPE");
     const std::string vin = m_Facts.Value("VEHICLE", "VIN");
-    std::string pageTitle = "Diagnostic report";
-    for (const std::string& part : {type, vin, m_Facts.m_SessionDate})
+    std::string pageTitle = m_Words(Word::Report);
+    for (const std::string& part : {type, vin})
         if (!part.empty())
             pageTitle += " \xE2\x80\x93 " + Text(part);
+    if (!m_Facts.m_SessionDate.empty()) {
+        const std::string date = m_Words.Date(m_Facts.m_SessionDate);
+        pageTitle += " \xE2\x80\x93 " + (date.empty() ? Text(m_Facts.m_SessionDate) : date);
+    }
+    // The customer's copy names the file without its directory.
     if (type.empty() && vin.empty())
-        pageTitle += " \xE2\x80\x93 " + Path(title);
-    m_Out << "<!DOCTYPE html>\n<html lang=\""
-          << Text(PageLanguage(m_Facts.Value("WORKPLACE", "LANGUAGE"))) << "\">\n<head>\n"
+        pageTitle += " \xE2\x80\x93 " +
+                     Path(m_Support ? title : std::filesystem::path(title).filename().string());
+    m_Out << "<!DOCTYPE html>\n<html lang=\"" << m_Words.Lang() << "\">\n<head>\n"
           << "<meta charset=\"utf-8\">\n"
           << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
           << "<meta name=\"generator\" content=\"sesmark " SESMARK_CLI_VERSION "\">\n"
           << "<title>" << pageTitle << "</title>\n<style>\n"
-          << kStyle << "\n</style>\n</head>\n<body>\n";
+          << kStyle << "\n"
+          << PageMargins() << "</style>\n</head>\n<body>\n";
 }
 
-void HtmlReport::WriteHeading(const std::string& shownPath) {
+void HtmlReport::WriteHeading() {
     const TraceFacts& f = m_Facts;
+    const ReportWords& w = m_Words;
     const std::string type = f.Value("VEHICLE", "TYPE");
     const std::string vin = f.Value("VEHICLE", "VIN");
-    m_Out << "<header class=\"doc\" id=\"top\">\n<p class=\"kicker\">Diagnostic session "
-             "report</p>\n<h1>"
-          << (type.empty() ? std::string("Vehicle") : Text(type));
+    m_Out << "<header class=\"doc\" id=\"top\">\n<p class=\"kicker\">" << w(Word::SessionReport)
+          << "</p>\n<h1>" << (type.empty() ? std::string(w(Word::Vehicle)) : Words(type));
     if (!vin.empty())
         m_Out << " <span class=\"vin\">" << Text(vin) << "</span>";
     m_Out << "</h1>\n<dl class=\"facts\">\n";
@@ -193,106 +344,133 @@ void HtmlReport::WriteHeading(const std::string& shownPath) {
             m_Out << "<div id=\"" << id << "\"><dt>" << label << "</dt><dd>" << html
                   << "</dd></div>\n";
     };
-    fact("VIN", Text(vin), "fact-vin");
+    fact(w(Word::Vin), vin.empty() ? vin : "<span class=\"nw\">" + Text(vin) + "</span>",
+         "fact-vin");
     const std::string km = f.Value("VEHICLE", "KM");
-    fact("Mileage", km.empty() ? km : Text(km) + " km", "fact-km");
-    fact("First registration", Text(f.Value("VEHICLE", "DAM")), "fact-dam");
-    fact("Session", f.m_SessionDate.empty() ? std::string() : TimeElement(f.m_SessionDate),
+    fact(w(Word::Mileage), km.empty() ? km : "<span class=\"nw\">" + Text(km) + " km</span>",
+         "fact-km");
+    const std::string dam = f.Value("VEHICLE", "DAM");
+    fact(w(Word::FirstRegistration), dam.empty() ? dam : TimeElement(dam), "fact-dam");
+    fact(w(Word::Session), f.m_SessionDate.empty() ? std::string() : TimeElement(f.m_SessionDate),
          "fact-session");
     std::string workshop;
     auto line = [&workshop](const std::string& html) {
         if (!html.empty())
             workshop += (workshop.empty() ? "" : "<br>") + html;
     };
-    line(Text(f.Value("WORKPLACE", "TRADE_NAME")));
-    std::string place = Text(f.Value("WORKPLACE", "ADDRESS"));
+    line(Words(f.Value("WORKPLACE", "TRADE_NAME")));
+    std::string place = Words(f.Value("WORKPLACE", "ADDRESS"));
     const std::string town =
         TrimRight(f.Value("WORKPLACE", "POSTCODE") + " " + f.Value("WORKPLACE", "CITY"));
     if (!town.empty() && town != " ")
-        place += (place.empty() ? "" : ", ") + Text(town.front() == ' ' ? town.substr(1) : town);
+        place += (place.empty() ? "" : ", ") + Words(town.front() == ' ' ? town.substr(1) : town);
     line(place);
     const std::string tel = f.Value("WORKPLACE", "TEL");
-    line(tel.empty() ? tel : "Tel. " + Text(tel));
-    fact("Workshop", workshop, "fact-workshop");
+    line(tel.empty() ? tel
+                     : std::string(w(Word::Tel)) + " <span class=\"nw\">" + Text(tel) + "</span>");
+    fact(w(Word::Workshop), workshop, "fact-workshop");
     m_Out << "</dl>\n";
 
     // A memo slot's own data: the slot, when it was kept, the companion and
     // the registration.
     std::vector<std::string> memo;
-    const std::string place_ = f.Value("INFO_MEMO", "MEMO_PLACE");
-    if (!place_.empty())
-        memo.push_back("Memo slot " + Text(place_));
+    const std::string slot = f.Value("INFO_MEMO", "MEMO_PLACE");
+    if (!slot.empty())
+        memo.push_back(std::string(w(Word::MemoSlot)) + " " + Words(slot));
     const std::string kept = f.Value("INFO_MEMO", "DATE_HOUR");
     if (!kept.empty())
-        memo.push_back("kept " + TimeElement(kept));
+        memo.push_back(std::string(w(Word::Kept)) + " " + TimeElement(kept));
     const std::string companion = f.Value("INFO_MEMO", "COMPANION");
     if (!companion.empty())
-        memo.push_back("companion <b>" + Text(companion) + "</b>");
+        memo.push_back(std::string(w(Word::Companion)) + " <b>" + Words(companion) + "</b>");
     const std::string registration = f.Value("INFO_MEMO", "REGISTRATION");
     if (!registration.empty())
-        memo.push_back("registration <b>" + Text(registration) + "</b>");
+        memo.push_back(std::string(w(Word::Registration)) + " <b>" + Words(registration) + "</b>");
     const std::string model = f.Value("INFO_MEMO", "MODELE_OF_VEHICLE");
     if (!model.empty() && model != type)
-        memo.push_back("vehicle " + Text(model));
+        memo.push_back(std::string(w(Word::VehicleModel)) + " " + Words(model));
     if (!memo.empty()) {
         m_Out << "<p class=\"memo\" id=\"memo\">";
         for (std::size_t i = 0; i < memo.size(); ++i)
             m_Out << (i == 0 ? "" : " \xC2\xB7 ") << memo[i];
         m_Out << "</p>\n";
     }
-    (void)shownPath;
     m_Out << "</header>\n";
 }
 
 void HtmlReport::WriteSummary() {
     const TraceFacts& f = m_Facts;
-    std::size_t commands = 0;
-    for (const TraceFacts::Command& c : f.m_Commands)
-        if (c.m_Number != 0)
-            ++commands;
-    m_Out << "<section id=\"summary\">\n<h2>Summary</h2>\n<table class=\"kv\">\n"
-          << "<tr><th>Commands run</th><td>" << Plural(commands, "command", "commands");
+    const ReportWords& w = m_Words;
+    m_Out << "<section id=\"summary\">\n<h2>" << w(Word::Summary) << "</h2>\n<table class=\"kv\">\n"
+          << "<tr><th>" << w(Word::CommandsRun) << "</th><td>"
+          << w.Count(f.m_CommandCount, Word::Command, Word::Commands);
     std::string numbers;
+    std::size_t listed = 0;
     for (const TraceFacts::Command& c : f.m_Commands)
-        if (c.m_Number != 0)
+        if (c.m_Number != 0) {
             numbers += (numbers.empty() ? "" : ", ") + std::to_string(c.m_Number);
+            ++listed;
+        }
     if (!numbers.empty())
-        m_Out << " (" << numbers << ")";
-    m_Out << "; " << Plural(f.m_Cards, "card", "cards") << ", "
-          << Plural(f.m_Frames, "frame", "frames") << "</td></tr>\n"
-          << "<tr><th>Fault codes</th><td>" << f.m_Faults.size() << "</td></tr>\n"
-          << "<tr><th>Data-set files</th><td>" << f.m_DataSets.size() << "</td></tr>\n"
-          << "<tr><th>Downloads</th><td>" << f.m_Downloads.size() << "</td></tr>\n";
+        m_Out << " (" << numbers << (listed < f.m_CommandCount ? ", \xE2\x80\xA6" : "") << ")";
+    m_Out << "; " << w.Count(f.m_Cards, Word::Card, Word::Cards) << ", "
+          << w.Count(f.m_Frames, Word::Frame, Word::Frames) << "</td></tr>\n"
+          << "<tr><th>" << w(Word::FaultCodes) << "</th><td>" << f.m_FaultCount << "</td></tr>\n"
+          << "<tr><th>" << w(Word::DataSetFiles) << "</th><td>" << f.m_DataSetCount
+          << "</td></tr>\n"
+          << "<tr><th>" << w(Word::Downloads) << "</th><td>" << f.m_DownloadCount << "</td></tr>\n";
     if (f.m_Problems > 0)
-        m_Out << "<tr><th>Problems in the file</th><td class=\"problem\">" << f.m_Problems
-              << " (shown where they are)</td></tr>\n";
+        m_Out << "<tr><th>" << w(Word::Problems) << "</th><td class=\"problem\">" << f.m_Problems
+              << " (" << w(Word::ShownWhere) << ")</td></tr>\n";
     m_Out << "</table>\n";
 
+    // A cell of a list table, labelled for the narrow layout.
+    auto cell = [](const char* label, const std::string& html) {
+        return std::string("<td data-label=\"") + label + "\">" + html + "</td>";
+    };
+    auto more = [this, &w](std::size_t all, std::size_t shown) {
+        if (all > shown)
+            m_Out << "<p class=\"more\">" << all - shown << " " << w(Word::MoreRows) << ".</p>\n";
+    };
     if (!f.m_Faults.empty()) {
-        m_Out << "<h3 id=\"faults\">Fault codes</h3>\n<table>\n<thead><tr><th>Code</th>"
-                 "<th>ECU</th><th>Family</th><th>Description</th><th>Kind</th></tr></thead>\n"
-                 "<tbody>\n";
+        m_Out << "<h3 id=\"faults\">" << w(Word::FaultCodes)
+              << "</h3>\n<table class=\"list\">\n<thead><tr><th>" << w(Word::Code) << "</th><th>"
+              << w(Word::Ecu) << "</th><th>" << w(Word::Family) << "</th><th>"
+              << w(Word::Description) << "</th><th>" << w(Word::Kind)
+              << "</th></tr></thead>\n<tbody>\n";
         for (const TraceFacts::Fault& fault : f.m_Faults)
-            m_Out << "<tr><td><a href=\"#s" << fault.m_Command + 1 << "\">" << Text(fault.m_Code)
-                  << "</a></td><td>" << Text(fault.m_Ecu) << "</td><td>" << Text(fault.m_Family)
-                  << "</td><td>" << Text(fault.m_Text) << "</td><td>" << Text(fault.m_Kind)
-                  << "</td></tr>\n";
+            m_Out << "<tr>"
+                  << cell(w(Word::Code), "<a href=\"#s" + std::to_string(fault.m_Command + 1) +
+                                             "\">" + Words(fault.m_Code) + "</a>")
+                  << cell(w(Word::Ecu), Words(fault.m_Ecu))
+                  << cell(w(Word::Family), Words(fault.m_Family))
+                  << cell(w(Word::Description), Words(fault.m_Text))
+                  << cell(w(Word::Kind), Words(fault.m_Kind)) << "</tr>\n";
         m_Out << "</tbody>\n</table>\n";
+        more(f.m_FaultCount, f.m_Faults.size());
     }
     if (!f.m_DataSets.empty()) {
-        m_Out << "<h3 id=\"data-sets\">Data-set files</h3>\n<table>\n<tbody>\n";
+        m_Out << "<h3 id=\"data-sets\">" << w(Word::DataSetFiles)
+              << "</h3>\n<table class=\"list\">\n<tbody>\n";
         for (const std::string& file : f.m_DataSets)
-            m_Out << "<tr><td>" << Text(file) << "</td></tr>\n";
+            m_Out << "<tr>" << cell(w(Word::DataSetFiles), Words(file)) << "</tr>\n";
         m_Out << "</tbody>\n</table>\n";
+        more(f.m_DataSetCount, f.m_DataSets.size());
     }
     if (!f.m_Downloads.empty()) {
-        m_Out << "<h3 id=\"downloads\">Downloads</h3>\n<table>\n<thead><tr><th>Card</th>"
-                 "<th>ECU</th><th>Reference</th><th>Result</th></tr></thead>\n<tbody>\n";
+        m_Out << "<h3 id=\"downloads\">" << w(Word::Downloads)
+              << "</h3>\n<table class=\"list\">\n<thead><tr><th>" << w(Word::CardColumn)
+              << "</th><th>" << w(Word::Ecu) << "</th><th>" << w(Word::Reference) << "</th><th>"
+              << w(Word::Result) << "</th></tr></thead>\n<tbody>\n";
         for (const TraceFacts::Download& d : f.m_Downloads)
-            m_Out << "<tr><td><a href=\"#s" << d.m_Command + 1 << "\">" << CardTitle(d.m_CardType)
-                  << "</a></td><td>" << Text(d.m_Ecu) << "</td><td>" << Text(d.m_Reference)
-                  << "</td><td>" << Text(d.m_Result) << "</td></tr>\n";
+            m_Out << "<tr>"
+                  << cell(w(Word::CardColumn), "<a href=\"#s" + std::to_string(d.m_Command + 1) +
+                                                   "\">" + CardTitle(d.m_CardType) + "</a>")
+                  << cell(w(Word::Ecu), Words(d.m_Ecu))
+                  << cell(w(Word::Reference), Words(d.m_Reference))
+                  << cell(w(Word::Result), Words(d.m_Result)) << "</tr>\n";
         m_Out << "</tbody>\n</table>\n";
+        more(f.m_DownloadCount, f.m_Downloads.size());
     }
     m_Out << "</section>\n";
 }
@@ -304,31 +482,41 @@ void HtmlReport::WriteCustomer() {
         const auto filled = FilledAttributes(block);
         if (filled.empty())
             return; // an empty customer block is left out
-        m_Out << "<section id=\"customer\">\n<h2>Customer</h2>\n<table class=\"kv\">\n";
+        m_Out << "<section id=\"customer\">\n<h2>" << m_Words(Word::Customer)
+              << "</h2>\n<table class=\"kv\">\n";
         for (const auto& [name, value] : filled)
-            m_Out << "<tr><th>" << Text(name) << "</th><td>" << Text(value) << "</td></tr>\n";
+            m_Out << "<tr><th>" << FieldHead(name, -1) << "</th><td>" << Words(value)
+                  << "</td></tr>\n";
         m_Out << "</table>\n</section>\n";
         return;
     }
 }
 
 void HtmlReport::WriteContents() {
+    const ReportWords& w = m_Words;
     if (m_Facts.m_Commands.empty())
         return;
-    m_Out
-        << "<nav class=\"toc\" id=\"contents\" aria-label=\"Contents\">\n<h2>Contents</h2>\n<ol>\n";
+    m_Out << "<nav class=\"toc\" id=\"contents\" aria-label=\"" << w(Word::Contents) << "\">\n<h2>"
+          << w(Word::Contents) << "</h2>\n<ol>\n";
     for (std::size_t i = 0; i < m_Facts.m_Commands.size(); ++i) {
         const TraceFacts::Command& c = m_Facts.m_Commands[i];
         m_Out << "<li><a href=\"#s" << i + 1 << "\">" << SectionTitle(c.m_Number)
-              << "</a> <span class=\"sub\">" << Plural(c.m_Cards, "card", "cards");
+              << "</a> <span class=\"sub\">" << w.Count(c.m_Cards, Word::Card, Word::Cards);
         if (!c.m_FirstDate.empty())
-            m_Out << ", " << Text(c.m_FirstDate);
+            m_Out << ", " << TimeElement(c.m_FirstDate);
         m_Out << "</span></li>\n";
     }
-    m_Out << "</ol>\n</nav>\n"
-          << "<div id=\"filter\" hidden><label for=\"filter-text\">Filter cards</label>"
-             "<input type=\"search\" id=\"filter-text\" placeholder=\"a code, a value, a tag\">"
-             "<output id=\"filter-count\" for=\"filter-text\"></output></div>\n";
+    m_Out << "</ol>\n";
+    const std::size_t sections = m_Facts.m_SectionCards.size();
+    if (sections > m_Facts.m_Commands.size())
+        m_Out << "<p class=\"more\">" << sections - m_Facts.m_Commands.size() << " "
+              << w(Word::MoreRows) << ".</p>\n";
+    m_Out << "</nav>\n"
+          << "<div id=\"filter\" hidden data-of=\"" << w(Word::FilterOf) << "\" data-cards=\""
+          << w(Word::Cards) << "\"><label for=\"filter-text\">" << w(Word::FilterCards)
+          << "</label><input type=\"search\" id=\"filter-text\" placeholder=\""
+          << w(Word::FilterHint)
+          << "\"><output id=\"filter-count\" for=\"filter-text\"></output></div>\n";
 }
 
 void HtmlReport::Begin(const std::string& title, const std::string& path) {
@@ -362,34 +550,34 @@ void HtmlReport::OpenSection(const sesmark::Entry& e) {
 }
 
 void HtmlReport::WriteCard(const sesmark::Card& card) {
+    const ReportWords& w = m_Words;
     ++m_CardsWritten;
     const std::string id = std::string("c").append(std::to_string(m_CardsWritten));
-    m_Body << "<article class=\"card\" id=\"" << id << "\" data-type=\"" << card.type
-           << "\" data-line=\"" << card.line << "\">\n<h3>" << CardTitle(card.type);
+    m_Body << "<article class=\"card\" id=\"" << id << "\" data-type=\"" << card.type;
+    if (m_Support)
+        m_Body << "\" data-line=\"" << card.line;
+    m_Body << "\">\n<h3>" << CardTitle(card.type);
     const std::string date = TrimRight(card.dateHour);
     if (!date.empty())
         m_Body << " " << TimeElement(date);
+    if (m_Support)
+        m_Body << " <small class=\"tag\">" << w(Word::Line) << " " << card.line << "</small>";
     m_Body << "</h3>\n";
 
     // Single fields as a table of name and value; the lists side by side as
     // the columns of one table, an entry a row.
     std::string single;
-    auto row = [&single](const std::string& name, int number, const std::string& value) {
+    auto row = [&single](const std::string& head, const std::string& value) {
         single += "<tr><th>";
-        AppendShown(single, name, true);
-        if (number >= 0) {
-            single += " <small>";
-            single += std::to_string(number);
-            single += "</small>";
-        }
+        single += head;
         single += "</th><td>";
-        AppendShown(single, value, true);
+        single += Words(value);
         single += "</td></tr>\n";
     };
     if (!card.caller.empty())
-        row("caller", -1, card.caller);
+        row(w(Word::Caller), card.caller);
     if (!card.recipient.empty())
-        row("recipient", -1, card.recipient);
+        row(w(Word::Recipient), card.recipient);
     struct Column {
         std::string m_Tag;
         int m_Number;
@@ -400,7 +588,7 @@ void HtmlReport::WriteCard(const sesmark::Card& card) {
     for (const sesmark::Parameter& p : card.parameters) {
         if (!p.list) {
             if (!p.value.empty())
-                row(p.tag, p.number, p.value);
+                row(FieldHead(p.tag, p.number), p.value);
             continue;
         }
         auto it = std::find_if(columns.begin(), columns.end(),
@@ -412,26 +600,28 @@ void HtmlReport::WriteCard(const sesmark::Card& card) {
     }
     for (const std::string& s : card.status)
         if (!s.empty())
-            row("status", -1, s);
+            row(w(Word::Status), s);
     if (!single.empty())
         m_Body << "<table class=\"kv\">\n" << single << "</table>\n";
     std::erase_if(columns, [](const Column& c) { return !c.m_Filled; });
     if (!columns.empty()) {
         std::size_t rows = 0;
+        std::vector<std::string> labels;
         m_Body << "<table class=\"list\">\n<thead><tr>";
         for (const Column& c : columns) {
-            m_Body << "<th>" << Text(c.m_Tag);
-            if (c.m_Number >= 0)
-                m_Body << " <small>" << c.m_Number << "</small>";
-            m_Body << "</th>";
+            m_Body << "<th>" << FieldHead(c.m_Tag, c.m_Number) << "</th>";
+            const std::string meaning = w.Meaning(c.m_Tag);
+            labels.push_back(meaning.empty() ? Text(c.m_Tag) : meaning);
             rows = std::max(rows, c.m_Values.size());
         }
         m_Body << "</tr></thead>\n<tbody>\n";
         for (std::size_t r = 0; r < rows; ++r) {
             m_Body << "<tr>";
-            for (const Column& c : columns)
-                m_Body << "<td>" << (r < c.m_Values.size() ? Text(c.m_Values[r]) : std::string())
-                       << "</td>";
+            for (std::size_t k = 0; k < columns.size(); ++k) {
+                const Column& c = columns[k];
+                m_Body << "<td data-label=\"" << labels[k] << "\">"
+                       << (r < c.m_Values.size() ? Words(c.m_Values[r]) : std::string()) << "</td>";
+            }
             m_Body << "</tr>\n";
         }
         m_Body << "</tbody>\n</table>\n";
@@ -443,8 +633,8 @@ void HtmlReport::WriteCard(const sesmark::Card& card) {
             m_FrameBytes += card.frames[shown++].size();
         m_Body << "<div class=\"frames\"><input type=\"checkbox\" class=\"toggle\" id=\"f"
                << m_CardsWritten << "\"><label for=\"f" << m_CardsWritten << "\">"
-               << Plural(card.frames.size(), "frame", "frames")
-               << " <small>COMTRAME 100</small></label>\n";
+               << w.Count(card.frames.size(), Word::Frame, Word::Frames)
+               << "<small class=\"tag\">COMTRAME 100</small></label>\n";
         if (shown > 0) {
             m_Body << "<pre>";
             for (std::size_t i = 0; i < shown; ++i)
@@ -453,11 +643,11 @@ void HtmlReport::WriteCard(const sesmark::Card& card) {
         }
         if (shown < card.frames.size()) {
             m_FramesLeftOut += card.frames.size() - shown;
-            m_Body << "\n<p class=\"more\">" << card.frames.size() - shown
-                   << (shown == kFramesShown ? " more frames" : " frames")
-                   << " are in the trace file, not on this page"
-                   << (shown < kFramesShown ? " (the page holds 4 MiB of frames at most)" : "")
-                   << ".</p>";
+            m_Body << "\n<p class=\"more\">" << card.frames.size() - shown << " "
+                   << w(shown == kFramesShown ? Word::MoreFrames : Word::FramesNotHere);
+            if (shown < kFramesShown)
+                m_Body << " (" << w(Word::FramesPageLimit) << ")";
+            m_Body << ".</p>";
         }
         m_Body << "</div>\n";
     }
@@ -465,13 +655,15 @@ void HtmlReport::WriteCard(const sesmark::Card& card) {
 }
 
 void HtmlReport::WriteContext(const sesmark::Context& context) {
-    m_Body << "<p class=\"context\">Context <b>" << Text(context.name)
-           << "</b>: " << Text(context.text) << "</p>\n";
+    m_Body << "<p class=\"context\">" << m_Words(Word::Context) << " <b>" << Words(context.name)
+           << "</b>: " << Words(context.text) << "</p>\n";
 }
 
 void HtmlReport::WriteProblem(const sesmark::Problem& problem) {
-    m_Body << "<p class=\"problem\">Line " << problem.line << ": "
-           << Text(sesmark::ProblemKindName(problem.kind)) << ": " << Text(problem.message)
+    m_Body << "<p class=\"problem\">";
+    if (m_Support)
+        m_Body << Capital(m_Words(Word::Line)) << " " << problem.line << ": ";
+    m_Body << Text(sesmark::ProblemKindName(problem.kind)) << ": " << Text(problem.message)
            << "</p>\n";
 }
 
@@ -482,7 +674,8 @@ void HtmlReport::WriteBlock(const sesmark::HeaderBlock& block) {
     m_Body << "<table class=\"kv\">\n<tr><th colspan=\"2\">" << Text(BlockLabel(block.tag))
            << "</th></tr>\n";
     for (const auto& [name, value] : filled)
-        m_Body << "<tr><th>" << Text(name) << "</th><td>" << Text(value) << "</td></tr>\n";
+        m_Body << "<tr><th>" << FieldHead(name, -1) << "</th><td>" << Words(value)
+               << "</td></tr>\n";
     m_Body << "</table>\n";
 }
 
@@ -492,6 +685,7 @@ void HtmlReport::Add(const sesmark::Entry& e) {
     if (e.kind == EntryKind::HeaderBlock && m_InHeader)
         return; // shown in the heading, the summary and the footer
     m_InHeader = false;
+    TakeLanguage(); // the header, where the workplace's language is, is read
     if (m_Walk.Opens(e))
         OpenSection(e);
     switch (e.kind) {
@@ -515,35 +709,39 @@ void HtmlReport::Add(const sesmark::Entry& e) {
 }
 
 void HtmlReport::End() {
+    const ReportWords& w = m_Words;
+    TakeLanguage();
     CloseSection();
     WriteHead(m_Title);
-    WriteHeading(m_ShownPath);
+    WriteHeading();
     WriteSummary();
     WriteCustomer();
     WriteContents();
     m_Out << "<main id=\"session\">\n";
-    m_Body.CopyTo(m_Out, m_CountMarks, [this](std::size_t section) {
-        if (section < m_Facts.m_Commands.size())
+    m_Body.CopyTo(m_Out, m_CountMarks, [this, &w](std::size_t section) {
+        if (section < m_Facts.m_SectionCards.size())
             m_Out << " <span class=\"sub\">"
-                  << Plural(m_Facts.m_Commands[section].m_Cards, "card", "cards") << "</span>";
+                  << w.Count(m_Facts.m_SectionCards[section], Word::Card, Word::Cards) << "</span>";
     });
     m_Out << "</main>\n<footer>\n";
     std::string version;
     for (const char* name : {"VERSION_TRACE", "VERSION_CD"}) {
         const std::string v = m_Facts.Value("VERSION", name);
         if (!v.empty())
-            version += (version.empty() ? "" : ", ") + Text(v);
+            version += (version.empty() ? "" : ", ") + Words(v);
     }
     if (!version.empty())
-        m_Out << "Recorded with " << version << ". ";
+        m_Out << w(Word::RecordedWith) << " " << version << ". ";
     const std::string serial = m_Facts.Value("WORKPLACE", "NOSERIEPPI");
     if (!serial.empty())
-        m_Out << "Tool serial " << Text(serial) << ". ";
-    if (!m_ShownPath.empty())
-        m_Out << "Trace file <code>" << Path(m_ShownPath) << "</code>. ";
+        m_Out << w(Word::ToolSerial) << " <span class=\"nw\">" << Text(serial) << "</span>. ";
+    if (m_Support && !m_ShownPath.empty())
+        m_Out << w(Word::TraceFile) << " <code>"
+              << Path(std::filesystem::absolute(m_ShownPath).string()) << "</code>. ";
     if (m_FramesLeftOut > 0)
-        m_Out << Plural(m_FramesLeftOut, "frame is", "frames are") << " in the trace file only. ";
-    m_Out << "Report made by sesmark " SESMARK_CLI_VERSION ".\n</footer>\n<script>\n"
+        m_Out << w.Count(m_FramesLeftOut, Word::Frame, Word::Frames) << " "
+              << w(Word::FramesInFileOnly) << ". ";
+    m_Out << w(Word::MadeBy) << " sesmark " SESMARK_CLI_VERSION ".\n</footer>\n<script>\n"
           << kScript << "\n</script>\n</body>\n</html>\n";
 }
 

@@ -8,8 +8,17 @@
 // session is spooled as it is read while the facts of the heading are
 // gathered, and the page is written at the end, heading first. The page works
 // without scripts; a small script adds a filter box.
+//
+// It is the customer's copy: labels and dates in the workplace's language
+// (ReportWords), tags by their meaning with the tag itself in small print,
+// words never split inside (a code, a reference or a date wraps at its blanks
+// only), tables that turn into label and value rows on a narrow screen, and
+// printed pages that each carry the VIN, the session's date and "page N of
+// M". It names no file of the machine it was made on; the support copy
+// (support = true) adds the trace's path and the line of every card.
 #pragma once
 
+#include "ReportWords.h"
 #include "TextSpool.h"
 #include "TraceFacts.h"
 #include "TraceReport.h"
@@ -21,7 +30,8 @@ namespace cli {
 
 class HtmlReport : public TraceReport {
 public:
-    explicit HtmlReport(std::ostream& out) : m_Out(out), m_Gather(m_Facts) {}
+    explicit HtmlReport(std::ostream& out, bool support = false)
+        : m_Out(out), m_Support(support), m_Gather(m_Facts) {}
     void Begin(const std::string& title, const std::string& path) override;
     void Add(const sesmark::Entry& entry) override;
     void End() override;
@@ -31,6 +41,10 @@ public:
     static std::string Text(const std::string& latin1);
     // A file-system path as HTML: PathText, escaped as Text escapes.
     static std::string Path(const std::string& path);
+    // A text of the trace as Text gives it, each of its words that a browser
+    // could break inside (at a hyphen, a slash, a dot) kept whole: the text
+    // wraps at its blanks only.
+    static std::string Words(const std::string& latin1);
 
     // Frames shown per card, and bytes of frame text on the whole page; the
     // others are counted, not shown, so that a trace of a hundred megabytes of
@@ -40,7 +54,7 @@ public:
 
 private:
     void WriteHead(const std::string& title);
-    void WriteHeading(const std::string& shownPath);
+    void WriteHeading();
     void WriteSummary();
     void WriteContents();
     void WriteCustomer();
@@ -51,9 +65,18 @@ private:
     void WriteContext(const sesmark::Context& context);
     void WriteProblem(const sesmark::Problem& problem);
     void WriteBlock(const sesmark::HeaderBlock& block);
+    void TakeLanguage();
+    std::string TimeElement(const std::string& date) const;
+    std::string FieldHead(const std::string& tag, int number) const;
+    std::string CardTitle(int type) const;
+    std::string SectionTitle(int number) const;
+    std::string PageMargins() const;
 
     std::ostream& m_Out; // the page
-    TextSpool m_Body;    // the session, until the heading is known
+    bool m_Support;      // the support copy: paths and line numbers
+    ReportWords m_Words; // in the workplace's language, once the header is read
+    bool m_LanguageTaken = false;
+    TextSpool m_Body; // the session, until the heading is known
     std::string m_Title;
     std::string m_ShownPath;
     TraceFacts m_Facts;

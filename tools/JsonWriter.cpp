@@ -12,10 +12,11 @@ namespace {
 constexpr char kHex[] = "0123456789abcdef";
 
 // One escaper for both kinds of text: they differ only in what a byte from
-// 0x80 up is. In ISO-8859-1 each is a character of its own (0x80 to 0x9F
-// being C1 controls, escaped); in UTF-8 the C1 controls are 0xC2 0x80 to
-// 0xC2 0x9F (escaped the same) and every other byte belongs to a character
-// that is kept as it is.
+// 0x80 up is. A trace's byte is a character of its own, read as Windows-1252
+// (0x80 to 0x9F are "€", "’", "œ", ..., but for the five bytes it leaves
+// undefined, which stay C1 controls and are escaped); in UTF-8 the C1 controls
+// are 0xC2 0x80 to 0xC2 0x9F (escaped the same) and every other byte belongs
+// to a character that is kept as it is.
 template <bool kUtf8> void AppendEscapedAs(std::string& out, std::string_view text) {
     const char* p = text.data();
     const char* end = p + text.size();
@@ -63,10 +64,10 @@ template <bool kUtf8> void AppendEscapedAs(std::string& out, std::string_view te
                 } else {
                     out += static_cast<char>(c);
                 }
-            } else if (c < 0xa0) { // C0, DEL and C1: what the cases above leave below 0xa0
-                unicode(c);
+            } else if (c < 0xa0 && !charset::IsWindows1252Only(c)) {
+                unicode(c); // C0, DEL and the C1 left: what the cases above leave below 0xa0
             } else {
-                charset::AppendAsUtf8(out, c);
+                charset::AppendTraceCharAsUtf8(out, c);
             }
         }
     }

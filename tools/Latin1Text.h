@@ -9,6 +9,8 @@
 namespace cli {
 
 using charset::Latin1ToUtf8;
+using charset::TraceTextToUtf8;
 using charset::Utf8ToLatin1;
+using charset::Utf8ToTraceText;
 
 } // namespace cli

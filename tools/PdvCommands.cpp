@@ -5,6 +5,7 @@
 #include "Common.h"
 #include "PathText.h"
 #include "ReaderOutput.h"
+#include "ShownText.h"
 #include "ValueChecks.h"
 
 #include <sesmark/InfoPointDeVente.h>
@@ -101,7 +102,7 @@ int RunPdvShow(const CliContext& context, bool json) {
         nlohmann::ordered_json fields = nlohmann::ordered_json::object();
         for (const PdvField& f : kFields) {
             if (f.m_GetText)
-                fields[f.m_Key] = Latin1ToUtf8((record.*f.m_GetText)());
+                fields[f.m_Key] = TraceTextToUtf8((record.*f.m_GetText)());
             else
                 fields[f.m_Key] = (record.*f.m_GetNumber)();
         }
@@ -112,7 +113,7 @@ int RunPdvShow(const CliContext& context, bool json) {
     }
     std::cout << "point-of-sale record " << ShownPath(record.GetFilePath()) << '\n';
     for (const PdvField& f : kFields)
-        std::cout << f.m_Key << '=' << Latin1ToUtf8(FieldText(record, f)) << '\n';
+        std::cout << f.m_Key << '=' << ShownText(FieldText(record, f)) << '\n';
     return kExitDone;
 }
 
@@ -167,8 +168,8 @@ int RunPdvSet(const CliContext& context, const std::vector<std::string>& assignm
     InfoPointDeVente record;
     if (dryRun) {
         for (const PdvField* field : order)
-            std::cout << field->m_Key << ": " << Latin1ToUtf8(FieldText(record, *field)) << " -> "
-                      << Latin1ToUtf8(values[field]) << '\n';
+            std::cout << field->m_Key << ": " << ShownText(FieldText(record, *field)) << " -> "
+                      << ShownText(values[field]) << '\n';
         std::cout << ShownPath(record.GetFilePath()) << ": not saved (--dry-run)\n";
         return kExitDone;
     }
@@ -192,7 +193,7 @@ int RunPdvSet(const CliContext& context, const std::vector<std::string>& assignm
             throw CliError(kExitRefused, record.GetFilePath() + ": cannot be written");
 
     for (const PdvField* field : order) {
-        std::cout << field->m_Key << '=' << Latin1ToUtf8(values[field]) << '\n';
+        std::cout << field->m_Key << '=' << ShownText(values[field]) << '\n';
         if (field->m_GetText == &P::GetVersionLevel || field->m_GetText == &P::GetModemType)
             std::cerr << "sesmark: note: " << field->m_Key
                       << " is saved, but the record takes it from "

@@ -151,18 +151,18 @@ bool VinMatches(const std::string& vin, const std::string& prefix) {
 }
 
 int RunPrint(const CliContext& context, const std::string& target, bool json,
-             const std::string& html) {
+             const std::string& html, bool support) {
     // A trace given by its path is read without a tool directory; a memo slot
     // lies in one.
     if (IsSlotText(target) && !context.HasToolDir())
         context.NeedToolDir("a memo slot");
-    return PrintReport(context.ReadingToolDir(), target, html, json);
+    return PrintReport(context.ReadingToolDir(), target, html, json, support);
 }
 
 } // namespace
 
 int PrintReport(const std::string& toolDir, const std::string& target, const std::string& html,
-                bool json) {
+                bool json, bool support) {
     const TraceTarget trace(target, toolDir);
     if (IsSlotText(target) && MemoSlotIsCut(trace.Path()))
         std::cerr << "sesmark: warning: memo slot " << target << " is " << kCutSlotNote << '\n';
@@ -171,7 +171,7 @@ int PrintReport(const std::string& toolDir, const std::string& target, const std
             BlockStream out(std::cout);
             std::unique_ptr<TraceReport> report;
             if (!html.empty())
-                report = std::make_unique<HtmlReport>(out);
+                report = std::make_unique<HtmlReport>(out, support);
             else if (json)
                 report = std::make_unique<JsonReport>(out);
             else
@@ -184,7 +184,7 @@ int PrintReport(const std::string& toolDir, const std::string& target, const std
     // Written beside the file and renamed over it: a run that fails leaves
     // the page there was.
     ReplacingFile page(html);
-    HtmlReport report(page.Stream());
+    HtmlReport report(page.Stream(), support);
     WriteTraceReport(report, trace.Path(), trace.Title(), trace.ReportFile());
     page.Commit();
     std::cout << "wrote " << ShownPath(html) << '\n';
@@ -199,7 +199,7 @@ int PrintReport(const std::string& toolDir, const std::string& target, const std
 int ListSlots(const std::string& toolDir, const std::string& vin, bool json) {
     std::vector<SlotRow> rows = CollectSlots(toolDir);
     std::string prefix;
-    if (!vin.empty() && !Utf8ToLatin1(vin, prefix))
+    if (!vin.empty() && !Utf8ToTraceText(vin, prefix))
         throw CliError(kExitBadInput, "--vin: not a text of the trace's character set");
     if (!vin.empty())
         std::erase_if(rows, [&prefix](const SlotRow& r) { return !VinMatches(r.m_Vin, prefix); });
@@ -213,16 +213,16 @@ int ListSlots(const std::string& toolDir, const std::string& vin, bool json) {
                 {"path", PathText(r.m_Path)},
                 {"trace", r.m_IsTrace},
                 {"cut", r.m_Cut},
-                {"date", Latin1ToUtf8(r.m_Date)},
+                {"date", TraceTextToUtf8(r.m_Date)},
                 {"date_iso", iso.empty() ? nlohmann::json(nullptr) : nlohmann::json(iso)},
-                {"type", Latin1ToUtf8(r.m_Type)},
-                {"vin", Latin1ToUtf8(r.m_Vin)},
-                {"km", Latin1ToUtf8(r.m_Km)},
-                {"dam", Latin1ToUtf8(r.m_Dam)}};
+                {"type", TraceTextToUtf8(r.m_Type)},
+                {"vin", TraceTextToUtf8(r.m_Vin)},
+                {"km", TraceTextToUtf8(r.m_Km)},
+                {"dam", TraceTextToUtf8(r.m_Dam)}};
             if (r.m_Kind == "memo")
-                item["memo"] = {{"companion", Latin1ToUtf8(r.m_Companion)},
-                                {"model", Latin1ToUtf8(r.m_Model)},
-                                {"registration", Latin1ToUtf8(r.m_Registration)}};
+                item["memo"] = {{"companion", TraceTextToUtf8(r.m_Companion)},
+                                {"model", TraceTextToUtf8(r.m_Model)},
+                                {"registration", TraceTextToUtf8(r.m_Registration)}};
             list.push_back(item);
         }
         std::cout << JsonDump(list, 2) << '\n';
@@ -266,6 +266,7 @@ void AddPrintCommands(CLI::App& app, CliContext& context) {
     auto target = std::make_shared<std::string>();
     auto html = std::make_shared<std::string>();
     auto json = std::make_shared<bool>(false);
+    auto support = std::make_shared<bool>(false);
     print
         ->add_option("TARGET", *target, "a memo slot number, a trace file, or - for standard input")
         ->required();
@@ -275,9 +276,12 @@ void AddPrintCommands(CLI::App& app, CliContext& context) {
                      "write a printable HTML page to this file (- for standard "
                      "output)")
         ->excludes(jsonFlag);
-    print->callback([&context, target, html, json] {
-        context.m_Action = [&context, target, html, json] {
-            return RunPrint(context, *target, *json, *html);
+    print->add_flag("--support", *support,
+                    "the page for support: with the trace's path and each card's line (the "
+                    "customer's copy names no file)");
+    print->callback([&context, target, html, json, support] {
+        context.m_Action = [&context, target, html, json, support] {
+            return RunPrint(context, *target, *json, *html, *support);
         };
     });
 

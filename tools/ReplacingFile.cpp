@@ -4,6 +4,7 @@
 #include "SignalCleanup.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -22,6 +23,40 @@ mode_t NewFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+// The process that made a temporary file of ours for `name`: the digits of
+// ".NAME.PID-XXXXXX"; 0 when `entry` is no such file.
+pid_t TemporaryOwner(const std::string& entry, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    if (entry.rfind(prefix, 0) != 0 || entry.size() < prefix.size() + 8)
+        return 0;
+    const std::string rest = entry.substr(prefix.size()); // "PID-XXXXXX"
+    const std::size_t dash = rest.size() - 7;
+    if (rest[dash] != '-' || dash == 0 || dash > 9)
+        return 0;
+    pid_t pid = 0;
+    for (std::size_t i = 0; i < dash; ++i) {
+        if (rest[i] < '0' || rest[i] > '9')
+            return 0;
+        pid = pid * 10 + (rest[i] - '0');
+    }
+    return pid;
+}
+
+// Removes the temporary files that a run killed before it could remove them
+// left beside `target`: those whose process is gone. A live one (or one of
+// another user, EPERM) may still be writing its file.
+void RemoveStaleTemporaries(const fs::path& target) {
+    std::error_code ec;
+    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const std::string name = target.filename().string();
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const pid_t owner = TemporaryOwner(entry.path().filename().string(), name);
+        if (owner > 0 && owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH &&
+            entry.is_regular_file(ec))
+            ::unlink(entry.path().c_str());
+    }
 }
 
 } // namespace
@@ -46,9 +81,15 @@ ReplacingFile::ReplacingFile(const std::string& path) : m_Path(path), m_Target(p
     // A file that may not be written is not replaced either.
     if (exists && ::access(m_Target.c_str(), W_OK) != 0)
         throw CliError(kExitRefused, m_Path + ": " + std::strerror(errno));
+    // ".NAME.PID-XXXXXX": the process id tells a later run whether the file
+    // is still being written or was left by a run that was killed.
     const fs::path target(m_Target);
+    RemoveStaleTemporaries(target);
     std::string name(".");
-    name.append(target.filename().string()).append(".XXXXXX");
+    name.append(target.filename().string())
+        .append(".")
+        .append(std::to_string(::getpid()))
+        .append("-XXXXXX");
     m_Temporary = (target.parent_path() / name).string();
     const int fd = ::mkostemp(m_Temporary.data(), O_CLOEXEC);
     if (fd < 0)

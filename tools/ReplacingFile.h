@@ -1,6 +1,9 @@
 // A file written whole or not at all: the text goes to a temporary file beside
 // it, which is renamed over it once complete. A run that fails, or that a
 // signal ends, leaves the file as it was before (the temporary one removed).
+// A run killed outright (SIGKILL, a power cut) leaves its temporary file,
+// ".NAME.PID-XXXXXX": the next run that replaces NAME removes it once its
+// process is gone.
 // A file that is a symbolic link has its target replaced, the link kept. What
 // is there and is no regular file (a pipe, a terminal, /dev/stdout) is written
 // straight, as it cannot be replaced.

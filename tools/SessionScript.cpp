@@ -105,10 +105,10 @@ bool SessionScript::Next(ScriptCall& call) {
                 if (m_Line == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0)
                     line.erase(0, 3);
                 std::string bytes;
-                if (!Utf8ToLatin1(line, bytes))
+                if (!Utf8ToTraceText(line, bytes))
                     throw ScriptSyntaxError(
-                        "not UTF-8, or a character beyond U+00FF that ISO-8859-1 cannot hold "
-                        "(a script in ISO-8859-1 is read with --latin1)");
+                        "not UTF-8, or a character that neither ISO-8859-1 nor Windows-1252 "
+                        "holds (a script in ISO-8859-1 is read with --latin1)");
                 line = std::move(bytes);
             }
             std::optional<ScriptCall> parsed = ParseLine(line);

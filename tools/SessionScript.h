@@ -2,8 +2,9 @@
 // field the exported function's name and the others its arguments in order.
 // In text fields "\t", "\n", "\r", "\\" and "\xHH" stand for a tab, a line
 // feed, a carriage return, a backslash and one byte. A script is UTF-8 text
-// (what editors save), converted to the library's ISO-8859-1 line by line: a
-// character beyond U+00FF is an error at its line. A Latin-1 script takes every
+// (what editors save), converted to the trace's bytes line by line, as
+// Windows-1252 writes them (ISO-8859-1 and "€", "’", "œ", ...): any other
+// character is an error at its line. A Latin-1 script takes every
 // byte as it is. Lines beginning with "#" and blank lines are ignored;
 // a carriage return ending a line is dropped (scripts edited on Windows).
 //

@@ -10,9 +10,11 @@ namespace cli {
 namespace {
 
 // One escaper for both kinds of text: they differ only in what a byte from
-// 0x80 up is. In ISO-8859-1 each is a character of its own (0x80 to 0x9F
-// being C1 controls); in UTF-8 the C1 controls are 0xC2 0x80 to 0xC2 0x9F and
-// every other byte belongs to a character that is kept as it is.
+// 0x80 up is. A trace's byte is a character of its own, read as Windows-1252
+// (0x80 to 0x9F are "€", "’", "œ", ..., but for the five bytes it leaves
+// undefined, which stay C1 controls); in UTF-8 the C1 controls are 0xC2 0x80
+// to 0xC2 0x9F and every other byte belongs to a character that is kept as it
+// is.
 template <bool kUtf8> void AppendShownAs(std::string& out, std::string_view text, bool html) {
     static const char kHex[] = "0123456789abcdef";
     const char* p = text.data();
@@ -40,7 +42,8 @@ template <bool kUtf8> void AppendShownAs(std::string& out, std::string_view text
             } else {
                 out += static_cast<char>(u);
             }
-        } else if (u < 0x20 || (u >= 0x7f && u < 0xa0)) {
+        } else if (u < 0x20 || u == 0x7f ||
+                   (u >= 0x80 && u < 0xa0 && !charset::IsWindows1252Only(u))) {
             hex(u);
         } else if (u == '&') {
             out += "&amp;";
@@ -51,7 +54,7 @@ template <bool kUtf8> void AppendShownAs(std::string& out, std::string_view text
         } else if (u == '"') {
             out += "&quot;";
         } else {
-            charset::AppendAsUtf8(out, u);
+            charset::AppendTraceCharAsUtf8(out, u);
         }
     }
 }

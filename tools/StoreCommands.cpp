@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "Common.h"
 #include "ReaderOutput.h"
+#include "ShownText.h"
 #include "ValueChecks.h"
 
 #include <sesmark/sesmark.h>
@@ -194,10 +195,10 @@ int RunVehicleSet(const CliContext& context, const VehicleSetArgs& args) {
     if (args.m_DryRun) {
         std::cout << "before:\n";
         for (const std::string& line : before)
-            std::cout << Latin1ToUtf8(line) << '\n';
+            std::cout << ShownText(line) << '\n';
         std::cout << "after:\n";
         for (const std::string& line : RewrittenBlock(before, newVin, newDam, newKm))
-            std::cout << Latin1ToUtf8(line) << '\n';
+            std::cout << ShownText(line) << '\n';
     } else {
         if (SetTraceInfoVehicule(trace, newVin, newDam, newKm) != 1)
             throw CliError(kExitRefused,
@@ -213,7 +214,7 @@ int RunVehicleSet(const CliContext& context, const VehicleSetArgs& args) {
         if (given && card.m_Value != *given)
             std::cerr << "sesmark: note: the " << (card.m_Type == 11 ? "VIN" : "mileage")
                       << " card (card " << card.m_Type << ") of the session still holds \""
-                      << Latin1ToUtf8(card.m_Value) << "\"\n";
+                      << ShownText(card.m_Value) << "\"\n";
     }
     return kExitDone;
 }

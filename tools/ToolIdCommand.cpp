@@ -44,9 +44,9 @@ std::string PreservedFilesDirectory(const std::string& toolDir) {
 
 std::string Latin1Option(const char* name, const std::string& value) {
     std::string bytes;
-    if (!Utf8ToLatin1(value, bytes))
-        throw CliError(kExitBadInput,
-                       std::string(name) + ": \"" + value + "\" cannot be written in ISO-8859-1");
+    if (!Utf8ToTraceText(value, bytes))
+        throw CliError(kExitBadInput, std::string(name) + ": \"" + value +
+                                          "\" cannot be written in ISO-8859-1 or Windows-1252");
     return bytes;
 }
 
@@ -82,7 +82,7 @@ int RunToolId(const CliContext& context, const ToolIdArgs& args) {
     else
         tool.setValue();
 
-    std::cout << ShownPath(path.string()) << '\n' << Latin1ToUtf8(ReadBytes(path));
+    std::cout << ShownPath(path.string()) << '\n' << TraceTextToUtf8(ReadBytes(path));
     return kExitDone;
 }
 

@@ -85,12 +85,17 @@ void TraceFacts::Gatherer::Add(const sesmark::Entry& e) {
         return;
     m_InHeader = false;
     if (m_Walk.Opens(e)) {
-        Command command;
-        command.m_Number = e.kind == EntryKind::CommandStart ? e.command : 0;
-        command.m_Line = e.kind == EntryKind::Card      ? e.card.line
-                         : e.kind == EntryKind::Context ? e.context.line
-                                                        : 0;
-        facts.m_Commands.push_back(command);
+        facts.m_SectionCards.push_back(0);
+        if (e.kind == EntryKind::CommandStart)
+            ++facts.m_CommandCount;
+        if (facts.m_Commands.size() < kCommandsKept) {
+            Command command;
+            command.m_Number = e.kind == EntryKind::CommandStart ? e.command : 0;
+            command.m_Line = e.kind == EntryKind::Card      ? e.card.line
+                             : e.kind == EntryKind::Context ? e.context.line
+                                                            : 0;
+            facts.m_Commands.push_back(command);
+        }
     }
     if (e.kind == EntryKind::Problem) {
         ++facts.m_Problems;
@@ -99,10 +104,12 @@ void TraceFacts::Gatherer::Add(const sesmark::Entry& e) {
     if (e.kind != EntryKind::Card)
         return;
     const sesmark::Card& card = e.card;
-    const std::size_t section = facts.m_Commands.empty() ? 0 : facts.m_Commands.size() - 1;
+    const std::size_t section = facts.m_SectionCards.empty() ? 0 : facts.m_SectionCards.size() - 1;
     ++facts.m_Cards;
     facts.m_Frames += card.frames.size();
-    if (!facts.m_Commands.empty()) {
+    if (!facts.m_SectionCards.empty())
+        ++facts.m_SectionCards.back();
+    if (!facts.m_SectionCards.empty() && section < facts.m_Commands.size()) {
         Command& command = facts.m_Commands.back();
         if (command.m_Cards++ == 0)
             command.m_FirstDate = TrimRight(card.dateHour);
@@ -125,11 +132,12 @@ void TraceFacts::Gatherer::Add(const sesmark::Entry& e) {
             fault.m_Text = At(texts, i);
             fault.m_Kind = At(kinds, i);
             fault.m_Command = section;
-            facts.m_Faults.push_back(fault);
+            if (facts.m_FaultCount++ < kRowsKept)
+                facts.m_Faults.push_back(fault);
         }
     } else if (card.type == 106) {
         for (const std::string& file : Values(card, "JDDFILE"))
-            if (!file.empty())
+            if (!file.empty() && facts.m_DataSetCount++ < kRowsKept)
                 facts.m_DataSets.push_back(file);
     } else if (IsDownload(card.type)) {
         if (card.type == 119) {
@@ -137,14 +145,16 @@ void TraceFacts::Gatherer::Add(const sesmark::Entry& e) {
             const std::vector<std::string> ecus = Values(card, "LCALC");
             const std::vector<std::string> results = Values(card, "LRESULT");
             for (std::size_t i = 0; i < std::max(ecus.size(), results.size()); ++i)
-                facts.m_Downloads.push_back(
-                    {card.type, At(ecus, i), First(card, "SERIAL"), At(results, i), section});
+                if (facts.m_DownloadCount++ < kRowsKept)
+                    facts.m_Downloads.push_back(
+                        {card.type, At(ecus, i), First(card, "SERIAL"), At(results, i), section});
         } else {
             std::string ecu = First(card, "ECU");
             if (ecu.empty())
                 ecu = First(card, "CALCULO");
-            facts.m_Downloads.push_back(
-                {card.type, ecu, Reference(card), First(card, "RESULT"), section});
+            if (facts.m_DownloadCount++ < kRowsKept)
+                facts.m_Downloads.push_back(
+                    {card.type, ecu, Reference(card), First(card, "RESULT"), section});
         }
     }
 }

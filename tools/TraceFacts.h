@@ -29,12 +29,21 @@ struct TraceFacts {
         std::size_t m_Command = 0;
     };
 
+    // The lists kept whole up to these lengths; past them only counted, so
+    // that the facts of a trace of any size take a bounded room (the card
+    // counts of the sections aside: four bytes a section).
+    static constexpr std::size_t kCommandsKept = 500;
+    static constexpr std::size_t kRowsKept = 300;
+
     std::vector<sesmark::HeaderBlock> m_Blocks; // the INFO header, in file order
     std::string m_SessionDate;                  // DATE_HOUR of the first card
-    std::vector<Command> m_Commands;            // in file order, one per COMMAND element
+    std::vector<Command> m_Commands;            // the first sections, in file order
+    std::vector<std::uint32_t> m_SectionCards;  // cards of every section, in file order
     std::vector<Fault> m_Faults;                // fault list cards (102), code by code
     std::vector<std::string> m_DataSets;        // JDDFILE of data-set cards (106)
     std::vector<Download> m_Downloads;          // ECU download cards
+    std::size_t m_FaultCount = 0, m_DataSetCount = 0, m_DownloadCount = 0; // all, kept or not
+    std::size_t m_CommandCount = 0; // COMMAND elements (sections outside commands aside)
     std::size_t m_Cards = 0;
     std::size_t m_Frames = 0;
     std::size_t m_Problems = 0;

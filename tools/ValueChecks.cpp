@@ -30,11 +30,10 @@ std::string Hex(unsigned char c) {
 
 std::string ArgumentToLatin1(const std::string& what, const std::string& text) {
     std::string bytes;
-    if (!Utf8ToLatin1(text, bytes))
-        throw CliError(kExitBadInput,
-                       what + ": \"" + text +
-                           "\" cannot be written in ISO-8859-1 (a character beyond U+00FF, or "
-                           "not UTF-8)");
+    if (!Utf8ToTraceText(text, bytes))
+        throw CliError(kExitBadInput, what + ": \"" + text +
+                                          "\" cannot be written in ISO-8859-1 or Windows-1252 (a "
+                                          "character neither holds, or not UTF-8)");
     return bytes;
 }
 
@@ -51,7 +50,7 @@ std::string TraceTextProblem(const std::string& bytes) {
 std::string ControlCharacterProblem(const std::string& bytes) {
     for (const char ch : bytes) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0 && !charset::IsWindows1252Only(c)))
             return "holds the control character " + Hex(c);
     }
     return std::string();

@@ -8,8 +8,9 @@
 
 namespace cli {
 
-// `text` (UTF-8, as typed) as ISO-8859-1 bytes; CliError(2) naming `what` when
-// it is not valid UTF-8 or holds a character beyond U+00FF.
+// `text` (UTF-8, as typed) as a trace's bytes (ISO-8859-1, and Windows-1252
+// for "€", "’", "œ", ...); CliError(2) naming `what` when it is not valid
+// UTF-8 or holds a character neither holds.
 std::string ArgumentToLatin1(const std::string& what, const std::string& text);
 
 // "" when `bytes` (ISO-8859-1) may stand between the double quotes of a trace
@@ -17,7 +18,8 @@ std::string ArgumentToLatin1(const std::string& what, const std::string& text);
 // no longer be well-formed XML) or a control character.
 std::string TraceTextProblem(const std::string& bytes);
 
-// "" when `bytes` (ISO-8859-1) holds no control character (C0, DEL, C1), else
+// "" when `bytes` (a trace's) holds no control character (C0, DEL, and the
+// five C1 controls Windows-1252 leaves undefined), else
 // which one it holds.
 std::string ControlCharacterProblem(const std::string& bytes);
 

@@ -1,6 +1,7 @@
 // sesmark vin-entry: the library's vehicle identification window (SaisieVINKM).
 #include "Commands.h"
 #include "Common.h"
+#include "ShownText.h"
 
 #include <sesmark/forms.h>
 #include <sesmark/sesmark.h>
@@ -24,8 +25,8 @@ int RunVinEntry(const CliContext& context, VinEntryArgs args) {
     const int accepted =
         SaisieVINKM(args.m_Vin, args.m_Km, args.m_Dam,
                     args.m_VinKmOnly ? SAISIE_VIN_KM : SAISIE_VIN_KM_DAM, args.m_Optional ? 0 : 1);
-    std::cout << "VIN=" << Latin1ToUtf8(args.m_Vin) << "\nKM=" << Latin1ToUtf8(args.m_Km)
-              << "\nDAM=" << Latin1ToUtf8(args.m_Dam) << '\n'
+    std::cout << "VIN=" << ShownText(args.m_Vin) << "\nKM=" << ShownText(args.m_Km)
+              << "\nDAM=" << ShownText(args.m_Dam) << '\n'
               << (accepted == 1 ? "accepted" : "not accepted") << '\n';
     return accepted == 1 ? kExitDone : kExitRefused;
 }

@@ -8,7 +8,9 @@
 /// host loads it, edits it, saves it, and can push its address part into the
 /// workplace block of a stored trace. A text set through a setter has its line
 /// ends and other control characters replaced by blanks, so that it reads back
-/// as set and keeps its length in the file and in the trace.
+/// as set and keeps its length in the file and in the trace. A "<" in a value
+/// is stored as "&lt;" (and an "&" that would read as "&lt;" or "&amp;" as
+/// "&amp;"), so that every value reads back as saved.
 #pragma once
 
 #include <sesmark/export.h>
@@ -34,9 +36,10 @@ public:
     /// be written is left as it was, without report.
     void SauveGarder();
     /// Rewrites the workplace lines of a stored trace with the record's address
-    /// part, each value 30 characters wide; every other byte stays. 1 done, -1
-    /// not possible (the trace is then left as it was; the trace being recorded
-    /// is refused).
+    /// part, each value 30 characters wide; every other byte stays. 1 done, and
+    /// the record's fields written are then cleaned as cleanData does; -1 not
+    /// possible: the trace and the record are then left as they were (the
+    /// trace being recorded is refused).
     int SauveGarder_Trace(const std::string& p_TracePath);
     /// Makes the fields written into traces safe for the trace document.
     void cleanData();

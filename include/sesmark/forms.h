@@ -40,19 +40,19 @@ namespace sesmark {
 
 /// Key codes of the tool's keypad, as the entry windows see them.
 enum FormKeyCode : int {
-    kFormKeyBackspace = 8,
-    kFormKeyTab = 9,
-    kFormKeyEnter = 13,
-    kFormKeyEscape = 27,
-    kFormKeyLeft = 37,
-    kFormKeyUp = 38,
-    kFormKeyRight = 39,
-    kFormKeyDown = 40,
-    kFormKeyDelete = 46,
-    kFormKeyF1 = 112, ///< F2 to F12 follow: F(n) is 111 + n
-    kFormKeyF7 = 118,
-    kFormKeyF8 = 119,
-    kFormKeyF12 = 123,
+    kFormKeyBackspace = 8, ///< the Backspace key
+    kFormKeyTab = 9,       ///< the Tab key
+    kFormKeyEnter = 13,    ///< the Enter key
+    kFormKeyEscape = 27,   ///< the Escape key
+    kFormKeyLeft = 37,     ///< the left arrow
+    kFormKeyUp = 38,       ///< the up arrow
+    kFormKeyRight = 39,    ///< the right arrow
+    kFormKeyDown = 40,     ///< the down arrow
+    kFormKeyDelete = 46,   ///< the Delete key
+    kFormKeyF1 = 112,      ///< F2 to F12 follow: F(n) is 111 + n
+    kFormKeyF7 = 118,      ///< F7 (111 + 7)
+    kFormKeyF8 = 119,      ///< F8: the form's print action on the point-of-sale form
+    kFormKeyF12 = 123,     ///< F12 (111 + 12)
 };
 
 /// One input event: a key (m_Code a FormKeyCode) or a typed character (m_Code

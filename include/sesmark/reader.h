@@ -42,9 +42,12 @@ struct HeaderBlock {
     std::uint64_t offset = 0;          ///< byte offset of '<'
     std::uint64_t length = 0;          ///< bytes up to and including "/>"
     std::uint64_t line = 0;            ///< line of '<', from 1
-    /// The block's length when it is sound (the library rewrites it in place
-    /// only at that length), in the file's own line ends: with CR LF, each of
-    /// the block's lines is one byte longer.
+    /// The block's length when it is sound (the library rewrites the trace it
+    /// records in place only at that length), in the file's own line ends:
+    /// with CR LF, each of the block's lines is one byte longer. A block of a
+    /// stored trace rewritten line by line with values wider than their fields
+    /// (the point-of-sale record writes its values whole) is sound at the
+    /// length its lines have with those values.
     std::uint64_t expectedLength = 0;
     /// The value of the attribute called name; nullptr when absent.
     SESMARK_API const std::string* Find(std::string_view name) const;

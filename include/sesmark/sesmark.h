@@ -41,52 +41,52 @@
 /// Element kinds: the first argument of Store and Play, the kind asked of the
 /// trace reader and the value GetInfoDiag returns.
 enum E_TrElement : int {
-    TR_NONE = 0,
-    TR_COMMAND = 1,
-    TR_CARD = 2,
-    TR_PARAM = 3,
-    TR_CONTEXT = 5,
-    TR_INFO_MEMO = 6,
-    TR_INFO_WORKPLACE = 7,
-    TR_INFO_CLIENT = 8,
-    TR_INFO_VEHICLE = 9,
-    TR_INFO_VERSION = 10,
+    TR_NONE = 0,           ///< no element (GetInfoDiag: the end of the trace)
+    TR_COMMAND = 1,        ///< a host command
+    TR_CARD = 2,           ///< a card: a screen the host showed
+    TR_PARAM = 3,          ///< a parameter value of the open card, or a frame (100)
+    TR_CONTEXT = 5,        ///< a context note
+    TR_INFO_MEMO = 6,      ///< the memo block of the header
+    TR_INFO_WORKPLACE = 7, ///< the workplace (point-of-sale) block
+    TR_INFO_CLIENT = 8,    ///< the customer block
+    TR_INFO_VEHICLE = 9,   ///< the vehicle block
+    TR_INFO_VERSION = 10,  ///< the version block
 };
 
 /// Host command numbers, 1 to 53; any other number is recorded as 0.
 enum E_TrCmd : int {
-    TR_CMD_NONE = 0,
+    TR_CMD_NONE = 0, ///< no command, or a number out of range
 };
 
 /// Card types, 1 to 20 and 100 to 141; any other number is recorded as 0.
 enum E_TrCardType : int {
-    TR_CARD_NONE = 0,
-    TR_CARD_MENU = 1,
-    TR_CARD_VEHICLE = 3,
-    TR_CARD_DAM = 4,
-    TR_CARD_WORKPLACE = 9,
-    TR_CARD_CUSTOMER = 10,
-    TR_CARD_VIN = 11,
-    TR_CARD_KM = 12,
-    TR_CARD_MEMO = 13,
-    TR_CARD_FAULT_LIST = 102,
-    TR_CARD_DATA_SET = 106,
+    TR_CARD_NONE = 0,         ///< no card, or a type out of range
+    TR_CARD_MENU = 1,         ///< a menu
+    TR_CARD_VEHICLE = 3,      ///< the vehicle choice; its close refreshes the vehicle block
+    TR_CARD_DAM = 4,          ///< the first-registration date entry; refreshes the vehicle block
+    TR_CARD_WORKPLACE = 9,    ///< the workplace list; its close refreshes the workplace block
+    TR_CARD_CUSTOMER = 10,    ///< the customer list; its close refreshes the customer block
+    TR_CARD_VIN = 11,         ///< the VIN entry; its close marks the VIN captured
+    TR_CARD_KM = 12,          ///< the mileage entry; its close marks the mileage captured
+    TR_CARD_MEMO = 13,        ///< the memo entry; its values become the memo block's
+    TR_CARD_FAULT_LIST = 102, ///< a fault list of one control unit
+    TR_CARD_DATA_SET = 106,   ///< a data set; its file is copied into the history
 };
 
 /// Parameter attribute numbers. The same number may carry different tags in
 /// different card types; 100 is always the communication frame.
 enum E_Parametrer : int {
-    TR_PARAM_NONE = 0,
-    TR_PARAM_VIN = 50,
-    TR_PARAM_KM = 51,
-    TR_PARAM_COMTRAME = 100,
+    TR_PARAM_NONE = 0,       ///< no attribute
+    TR_PARAM_VIN = 50,       ///< the VIN of the VIN entry card
+    TR_PARAM_KM = 51,        ///< the mileage of the mileage entry card
+    TR_PARAM_COMTRAME = 100, ///< a communication frame, on every card
 };
 
 /// Kind of vehicle identification entry: 1 asks for VIN and mileage only, any
 /// other value for VIN, mileage and first-registration date.
 enum eTypeSaisieVINKM : int {
-    SAISIE_VIN_KM_DAM = 0,
-    SAISIE_VIN_KM = 1,
+    SAISIE_VIN_KM_DAM = 0, ///< VIN, mileage and first-registration date
+    SAISIE_VIN_KM = 1,     ///< VIN and mileage only
 };
 
 // ---- Recording a session -------------------------------------------------
@@ -131,20 +131,26 @@ SESMARK_API int CopyTrToMemo(int slot, std::string& vin, std::string& km, std::s
 /// Deletes memo slot `slot` and its data-set file: 0 deleted, non-zero failure.
 SESMARK_API int DeleteTrace(int slot);
 
-/// The directory of the current trace file, or "" when none is open (the
-/// full path of the file being recorded: sesmark::RecordingFile).
+/// The directory of the current trace file: the trace a replay or print reads
+/// while one runs, else the recording's (or the last replayed until another
+/// is opened); "" when none. The full path of the file being recorded, also
+/// during a replay or print: sesmark::RecordingFile.
 SESMARK_API std::string GetTracePath();
 
 // ---- Replay --------------------------------------------------------------
 
 /// Opens directory + file for replay: 1 the trace was written by this version of
-/// the tool, -1 by another, 0 no such file or no version block.
+/// the tool, -1 by another, 0 no such file or no version block. A replay or
+/// print left open ends. A recording goes on beside the replay untouched:
+/// recording calls reach it, while the information functions show the
+/// replay's blocks, which the cards read fill with their vehicle values.
 SESMARK_API int Simulate(const char* file, const char* directory);
 
 /// Walks the trace being replayed or printed. element 1 with "DEBUT": the next
 /// command (kind receives its number); element 2 with "DEBUT": the next card
 /// becomes current (1 when its type is kind); element 2 with another text: 1 when
-/// the current card has attribute kind; "FIN" ends the current element.
+/// the current element (a card, or what GetInfoDiag read last) has attribute
+/// kind; "FIN" ends the current element.
 SESMARK_API int Play(const E_TrElement element, int& kind, const char* text);
 /// Play with a command number given by value (element 1): as Play(element,
 /// int&, text), the number found not handed back.
@@ -157,21 +163,24 @@ SESMARK_API int Play(const E_TrElement element, E_TrCardType kind, const char* t
 /// the current card's parameter has attribute kind, else 0 and the variable is
 /// left as it was.
 SESMARK_API int Play(const E_TrElement element, E_Parametrer kind, char* value);
-/// Ends the replay and closes the replayed trace. Returns 1.
+/// Ends the replay and closes the replayed trace; a recording beside it goes on,
+/// its blocks shown again. Returns 1.
 SESMARK_API int EndSimulate();
 
 // ---- Printing ------------------------------------------------------------
 
 /// Prepares a trace for printing: memo slot `slot` ("traceS<slot>.xml"), or with
-/// slot 0 and force 0 the trace being recorded. 1 ready, 0 nothing to print.
+/// slot 0 and force 0 the trace being recorded. 1 ready (a replay or print left
+/// open has ended), 0 nothing to print. While it runs, GetTracePath names the
+/// printed trace's directory.
 SESMARK_API int Print(int slot, int force);
 /// Ends the print and puts back what it interrupted (a recording goes on).
 SESMARK_API void EndPrint();
 /// The memo block of memo slot `slot`, read on its own: 1 read, 0 none.
 SESMARK_API int GetInfoMemo(int slot, std::string& date, std::string& companion, std::string& model,
                             std::string& registration);
-/// The memo block of the trace being printed (the recording's blocks when no
-/// print runs); empty texts without a block. The other information functions
+/// The memo block of the trace being printed or replayed (the recording's
+/// blocks when neither runs); empty texts without a block. The other information functions
 /// below read the other header blocks the same way.
 SESMARK_API void GetInfoMemo(std::string& place, std::string& date, std::string& companion,
                              std::string& model, std::string& registration);
@@ -192,7 +201,8 @@ SESMARK_API void GetInfoPdV(std::string& tradeName, std::string& address, std::s
                             std::string& international, std::string& tel, std::string& fax,
                             std::string& country, std::string& language, std::string& versionPPI,
                             std::string& serialPPI);
-/// The kind of the next element of the trace being printed, 0 at the end.
+/// The kind of the next element of the trace being printed or replayed, 0 at
+/// the end or when neither runs.
 SESMARK_API int GetInfoDiag();
 /// The card type of the current element, 0 when it is no card.
 SESMARK_API int GiveCardType();

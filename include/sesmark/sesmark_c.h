@@ -196,7 +196,9 @@ SESMARK_API sesmark_reader* SESMARK_CALL sesmark_reader_open(const char* path);
 /** Releases the reader and its current entry; NULL does nothing. */
 SESMARK_API void SESMARK_CALL sesmark_reader_close(sesmark_reader* reader);
 /** Reads the next entry: 1 there is one, 0 the stream is done (or NULL reader).
- * The entry's accessors below read it until the next call. */
+ * The entry's accessors below read it until the next call. Their char* texts
+ * are copies, each released by the caller with sesmark_free; the _view
+ * accessors further down lend the same texts without a copy. */
 SESMARK_API int SESMARK_CALL sesmark_reader_next(sesmark_reader* reader);
 /**@{*/
 /** The path given, the bytes read so far, the file's size when opened, and 1
@@ -209,14 +211,14 @@ SESMARK_API int SESMARK_CALL sesmark_reader_is_trace(const sesmark_reader* reade
 
 /** Entry kinds. A card entry is followed by one frame entry per frame. */
 enum {
-    SESMARK_ENTRY_NONE = -1, /**< before the first entry, after the last, NULL reader */
-    SESMARK_ENTRY_HEADER_BLOCK = 0,
-    SESMARK_ENTRY_COMMAND_START = 1,
-    SESMARK_ENTRY_COMMAND_END = 2,
-    SESMARK_ENTRY_CARD = 3,
-    SESMARK_ENTRY_FRAME = 4,
-    SESMARK_ENTRY_CONTEXT = 5,
-    SESMARK_ENTRY_PROBLEM = 6
+    SESMARK_ENTRY_NONE = -1,         /**< before the first entry, after the last, NULL reader */
+    SESMARK_ENTRY_HEADER_BLOCK = 0,  /**< a header block: sesmark_block_* */
+    SESMARK_ENTRY_COMMAND_START = 1, /**< a command begins: sesmark_entry_command */
+    SESMARK_ENTRY_COMMAND_END = 2,   /**< a command ends: sesmark_entry_end_seen */
+    SESMARK_ENTRY_CARD = 3,          /**< a card: sesmark_card_* */
+    SESMARK_ENTRY_FRAME = 4,         /**< a frame of the card before: sesmark_frame_* */
+    SESMARK_ENTRY_CONTEXT = 5,       /**< a context note: sesmark_context_* */
+    SESMARK_ENTRY_PROBLEM = 6        /**< something wrong: sesmark_problem_* */
 };
 /** The kind of the current entry: one of SESMARK_ENTRY_*. */
 SESMARK_API int SESMARK_CALL sesmark_entry_kind(const sesmark_reader* reader);
@@ -285,13 +287,13 @@ SESMARK_API char* SESMARK_CALL sesmark_context_text(const sesmark_reader* reader
 /**@{*/
 /** Problem kinds, and a problem entry's kind and message. */
 enum {
-    SESMARK_PROBLEM_NOT_A_TRACE = 0,
-    SESMARK_PROBLEM_UNREADABLE = 1,
-    SESMARK_PROBLEM_UNKNOWN_ELEMENT = 2,
-    SESMARK_PROBLEM_CUT_ELEMENT = 3,
-    SESMARK_PROBLEM_MISSING_EPILOGUE = 4,
-    SESMARK_PROBLEM_DEPTH_LIMIT = 5,
-    SESMARK_PROBLEM_BLOCK_LENGTH = 6
+    SESMARK_PROBLEM_NOT_A_TRACE = 0,      /**< no root element: the file is no trace */
+    SESMARK_PROBLEM_UNREADABLE = 1,       /**< the file cannot be opened or read */
+    SESMARK_PROBLEM_UNKNOWN_ELEMENT = 2,  /**< a start tag that leads to no element */
+    SESMARK_PROBLEM_CUT_ELEMENT = 3,      /**< an element cut by the end of the file */
+    SESMARK_PROBLEM_MISSING_EPILOGUE = 4, /**< no closing root tag */
+    SESMARK_PROBLEM_DEPTH_LIMIT = 5,      /**< nesting cut at the depth limit */
+    SESMARK_PROBLEM_BLOCK_LENGTH = 6      /**< a header block of the wrong length */
 };
 SESMARK_API int SESMARK_CALL sesmark_problem_kind(const sesmark_reader* reader);
 SESMARK_API char* SESMARK_CALL sesmark_problem_message(const sesmark_reader* reader);
@@ -303,6 +305,54 @@ SESMARK_API const char* SESMARK_CALL sesmark_problem_kind_name(int kind);
 /** A text accessor called on an entry of another kind, with an index out of
  * range or a NULL reader gives NULL; a number accessor gives 0 (-1 for the
  * parameter number, SESMARK_ENTRY_NONE for the kind). */
+
+/* ---- Trace reader: lent texts (version node SESMARK_1.1) ------------------ */
+
+/**@{*/
+/** The texts of the accessors above, lent instead of copied: each copying
+ * accessor (sesmark_card_caller, ...) hands out a new copy that the caller
+ * releases with sesmark_free; its _view twin returns a pointer into the
+ * reader's current entry, never released by the caller, valid until the next
+ * sesmark_reader_next or sesmark_reader_close of that reader (the path: while
+ * the reader is open). The text is NUL-terminated; when length is not NULL,
+ * *length receives its length in bytes, which counts any NUL byte inside it.
+ * NULL (and *length 0) wherever the copying accessor gives NULL. Lending costs
+ * no allocation: for readers that only look at each text once. */
+SESMARK_API const char* SESMARK_CALL sesmark_reader_path_view(const sesmark_reader* reader,
+                                                              size_t* length);
+SESMARK_API const char* SESMARK_CALL sesmark_block_tag_view(const sesmark_reader* reader,
+                                                            size_t* length);
+SESMARK_API const char* SESMARK_CALL sesmark_block_attribute_name_view(const sesmark_reader* reader,
+                                                                       size_t index,
+                                                                       size_t* length);
+SESMARK_API const char* SESMARK_CALL
+sesmark_block_attribute_value_view(const sesmark_reader* reader, size_t index, size_t* length);
+SESMARK_API const char* SESMARK_CALL sesmark_block_find_view(const sesmark_reader* reader,
+                                                             const char* name, size_t* length);
+SESMARK_API const char* SESMARK_CALL sesmark_card_caller_view(const sesmark_reader* reader,
+                                                              size_t* length);
+SESMARK_API const char* SESMARK_CALL sesmark_card_recipient_view(const sesmark_reader* reader,
+                                                                 size_t* length);
+SESMARK_API const char* SESMARK_CALL sesmark_card_date_hour_view(const sesmark_reader* reader,
+                                                                 size_t* length);
+SESMARK_API const char* SESMARK_CALL sesmark_card_status_view(const sesmark_reader* reader,
+                                                              size_t index, size_t* length);
+SESMARK_API const char* SESMARK_CALL sesmark_card_parameter_tag_view(const sesmark_reader* reader,
+                                                                     size_t index, size_t* length);
+SESMARK_API const char* SESMARK_CALL sesmark_card_parameter_value_view(const sesmark_reader* reader,
+                                                                       size_t index,
+                                                                       size_t* length);
+SESMARK_API const char* SESMARK_CALL sesmark_card_frame_view(const sesmark_reader* reader,
+                                                             size_t index, size_t* length);
+SESMARK_API const char* SESMARK_CALL sesmark_frame_text_view(const sesmark_reader* reader,
+                                                             size_t* length);
+SESMARK_API const char* SESMARK_CALL sesmark_context_name_view(const sesmark_reader* reader,
+                                                               size_t* length);
+SESMARK_API const char* SESMARK_CALL sesmark_context_text_view(const sesmark_reader* reader,
+                                                               size_t* length);
+SESMARK_API const char* SESMARK_CALL sesmark_problem_message_view(const sesmark_reader* reader,
+                                                                  size_t* length);
+/**@}*/
 
 /* ---- Catalogue (sesmark/reader.h) ---------------------------------------- */
 

@@ -88,7 +88,7 @@ def target(request, tmp_path):
 def test_archive_frames_match_the_corpus(corpus, target):
     _, manifest = corpus
     with archive_of(corpus, target) as archive:
-        assert archive.schema_version() == 1
+        assert archive.schema_version() == 2
         traces = archive.traces()
         assert isinstance(traces, pandas.DataFrame) and len(traces) == len(manifest)
         assert sorted(traces["vin"]) == sorted(m["vin"] for m in manifest)
@@ -109,10 +109,54 @@ def test_archive_frames_match_the_corpus(corpus, target):
         assert len(archive.downloads(result="KO")) == results["KO"]
         # Values are parameters, whatever they hold; "%" in SQL text stays SQL.
         assert len(archive.faults(ecu="x' OR '1'='1")) == 0
-        assert len(archive.query("SELECT count(*) AS n FROM traces WHERE path LIKE '%.xml'")) == 1
+        assert len(archive.query("SELECT count(*) AS n FROM trace_paths WHERE path LIKE '%.xml'")) == 1
         card = archive.cards(type=102).iloc[0]
         params = archive.parameters(int(card["trace_id"]), int(card["seq"]))
         assert "DEFCODE" in set(params["tag"]) or "FAMILY" in set(params["tag"])
+
+
+def test_archive_types_and_times_alike_on_both_stores(corpus, tmp_path, pg):
+    """One corpus into SQLite and PostgreSQL: the same typed frames, and
+    since/until given as datetime, date or ISO text compare as times."""
+    import datetime
+    archives = [archive_of(corpus, str(tmp_path / "archive.sqlite")),
+                archive_of(corpus, pg.new_database())]
+    answers = []
+    for archive in archives:
+        traces = archive.traces()
+        assert str(traces["first_date"].dtype) == "datetime64[ns]"
+        assert str(traces["indexed_at_utc"].dtype) == "datetime64[ns]"
+        assert str(traces["km"].dtype) == "Int64" and str(traces["cards"].dtype) == "Int64"
+        commands = archive.query("SELECT * FROM commands")
+        assert str(commands["end_seen"].dtype) == "boolean" and commands["end_seen"].all()
+        paths = archive.paths()
+        assert len(paths) == len(traces) and str(paths["modified_utc"].dtype) == "datetime64[ns]"
+        counts = archive.fault_counts()
+        assert str(counts["count"].dtype) == "Int64"
+        assert str(counts["last_date"].dtype) == "datetime64[ns]"
+
+        middle = sorted(traces["first_date"])[len(traces) // 2].to_pydatetime()
+        since = {form: archive.traces(since=value)["id"].tolist()
+                 for form, value in (("datetime", middle), ("text", middle.isoformat()))}
+        assert since["datetime"] == since["text"] == traces[
+            traces["last_date"] >= middle]["id"].tolist()
+        day = middle.date()
+        until = {form: archive.traces(until=value)["id"].tolist()
+                 for form, value in (("date", day), ("text", day.isoformat()))}
+        end = datetime.datetime.combine(day, datetime.time(23, 59, 59))
+        assert until["date"] == until["text"] == traces[
+            traces["first_date"] <= end]["id"].tolist()
+        answers.append((traces.drop(columns=["indexed_at_utc"]), archive.cards(),
+                        archive.faults(), archive.downloads(), counts, since, until))
+        with pytest.raises(TypeError):
+            archive.traces(until=20260101)
+    for sqlite_answer, pg_answer in zip(*answers):
+        if isinstance(sqlite_answer, dict):
+            assert sqlite_answer == pg_answer
+        else:
+            pandas.testing.assert_frame_equal(sqlite_answer, pg_answer)
+    for archive in archives:
+        archive.close()
 
 
 def test_archive_without_dataframes_and_read_only(corpus, tmp_path):

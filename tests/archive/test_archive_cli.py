@@ -19,7 +19,8 @@ from archive_support import SESMARK, SOURCE, child_env, copy_corpus, make_corpus
 
 
 def stats(archive, *args):
-    return json.loads(archive.sm("stats", "--json", *args, check=0).out)
+    """Every row of every ranked list (--top 0)."""
+    return json.loads(archive.sm("stats", "--json", "--top", "0", *args, check=0).out)
 
 
 def found_files(archive, *args):
@@ -99,10 +100,10 @@ def test_field_containing_a_text_and_quotes_stay_data(archive, corpus):
 def test_readd_is_a_no_op_and_a_changed_trace_is_replaced(archive, corpus, tmp_path):
     directory, manifest = copy_corpus(corpus, tmp_path / "traces")
     archive.sm("add", directory, check=0)
-    before = archive.rows("SELECT id, indexed_at, content_hash FROM traces ORDER BY id")
+    before = archive.rows("SELECT id, indexed_at_utc, content_hash FROM traces ORDER BY id")
     r = archive.sm("add", directory, "--jobs", "2", check=0)
-    assert "added 0, replaced 0, unchanged 40," in r.out
-    assert archive.rows("SELECT id, indexed_at, content_hash FROM traces ORDER BY id") == before
+    assert "added 0, copies 0, replaced 0, unchanged 40," in r.out
+    assert archive.rows("SELECT id, indexed_at_utc, content_hash FROM traces ORDER BY id") == before
 
     # Change one fault code in place (same size): only the content hash tells.
     victim = next(m for m in manifest if m["faults"])
@@ -113,7 +114,7 @@ def test_readd_is_a_no_op_and_a_changed_trace_is_replaced(archive, corpus, tmp_p
     assert text.count(old.encode()) >= 1
     path.write_bytes(text.replace(old.encode(), new.encode()))
     r = archive.sm("add", directory, check=0)
-    assert "added 0, replaced 1, unchanged 39," in r.out
+    assert "added 0, copies 0, replaced 1, unchanged 39," in r.out
     assert found_files(archive, "--fault", new) == [victim["file"]]
     assert victim["file"] not in found_files(archive, "--fault", old)
     s = stats(archive)
@@ -133,7 +134,8 @@ def test_damaged_no_trace_and_unreadable_are_reported_and_the_rest_go_on(archive
     missing = tmp_path / "missing.xml"
     r = archive.sm("add", bad, missing, directory / manifest[1]["file"])
     assert r.returncode == 2, r.err
-    assert "added 1, replaced 0, unchanged 0, damaged 1, skipped 1, failed 1 (4 files)" in r.out
+    assert ("added 1, copies 0, replaced 0, unchanged 0, damaged 1, skipped 1, failed 1 "
+            "(4 files)") in r.out
     assert re.search(r"cut\.xml: damaged: .*\(indexed as far as it reads\)", r.err), r.err
     assert re.search(r"notes\.xml: not a trace.*\(skipped\)", r.err), r.err
     assert re.search(r"missing\.xml: unreadable.*\(failed\)", r.err), r.err
@@ -148,15 +150,17 @@ def test_damaged_no_trace_and_unreadable_are_reported_and_the_rest_go_on(archive
     # The damaged trace is indexed as far as it reads, with its problems recorded.
     assert found_files(archive, "--vin", manifest[0]["vin"]) == ["cut.xml"]
     (kind, count), = archive.rows(
-        "SELECT min(p.kind), count(*) FROM problems p JOIN traces t ON t.id = p.trace_id "
-        "WHERE t.path LIKE ?", ("%cut.xml",))
+        "SELECT min(p.kind), count(*) FROM problems p JOIN trace_paths t ON t.trace_id = "
+        "p.trace_id WHERE t.path LIKE ?", ("%cut.xml",))
     assert count >= 1 and kind
-    (cards,), = archive.rows("SELECT cards FROM traces WHERE path LIKE ?", ("%cut.xml",))
+    (cards,), = archive.rows("SELECT cards FROM traces t JOIN trace_paths p ON p.trace_id = t.id "
+                             "WHERE p.path LIKE ?", ("%cut.xml",))
     assert 0 < cards <= manifest[0]["cards"]
     # Shown from the archive as print shows the file: problems in their place.
     tool = tmp_path / "tool"
     sm("init", tool, check=0)
-    (trace_id,), = archive.rows("SELECT id FROM traces WHERE path LIKE ?", ("%cut.xml",))
+    (trace_id,), = archive.rows("SELECT trace_id FROM trace_paths WHERE path LIKE ?",
+                                ("%cut.xml",))
     printed = sm("--tool-dir", tool, "print", bad / "cut.xml", check=0).out
     assert "problem at line" in printed
     assert archive.sm("show", trace_id, check=0).out == printed
@@ -164,7 +168,8 @@ def test_damaged_no_trace_and_unreadable_are_reported_and_the_rest_go_on(archive
     # at the end of the file, then tells the cut tag; shown in that order too.
     (bad / "cut-end.xml").write_bytes(whole[: whole.rindex(b"</COMMAND>") + 2])
     archive.sm("add", bad / "cut-end.xml", check=2)
-    (trace_id,), = archive.rows("SELECT id FROM traces WHERE path LIKE ?", ("%cut-end.xml",))
+    (trace_id,), = archive.rows("SELECT trace_id FROM trace_paths WHERE path LIKE ?",
+                                ("%cut-end.xml",))
     printed = json.loads(sm("--tool-dir", tool, "print", "--json", bad / "cut-end.xml",
                             check=0).out)["entries"]
     assert [e["kind"] for e in printed[-3:]] == ["command_end", "problem", "problem"], printed
@@ -225,9 +230,10 @@ def test_remove_and_prune(archive, corpus, tmp_path):
     for name in (manifest[2]["file"], manifest[3]["file"]):
         os.remove(directory / name)
     r = archive.sm("prune", "--dry-run", check=0)
-    assert "2 traces gone from disk" in r.out and stats(archive)["traces"] == 38
+    assert "2 paths gone from disk, 2 traces would go with them" in r.out
+    assert stats(archive)["traces"] == 38
     r = archive.sm("prune", check=0)
-    assert "2 traces pruned" in r.out
+    assert "2 paths pruned, 2 traces removed" in r.out
     s = stats(archive)
     assert s["traces"] == 36
     # No row of a removed trace is left behind.
@@ -236,7 +242,7 @@ def test_remove_and_prune(archive, corpus, tmp_path):
             "SELECT count(*) FROM {} WHERE trace_id NOT IN (SELECT id FROM traces)".format(table))
         assert orphans == 0, table
     assert archive.sm("show", "999999").returncode == 1
-    assert archive.sm("show", "x1").returncode == 2
+    assert archive.sm("show", "x1").returncode == 1  # no such id, path or hash
 
 
 def test_two_adds_at_once_both_finish(archive, corpus, tmp_path):
@@ -257,17 +263,21 @@ def test_two_adds_at_once_both_finish(archive, corpus, tmp_path):
     s = stats(archive)
     assert s["traces"] == 40
     assert s["cards"] == sum(m["cards"] for m in manifest)
-    (paths,), = archive.rows("SELECT count(DISTINCT path) FROM traces")
+    (paths,), = archive.rows("SELECT count(DISTINCT path) FROM trace_paths")
     assert paths == 40
+
+
+PATH_SIZES = "SELECT p.path, t.size FROM trace_paths p JOIN traces t ON t.id = p.trace_id"
 
 
 def whole_traces_only(archive, manifest_by_file):
     """Every stored trace has all its rows, as its file holds them."""
     rows = archive.rows(
-        "SELECT t.path, t.cards, t.frames, "
+        "SELECT p.path, t.cards, t.frames, "
         "(SELECT count(*) FROM cards c WHERE c.trace_id = t.id), "
         "(SELECT count(*) FROM frames f WHERE f.trace_id = t.id), "
-        "(SELECT count(*) FROM faults f WHERE f.trace_id = t.id) FROM traces t")
+        "(SELECT count(*) FROM faults f WHERE f.trace_id = t.id) "
+        "FROM traces t JOIN trace_paths p ON p.trace_id = t.id")
     for path, cards, frames, card_rows, frame_rows, fault_rows in rows:
         m = manifest_by_file[os.path.basename(path)]
         assert (cards, frames) == (m["cards"], m["frames"]), path
@@ -275,13 +285,14 @@ def whole_traces_only(archive, manifest_by_file):
     return len(rows)
 
 
-def killed_add(archive, directory, empty, wanted, delay, jobs):
-    """An add of directory into a fresh archive, killed once `wanted` traces
-    are in and `delay` seconds later: the archive it left."""
+def killed_add(archive, directory, empty, wanted, delay, jobs, batch):
+    """An add of directory into a fresh archive, `batch` traces a transaction,
+    killed once `wanted` traces are in and `delay` seconds later: the archive
+    it left."""
     target = archive.fresh()
     target.sm("add", empty, check=0)  # the schema, before the clock starts
     p = subprocess.Popen([SESMARK, "archive", "--db", target.target, "add", "--jobs", str(jobs),
-                          directory],
+                          "--batch", str(batch), directory],
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=child_env())
     while p.poll() is None and target.rows("SELECT count(*) FROM traces")[0][0] < wanted:
         time.sleep(0.002)
@@ -307,8 +318,9 @@ def test_kill_during_add_leaves_whole_traces(archive, tmp_path_factory):
         wanted = rng.randrange(0, 50)
         delay = rng.uniform(0.0, 0.03)
         jobs = rng.choice([1, 3])
+        batch = rng.choice([1, 3, 8])
         for attempt in range(8):
-            target = killed_add(archive, directory, empty, wanted, delay, jobs)
+            target = killed_add(archive, directory, empty, wanted, delay, jobs, batch)
             if target.kind == "sqlite":
                 assert target.rows("PRAGMA integrity_check") == [("ok",)]
             n = whole_traces_only(target, by_file)
@@ -351,7 +363,8 @@ def test_kills_on_one_archive_each_completed_by_the_next_add(archive, tmp_path_f
                 f.write(b"\n" * rng.randrange(1, 4))
             sizes[name].add(os.path.getsize(os.path.join(directory, name)))
         p = subprocess.Popen([SESMARK, "archive", "--db", archive.target, "add", "--jobs",
-                              str(rng.choice([1, 3])), directory],
+                              str(rng.choice([1, 3])), "--batch", str(rng.choice([1, 4, 500])),
+                              directory],
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=child_env())
         time.sleep(rng.uniform(0.0, whole * len(changed) / count))
         p.send_signal(signal.SIGKILL)
@@ -359,7 +372,7 @@ def test_kills_on_one_archive_each_completed_by_the_next_add(archive, tmp_path_f
         if archive.kind == "sqlite":
             assert archive.rows("PRAGMA integrity_check") == [("ok",)]
         assert whole_traces_only(archive, by_file) == count
-        stored = dict(archive.rows("SELECT path, size FROM traces"))
+        stored = dict(archive.rows(PATH_SIZES))
         for path, size in stored.items():
             assert size in sizes[os.path.basename(path)], (path, size)
         current = {n: os.path.getsize(os.path.join(directory, n)) for n in names}
@@ -368,7 +381,7 @@ def test_kills_on_one_archive_each_completed_by_the_next_add(archive, tmp_path_f
         archive.sm("add", directory, check=0)
         assert whole_traces_only(archive, by_file) == count
         assert {os.path.basename(path): size
-                for path, size in archive.rows("SELECT path, size FROM traces")} == current
+                for path, size in archive.rows(PATH_SIZES)} == current
         for name in names:
             sizes[name] = {current[name]}
     assert interrupted > kills // 2, interrupted  # most kills landed during the add
@@ -411,7 +424,7 @@ def test_archives_it_cannot_use_are_refused_by_name(archive, corpus, tmp_path):
         with psycopg2.connect(archive.target) as db, db.cursor() as cur:
             cur.execute("UPDATE schema_version SET version = 99")
     r = archive.sm("stats")
-    assert r.returncode == 1 and "schema version 99, newer than this program's 1" in r.err
+    assert r.returncode == 1 and "schema version 99, newer than this program's 2" in r.err
     garbage = tmp_path / "garbage.sqlite"
     garbage.write_bytes(b"not a database at all, " * 100)
     r = sm("archive", "--db", garbage, "search")

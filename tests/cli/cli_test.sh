@@ -148,10 +148,10 @@ print)
     has "card 11 (VIN entry)"
     run 0 sm print 1 --html memo.html
     has "memo.html"
-    has '<h1>Vehicle <span class="vin">QZWAAAAAAAAAAAAA1</span></h1>' memo.html
+    has '<h1>Véhicule <span class="vin">QZWAAAAAAAAAAAAA1</span></h1>' memo.html
     has '<article class="card" id="c1" data-type="11"' memo.html
     has '<html lang="fr">' memo.html
-    has '<p class="memo" id="memo">Memo slot 1 ' memo.html
+    has '<p class="memo" id="memo">Mémoire 1 ' memo.html
     # Empty blocks and fields are left out: no customer block, no mileage.
     grep -q 'id="customer"\|id="fact-km"' memo.html && fail "an empty block or field is shown"
     # The hand-over report of a session with hostile texts, a customer block and
@@ -168,11 +168,11 @@ print)
     has 'x&quot;y&gt;z&amp;w' many.html
     grep -q 'x"y>z&w' many.html && fail "a context text reached the page unescaped"
     has '<section class="command" id="s2" data-command="0">' many.html
-    has '>Outside commands <span class="sub">1 card</span>' many.html
+    has '>Hors commande <span class="sub">1 écran</span>' many.html
     has '<section id="customer">' many.html
-    has '<tr><th>NAME</th><td>Durand</td></tr>' many.html
-    has "205 frames" many.html
-    has "5 more frames are in the trace file" many.html
+    has '<tr><th>Nom<small class="tag">NAME</small></th><td>Durand</td></tr>' many.html
+    has "205 trames" many.html
+    has "5 autres trames sont dans le fichier de trace" many.html
     grep -q '7E8 201' many.html && fail "more than 200 frames on the page"
     has "7E8 200" many.html
     # Frames of 24 KB: the page stops at 4 MiB of frames and says so.
@@ -186,8 +186,8 @@ PY
     run 0 sm print big.xml --html big.html
     [[ $(stat -c %s big.xml) -gt 4900000 && $(stat -c %s big.html) -lt 4400000 ]] ||
         fail "big.xml $(stat -c %s big.xml) bytes gave a page of $(stat -c %s big.html)"
-    has "frames are in the trace file, not on this page (the page holds 4 MiB of frames at most)" big.html
-    has "are in the trace file only." big.html
+    has "trames sont dans le fichier de trace, pas sur cette page (la page contient au plus 4 Mio de trames)" big.html
+    has "dans le fichier de trace seulement." big.html
     python3 - many.html memo.html big.html <<'PY' || fail "anchors or section counts: see above"
 import re, sys
 for name in sys.argv[1:]:
@@ -202,12 +202,28 @@ for name in sys.argv[1:]:
     # Each section's heading counts the cards it holds (counted once the
     # section is read, the page past 1 MiB written from its spool).
     for section in re.findall(r'<section class="command".*?</section>', page, re.S):
-        said = re.search(r'<span class="sub">(\d+) cards?</span></h2>', section)
+        said = re.search(r'<span class="sub">(\d+) (?:cards?|écrans?)</span></h2>', section)
         held = section.count('<article class="card"')
         if not said or int(said.group(1)) != held:
             print(name, "a section says", said and said.group(0), "and holds", held, "cards")
             sys.exit(1)
 PY
+    # The customer's copy names no file of this machine and no line; the
+    # support copy adds the trace's path and each card's line.
+    grep -q "$WORK\|data-line=" many.html && fail "the customer's copy names a path or a line"
+    run 0 sm print many.xml --support --html support.html
+    has "<code>$WORK/many.xml</code>" support.html # made absolute
+    has 'data-line="' support.html
+    # A killed run's temporary file is removed by the next run that writes
+    # the page, once its process is gone; a live process's is left alone.
+    sleep 0 &
+    gone=$!
+    wait $gone
+    touch ".many.html.$gone-Ab12Cd" ".many.html.$$-Ab12Cd" ".other.html.$gone-Ab12Cd"
+    run 0 sm print many.xml --html many.html
+    [[ -e ".many.html.$gone-Ab12Cd" ]] && fail "a dead run's temporary page is left"
+    [[ -e ".many.html.$$-Ab12Cd" && -e ".other.html.$gone-Ab12Cd" ]] || fail "a live run's or another page's temporary file was removed"
+    rm -f ".many.html.$$-Ab12Cd" ".other.html.$gone-Ab12Cd"
     # A run that fails leaves the page there was, and no temporary file.
     cp many.html kept.html
     printf 'no trace\n' >junk.xml
@@ -273,7 +289,7 @@ vehicle_edit)
 --force|--km|1&2|holds '&'
 --force|--dam|a\tb|holds the control character 0x09
 --force|--dam|a\x7fb|holds the control character 0x7F
---force|--dam|a\xc2\x85b|holds the control character 0x85
+--force|--dam|a\xc2\x81b|holds the control character 0x81
 --force|--dam|Łódź|--dam: "Łódź" cannot be written in ISO-8859-1
 --force|--dam|\xe9|cannot be written in ISO-8859-1
 --force|--km|1234567890123456789012345678901|--km: longer than 30 characters
@@ -388,6 +404,64 @@ TABLE
     [[ "$(complete_words sesmark export --format '' | tr '\n' ' ')" == "jsonl csv " ]] ||
         fail "completion of export --format: $(complete_words sesmark export --format '')"
     [[ "$(complete_words sesmark export --format c)" == csv ]] || fail "completion of --format c"
+    # Options whose value is a text of its own offer no file names; --html
+    # and --db offer files, help --completion its shells.
+    touch QZ-trace.xml
+    for args in "list --vin" "archive search --fault" "vehicle set t.xml --km" "archive search --ecu"; do
+        # shellcheck disable=SC2086
+        [[ -z "$(complete_words sesmark $args '')" ]] || fail "$args completes: $(complete_words sesmark $args '')"
+    done
+    [[ "$(complete_words sesmark help --completion '' | tr '\n' ' ')" == "bash zsh " ]] ||
+        fail "help --completion: $(complete_words sesmark help --completion '')"
+    [[ "$(complete_words sesmark print 1 --html QZ)" == QZ-trace.xml ]] || fail "--html offers no file"
+    # File names with blanks stay whole, typed in an interactive bash: one
+    # completed with its blank escaped, and one whose blank was typed.
+    mkdir "dir with blank"
+    touch "my trace.xml" "dir with blank/inner trace.xml"
+    command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+    sock="$WORK/tmux.sock"
+    tm() { tmux -S "$sock" "$@"; }
+    tm new-session -d -x 160 -y 12 "cd '$WORK' && env -i HOME='$WORK' TERM=xterm PS1='$ ' bash --norc --noprofile -i" ||
+        fail "tmux new-session"
+    tm send-keys "source ./sesmark.bash" Enter
+    typed() { # typed KEYS... EXPECTED: types the keys, then waits for the line (its trailing blank trimmed)
+        local want=${*: -1}
+        tm send-keys C-u
+        tm send-keys "${@:1:$#-1}"
+        for _ in $(seq 50); do
+            [[ "$(tm capture-pane -p | grep -F '$ sesmark' | tail -1)" == "$want" ]] && return 0
+            sleep 0.1
+        done
+        fail "completion: $(tm capture-pane -p | grep -F '$ sesmark' | tail -1), not $want"
+    }
+    typed -l "sesmark check my" \; send-keys Tab '$ sesmark check my\ trace.xml'
+    typed -l "sesmark check my\ t" \; send-keys Tab '$ sesmark check my\ trace.xml'
+    typed -l "sesmark print di" \; send-keys Tab '$ sesmark print dir\ with\ blank/'
+    typed -l "sesmark print dir\ with\ blank/in" \; send-keys Tab '$ sesmark print dir\ with\ blank/inner\ trace.xml'
+    typed -l "sesmark --tool-dir di" \; send-keys Tab '$ sesmark --tool-dir dir\ with\ blank/'
+    typed -l "sesmark rec" \; send-keys Tab '$ sesmark record'
+    tm kill-server 2>/dev/null
+    # zsh: the commands with what they do, file names whole, no files for a
+    # value of its own.
+    command -v zsh >/dev/null || { echo "zsh is not installed (scripts/deps.sh installs it)"; exit 1; }
+    mkdir zfunc && "$SESMARK" help --completion zsh >zfunc/_sesmark
+    tm new-session -d -x 160 -y 30 "cd '$WORK' && env -i HOME='$WORK' TERM=xterm PS1='%% ' zsh -f -i" ||
+        fail "tmux new-session"
+    tm send-keys "fpath=($WORK/zfunc \$fpath); autoload -Uz compinit; compinit -u -D" Enter
+    zsh_shows() { # zsh_shows KEYS WANT: the pane shows WANT after KEYS and Tab
+        tm send-keys C-u
+        tm send-keys -l "$1"
+        tm send-keys Tab
+        for _ in $(seq 50); do
+            tm capture-pane -p | grep -qF -- "$2" && return 0
+            sleep 0.1
+        done
+        fail "zsh completion of $1: $(tm capture-pane -p | grep -v '^$' | tail -5)"
+    }
+    zsh_shows "sesmark vehicle " "get     -- show the vehicle data of a trace"
+    zsh_shows "sesmark check my" '% sesmark check my\ trace.xml'
+    zsh_shows "sesmark list --vin " "a value of its own (no file name)"
+    tm kill-server 2>/dev/null
     run 2 "$SESMARK" help --completion fish
     # "-": standard input where a trace is read, standard output where a page is written.
     run 0 sm init
@@ -527,8 +601,8 @@ SetVIN\tVF\\q|argument 1: bad escape "\q"
 SetVIN\tVF\\x4|argument 1: bad escape: \x needs two hexadecimal digits
 SetVIN\tVF\\|argument 1: bad escape: a backslash ends the field
 NewTrace\t1|NewTrace takes 0 arguments, not 1
-SetVIN\t\xe9|not UTF-8, or a character beyond U+00FF that ISO-8859-1 cannot hold (a script in ISO-8859-1 is read with --latin1)
-SetVIN\t\xe2\x82\xac|not UTF-8, or a character beyond U+00FF
+SetVIN\t\xe9|not UTF-8, or a character that neither ISO-8859-1 nor Windows-1252 holds (a script in ISO-8859-1 is read with --latin1)
+SetVIN\t\xc5\x81|not UTF-8, or a character that neither ISO-8859-1 nor Windows-1252 holds
 TABLE
     # A good script before a bad one records nothing either.
     run 2 sm record "$FIXTURES/short.session" bad.session
@@ -609,12 +683,12 @@ h1 = re.search(r"<h1>(.*?)</h1>", dom, re.S)
 if not h1 or text(h1.group(1)) != "Berline Kav 2.0 QDT QZXABCDEF12345678":
     problems.append("h1: %r" % (h1 and text(h1.group(1))))
 facts = text(re.search(r'<dl class="facts">(.*?)</dl>', dom, re.S).group(1))
-for want in ["Mileage 84250 km", "First registration 12/03/2019", "Workshop Garage de l'Étoile"]:
+for want in ["Kilométrage 84250 km", "Première mise en circulation 12/03/2019", "Atelier Garage de l'Étoile"]:
     if want not in facts:
         problems.append("facts lack %r: %s" % (want, facts))
 summary = re.search(r'<section id="summary">(.*?)</section>', dom, re.S).group(1)
 rows = [text(r) for r in re.findall(r"<tr>(.*?)</tr>", summary, re.S)]
-for want in ["P0123 QKM4-C21 Injection", "P0420 QKM4-C21 Injection", "Card 120 · ECU download with file QKM4-C21 41 702 115 27 OK", "trjdd1.jdd"]:
+for want in ["P0123 QKM4-C21 Injection", "P0420 QKM4-C21 Injection", "Téléchargement du calculateur par fichier écran 120 QKM4-C21 41 702 115 27 OK", "trjdd1.jdd"]:
     if not any(r.startswith(want) for r in rows):
         problems.append("summary lacks a row %r: %s" % (want, rows))
 pre = re.findall(r"<pre>(.*?)</pre>", dom, re.S)
@@ -629,9 +703,9 @@ PY
     # The filter: "#filter=P0420" leaves the fault list card only.
     chromium "${flags[@]}" --dump-dom "file://$WORK/report.html#filter=P0420" >filtered.html 2>>chromium.log ||
         fail "chromium (filter): $(tail -3 chromium.log)"
-    shown=$(grep -o '<article class="card" id="c[0-9]*" data-type="[0-9]*" data-line="[0-9]*">' filtered.html | grep -o 'data-type="[0-9]*"' | tr '\n' ' ')
+    shown=$(grep -o '<article class="card" id="c[0-9]*" data-type="[0-9]*">' filtered.html | grep -o 'data-type="[0-9]*"' | tr '\n' ' ')
     [[ "$shown" == 'data-type="102" ' ]] || fail "the filter shows the cards $shown"
-    has "1 of 9 cards" filtered.html
+    has "1 sur 9 écrans" filtered.html
     # The page without its script: every card shown, no filter box.
     grep -c '<article class="card"' report.html | grep -qx 9 || fail "the page does not hold the 9 cards"
     # A screenshot, and a print to PDF of the demo (2 pages) and of a session of
@@ -675,6 +749,45 @@ PY
     [[ $(sed -n 's/^Pages: *//p' long.info) -ge 3 ]] || fail "the long report is too short to test page breaks"
     pdftotext report.pdf - | grep -q "7E8 07 59 02 09 01 23 45 2F" || fail "frames are not expanded in print"
     ;;
+report)
+    # The hand-over report as a customer sees it, in Chromium: at 1280 and
+    # 390 px no code, reference or date split across lines, and as an A4 PDF
+    # of a 40-command session every page numbered and carrying the VIN.
+    command -v chromium >/dev/null || { echo "chromium is not installed (scripts/deps.sh installs it)"; exit 1; }
+    run 0 sm demo
+    run 0 sm print 1 --html demo.html
+    {
+        printf 'NewTrace\nStore\t1\t1\tDEBUT\nStore\t2\t11\tDEBUT\nStore\t3\t50\tQZXLONG4000000040\nStore\t2\t11\tFIN\nStore\t1\t1\tFIN\n'
+        for c in $(seq 2 40); do
+            printf 'Store\t1\t%d\tDEBUT\n' "$c"
+            for k in $(seq $((c % 3 + 1))); do
+                printf 'Store\t3\t100\t7E0 %02d %02d 19 02 09 01 23 45 2F\nStore\t2\t102\tDEBUT\n' "$c" "$k"
+                printf 'Store\t3\t12\tInjection directe\nStore\t3\t19\tABS8-X10/QKM4-C21.7\nStore\t3\t18\tP%04d-%02d/B\n' $((c * 37)) "$k"
+                printf 'Store\t3\t23\tintermittent-sporadique\nStore\t3\t116\tP%04d\n' "$c"
+                printf 'Store\t3\t103\tCapteur de pression rail (haute-pression) : tension hors-plage %d.%d, circuit ouvert/court-circuit\n' "$c" "$k"
+                printf 'Store\t2\t102\tFIN\n'
+            done
+            printf 'Store\t1\t%d\tFIN\n' "$c"
+        done
+        printf 'EndTrace\t1\n'
+    } >long.session
+    run 0 sm record long.session
+    run 0 sm print "$(head -1 <<<"$OUT")" --html long.html
+    mkdir demo-check long-check
+    python3 "$(dirname "$0")/report_check.py" demo.html demo-check QZXABCDEF12345678 page sur ||
+        fail "the demo's report: see above"
+    python3 "$(dirname "$0")/report_check.py" long.html long-check QZXLONG4000000040 page sur ||
+        fail "the 40-command report: see above"
+    [[ $(pdfinfo long-check/report.pdf | sed -n 's/^Pages: *//p') -ge 5 ]] || fail "the 40-command report prints on too few pages"
+    # An English workplace: English labels under lang="en", its date format.
+    sed -i 's/^Language=.*/Language=en/' "$TOOL/ToolUser.ini"
+    run 0 sm record long.session
+    run 0 sm print "$(head -1 <<<"$OUT")" --html english.html
+    has '<html lang="en">' english.html
+    has '<th>Fault codes</th>' english.html
+    grep -qE '<time datetime="[0-9-]+T[0-9:]+">[0-9]{1,2} [A-Z][a-z]{2} [0-9]{4}, [0-9:]{8}</time>' english.html ||
+        fail "English dates: $(grep -o '<time[^<]*</time>' english.html | head -2)"
+    ;;
 vin_entry)
     command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
     run 0 sm init
@@ -694,7 +807,17 @@ vin_entry)
     tm send-keys Enter
     tm send-keys -l 84250
     tm send-keys Enter
-    tm send-keys -l 120319
+    # The date field says its format, and a separator typed as on the
+    # registration paper is refused with it on screen, not dropped unseen.
+    wait_for "First registration date: up to 7 letters and digits, no separators (120319 for 12/03/2019)"
+    tm send-keys -l 12/
+    wait_for '! First registration date: "/" refused, letters and digits only (120319 for 12/03/2019)'
+    tm send-keys -l 03.19-
+    wait_for '! First registration date: "-" refused'
+    tm send-keys -l 123
+    wait_for "! Full: 7 characters at most"
+    tm capture-pane -p | grep -qF "> First registration date  1203191" || fail "the date row: $(tm capture-pane -p)"
+    tm send-keys BSpace
     tm send-keys Enter
     for _ in $(seq 100); do [[ -s "$WORK/vin.rc" ]] && break; sleep 0.1; done
     tm kill-server 2>/dev/null
@@ -976,7 +1099,8 @@ failures)
     run 0 sm record m5.session
     has "memo slot 5: refused"
     [[ -e nowhere.xml ]] && fail "the memo copy created a file through a link"
-    # A memo slot cut short: flagged by list and print, replaced by a new copy.
+    # A memo slot cut short: flagged by list and print, kept by a new copy
+    # (refused) until memo delete frees the slot.
     memo1="$TOOL/memo/traceS1.xml"
     head -c 400 "$memo1" >cut.xml
     cp cut.xml "$memo1"
@@ -985,6 +1109,10 @@ failures)
     has "memo 1: cut short"
     run 0 sm print 1
     has "memo slot 1 is cut short" "$WORK/err"
+    run 0 sm record memo.session
+    has "memo slot 1: refused"
+    cmp -s cut.xml "$memo1" || fail "the cut slot was overwritten"
+    run 0 sm memo delete 1
     run 0 sm record memo.session
     has "memo slot 1: copied"
     [[ $(tail -c 10 "$memo1") == "</SESMARK>" ]] || fail "the cut slot was not replaced whole"
@@ -1069,10 +1197,11 @@ shown_paths)
     shown "pdv set --dry-run" 0 out sm pdv set Ville=Dole --dry-run
     shown "pdv apply" 0 out sm pdv apply "$rel"
     shown "tool-id" 0 out sm tool-id
-    shown "print --html FILE" 0 out sm print "$rel" --html "$dir/r.html"
+    # The support copy names the trace (the customer's names no file).
+    shown "print --html FILE" 0 out sm print "$rel" --support --html "$dir/r.html"
     once "the page of print --html FILE" "$dir/r.html"
-    shown "print --html -" 0 out sm print "$rel" --html -
-    grep -qF "<code>dossier é/t.xml</code>" "$WORK/out" || fail "the page's trace file: $(grep -o '<code>[^<]*' "$WORK/out")"
+    shown "print --html -" 0 out sm print "$rel" --support --html -
+    grep -qF "<code>$dir/t.xml</code>" "$WORK/out" || fail "the page's trace file: $(grep -o '<code>[^<]*' "$WORK/out")"
     # The JSON forms are valid UTF-8 JSON whose path members hold the path.
     jsonpath() { # jsonpath NAME EXPRESSION WANT: the JSON of $WORK/out at EXPRESSION is WANT
         python3 - "$WORK/out" "$2" "$3" <<'PY' || fail "$1: $2 is not $3: $(head -c 300 "$WORK/out")"
@@ -1111,8 +1240,9 @@ PY
     # A name beyond ISO-8859-1 too: archive show names it as print does.
     mkdir "$WORK/日本"
     cp "$dir/t.xml" "$WORK/日本/t.xml"
+    # (a copy of the same trace: shown by the path named)
     run 0 sm archive add "$WORK/日本/t.xml"
-    run 0 sm archive show 2
+    run 0 sm archive show "$WORK/日本/t.xml"
     has "Trace $WORK/日本/t.xml"
     # Messages naming a file under such a directory.
     shown "check of a missing file" 1 err sm check "dossier é/none.xml"
@@ -1198,6 +1328,79 @@ TABLE
     run 2 env ZOLVANE_DIR=/etc/passwd "$SESMARK" list
     has "/etc/passwd (ZOLVANE_DIR) is not a directory" "$WORK/err"
     grep -q "init /etc/passwd" "$WORK/err" && fail "a file offered to init: $(cat "$WORK/err")"
+    ;;
+windows1252)
+    # Windows hosts write Windows-1252 texts (’ – œ €, bytes 0x80 to 0x9F)
+    # into traces labelled ISO-8859-1: every output shows them as such, the
+    # five bytes Windows-1252 leaves undefined as escapes, and the trace keeps
+    # its bytes. The expected texts come from Python's own cp1252 codec.
+    run 0 sm init
+    all=$(for b in $(seq 128 159); do printf '\\x%02x ' "$b"; done)
+    printf 'NewTrace\nStore\t1\t12\tDEBUT\nStore\t2\t102\tDEBUT\nStore\t3\t103\t%s\nStore\t3\t103\tCapteur d’allumage – cœur 5 €\nStore\t2\t102\tFIN\nStoreContexte\tECU\tl’injection\nStore\t1\t12\tFIN\nEndTrace\t1\n' "$all" >w.session
+    run 0 sm record w.session
+    trace=$OUT
+    cp "$trace" before.xml
+    # The bytes in the file: 0x80 to 0x9F as given, the typed characters as
+    # their Windows-1252 bytes.
+    grep -qF "$(printf '%b' "${all% }")" "$trace" || fail "the trace lacks the 32 bytes"
+    grep -qF $'Capteur d\x92allumage \x96 c\x9cur 5 \x80' "$trace" || fail "typed characters: $(grep -a Capteur "$trace")"
+    python3 - <<'PY' >expected
+def show(b, escape):
+    try:
+        return bytes([b]).decode("cp1252")
+    except UnicodeDecodeError:
+        return escape % b
+print(" ".join(show(b, "\\x%02x") for b in range(0x80, 0xa0)))
+print(" ".join(show(b, "%c") for b in range(0x80, 0xa0)))
+PY
+    shown=$(sed -n 1p expected)     # as text, CSV and HTML show it
+    decoded=$(sed -n 2p expected)   # the string JSON gives a reader
+    run 0 sm print "$trace"
+    has "LIBELLE (103): $shown"
+    has "LIBELLE (103): Capteur d’allumage – cœur 5 €"
+    has "context ECU: l’injection"
+    run 0 sm replay "$trace"
+    has "LIBELLE (103): $shown"
+    run 0 sm vehicle get "$trace"
+    run 0 sm print --html - "$trace"
+    has "$shown"
+    for word in "d’allumage" " – " "cœur" " 5 €"; do has "$word"; done
+    run 0 sm export --format csv "$trace"
+    has "$shown"
+    # JSON: each form gives the decoded string; the undefined five are \u escapes.
+    for form in "print --json" "replay --json" "export"; do
+        # shellcheck disable=SC2086
+        run 0 sm $form "$trace"
+        has '\u0081 ‚ ƒ'
+        grep -q $'\xc2[\x80-\x9f]' <<<"$OUT" && fail "$form: a raw C1 control"
+        printf '%s\n' "$OUT" >out.json
+        python3 - "$decoded" "$form" out.json <<'PY' || fail "$form: the decoded texts"
+import json, sys
+want, form = sys.argv[1], sys.argv[2]
+text = open(sys.argv[3], encoding="utf-8").read()
+docs = [json.loads(l) for l in text.splitlines()] if form == "export" else [json.loads(text)]
+flat = json.dumps(docs, ensure_ascii=False)
+assert json.dumps(want, ensure_ascii=False)[1:-1] in flat, "32 bytes"
+assert "Capteur d’allumage – cœur 5 €" in flat, "typed"
+PY
+    done
+    # check: ok, with a note of the Windows-1252 characters and where the first is.
+    run 0 sm check "$trace"
+    line=$(grep -an $'\x80' "$trace" | head -1 | cut -d: -f1)
+    [[ $OUT == "$trace: ok"$'\n'"$trace:$line: note: 32 Windows-1252 characters under the ISO-8859-1 label (the first €), as Windows hosts write them: shown as Windows-1252, kept as they are" ]] ||
+        fail "check: $OUT"
+    cmp -s before.xml "$trace" || fail "reading changed the trace"
+    # Input: vehicle set and pdv set take the characters and write their bytes.
+    run 0 sm vehicle set "$trace" --dam '€1' --force
+    grep -qaF $'DAM="\x801 ' "$trace" || fail "vehicle set --dam €1: $(grep -a DAM= "$trace")"
+    run 0 sm vehicle get "$trace"
+    has "DAM:  €1"
+    run 0 sm pdv set 'RaisonSociale=Garage d’Hélène – Œuvre'
+    grep -qaF $'<RaisonSociale>Garage d\x92H\xe9l\xe8ne \x96 \x8cuvre</RaisonSociale>' "$TOOL/infopdv.xml" || fail "pdv set: $(grep -a RaisonSociale "$TOOL/infopdv.xml")"
+    run 0 sm pdv show
+    has "RaisonSociale=Garage d’Hélène – Œuvre"
+    run 2 sm pdv set $'RaisonSociale=x\xc2\x81'
+    has "control character 0x81" "$WORK/err"
     ;;
 *)
     echo "unknown group $GROUP" >&2

@@ -48,15 +48,15 @@ escapes)
     run 0 sm print "$TRACE"
     raw_control "$WORK/out" && fail "print sent a raw control byte"
     has 'VIN (50): QZKCTRL\x1b]0;x\x07AAAA1'
-    has 'context note\x1b[31m: red\x9btext\x01'
+    has 'context note\x1b[31m: red›text\x01'
     has 'frame 1: 7E0 02 \x1b[2J'
     run 0 sm print "$TRACE" --json
     raw_control "$WORK/out" && fail "print --json sent a raw control byte"
-    python3 -c 'import json,sys; d=json.load(open(sys.argv[1],encoding="utf-8")); c=[e for e in d["entries"] if e["kind"]=="context"][0]; assert c["text"]=="red\u009btext\u0001", c' "$WORK/out" ||
+    python3 -c 'import json,sys; d=json.load(open(sys.argv[1],encoding="utf-8")); c=[e for e in d["entries"] if e["kind"]=="context"][0]; assert c["text"]=="red\u203atext\u0001", c' "$WORK/out" ||
         fail "print --json does not carry the context text: $OUT"
     run 0 sm print "$TRACE" --html -
     raw_control "$WORK/out" && fail "print --html sent a raw control byte"
-    has 'red\x9btext\x01'
+    has 'red›text\x01'
     run 0 sm replay "$TRACE"
     raw_control "$WORK/out" && fail "replay sent a raw control byte"
     has 'VIN (50): QZKCTRL\x1b]0;x\x07AAAA1'
@@ -187,6 +187,63 @@ kinds = {r[2] for r in rows[1:]}
 assert {"header", "card", "parameter"} <= kinds, kinds
 assert all(r[0].endswith("copy.xml") for r in rows[1:]), rows
 PY
+    ;;
+line_ends)
+    # A trace with CR LF line ends, as a Windows host writes it, reads as its
+    # LF twin through every command, byte offsets and lengths aside; the
+    # rewriters keep its CR LF. The same for a workplace block rewritten with
+    # every value whole (longer than the recorder writes it).
+    same() { # same A B: A and B alike once offsets and lengths are set aside
+        python3 - "$1" "$2" <<'PY' || fail "$3 differs between LF and CR LF: $(diff "$1" "$2" | head -5)"
+import csv, io, json, re, sys
+def norm(text):
+    text = re.sub(r'"(offset|card_offset|length|expected_length)":[0-9]+', r'"\1":0', text)
+    rows = list(csv.reader(io.StringIO(text)))
+    if rows and rows[0][:3] == ["path", "vin", "record"]:
+        cols = [i for i, name in enumerate(rows[0]) if name in ("offset", "length")]
+        for row in rows[1:]:
+            for i in cols:
+                if i < len(row):
+                    row[i] = ""
+        return rows
+    return text
+a, b = (open(p, encoding="utf-8", errors="surrogateescape").read() for p in sys.argv[1:3])
+sys.exit(0 if norm(a) == norm(b) else 1)
+PY
+    }
+    for pair in "readers/demo-diagnosis.xml line-ends/diagnosis-crlf.xml" \
+        "line-ends/workplace-long.xml line-ends/workplace-long-crlf.xml"; do
+        read -r lf crlf <<<"$pair"
+        rm -rf lf crlf && mkdir lf crlf
+        cp "$FIXTURES/../$lf" lf/trace.xml
+        cp "$FIXTURES/../$crlf" crlf/trace.xml
+        for cmd in "check" "print" "print --json" "print --html -" "replay" "export" \
+            "export --format csv" "vehicle get"; do
+            for dir in lf crlf; do
+                # shellcheck disable=SC2086
+                (cd $dir && "$SESMARK" --tool-dir "$TOOL" $cmd trace.xml >out 2>err)
+                echo "exit $?" >>$dir/out
+            done
+            has "exit 0" lf/out
+            same lf/out crlf/out "$lf: $cmd"
+        done
+        for cmd in "vehicle set --km 123456 --vin QZXKLM00999888777" "pdv apply"; do
+            cp "$FIXTURES/../$lf" lf/trace.xml
+            cp "$FIXTURES/../$crlf" crlf/trace.xml
+            # shellcheck disable=SC2086
+            run 0 sm $cmd lf/trace.xml
+            # shellcheck disable=SC2086
+            run 0 sm $cmd crlf/trace.xml
+            python3 - lf/trace.xml crlf/trace.xml <<'PY' || fail "$lf: $cmd does not keep CR LF"
+import sys
+lf, crlf = (open(p, "rb").read() for p in sys.argv[1:3])
+assert crlf.count(b"\n") == crlf.count(b"\r\n"), "a line lost its CR"
+assert crlf.replace(b"\r\n", b"\n") == lf, "the rewrites differ"
+PY
+            run 0 sm check crlf/trace.xml
+            has "trace.xml: ok"
+        done
+    done
     ;;
 check_large)
     # A trace the library writes, past the sizes that used to trip libxml2.
