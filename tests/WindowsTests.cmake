@@ -17,6 +17,7 @@ set(SESMARK_NOT_ON_WINDOWS
     fileops_test.cpp # POSIX modes, owners, umask and forked processes
     host_queries_test.cpp # a file size limit (setrlimit)
     recording_test.cpp # waits for forked processes
+    rotation_test.cpp # forks and kills rotating processes
     tracestream_test.cpp # counts the blocks a POSIX file system reserves
     xmlelt_test.cpp # measures the heap with glibc's mallinfo2
     textspool_test.cpp # the command's spool (O_TMPFILE): the command is Linux only
