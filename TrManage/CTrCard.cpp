@@ -3,7 +3,7 @@
 #include "TrManage/LocalTime.h"
 
 #include "TrManage/CTrParamCatalogue.h"
-#include "TrManage/CXMLElt.h"
+#include "TrManage/CardDecoder.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -197,38 +197,50 @@ void CTrCard::SetAttributFromFile(std::string_view name, std::string_view value)
 }
 
 void CTrCard::XMLLoad(TraceStream& stream) {
-    CXMLElt l_Root(&stream, 0);
-    l_Root.Parse("CARD");
-    // Names and values are read where the element reader keeps them; the
-    // parameter copies its values into the room it keeps from card to card,
-    // the element keeping its own for the next card read; the statuses are
-    // taken over.
-    for (int i = 0; i < l_Root.GetAttrCount(); ++i)
-        SetAttributFromFile(l_Root.GetAttrName(i), l_Root.GetAttrValue(i));
+    CardDecoder decoder;
+    CardRecord record;
+    decoder.Decode(stream, record);
+    Load(record);
+}
 
-    bool l_FirstStatusSeen = false;
-    for (CXMLElt* child = l_Root.GetFirstChild(); child != nullptr;
-         child = child->GetNextSibling()) {
-        const std::string_view l_Name = child->GetName();
-        if (l_Name == "PARAM") {
-            std::unique_ptr<CTrParam> l_Param = ParamToLoad();
-            if (!l_Param)
-                continue;
-            for (CXMLElt* line = child->GetFirstChild(); line != nullptr;
-                 line = line->GetNextSibling()) {
-                // The first attribute names the row, whatever it is called.
-                const int index = l_Param->IndexOfTag(line->GetAttrValue(0));
-                if (index < l_Param->GetNbAttr())
-                    l_Param->SetAttribut(l_Param->NAttrAt(index), line->GetText());
-            }
-            m_Param = std::move(l_Param);
-        } else if (l_Name == "STATUS") {
-            if (!l_FirstStatusSeen)
-                m_Status1 = child->TakeText();
-            else
-                m_Status2 = child->TakeText();
-            l_FirstStatusSeen = true;
+void CTrCard::Load(const CardRecord& record) {
+    const sesmark::Card& card = record.card;
+    if (record.hasKind)
+        m_Kind = card.type;
+    if (record.hasCaller)
+        m_Caller.emplace(card.caller);
+    if (record.hasRecipient)
+        m_Recipient.emplace(card.recipient);
+    // The stored values overlay the start of the field; what they do not cover stays.
+    std::memcpy(m_DateHour, record.dateField, record.dateCovered);
+    m_DateHour[kDateWidth] = '\0';
+    if (!card.status.empty())
+        m_Status1 = card.status.front();
+    if (card.status.size() > 1)
+        m_Status2 = card.status.back();
+    if (!record.hasParam)
+        return;
+    std::unique_ptr<CTrParam> l_Param = ParamToLoad();
+    if (!l_Param)
+        return; // a kind without parameter class skips its PARAM
+    // The catalogue numbered each line by the class of the stored kind, which
+    // is the parameter's class when the card took its kind from the file.
+    for (std::size_t i = record.lastParamLines; i < card.parameters.size(); ++i) {
+        const sesmark::Parameter& line = card.parameters[i];
+        if (record.hasKind) {
+            if (line.number >= 0)
+                l_Param->SetAttribut(line.number, line.value);
+            continue;
         }
+        const int index = l_Param->IndexOfTag(line.tag);
+        if (index < l_Param->GetNbAttr())
+            l_Param->SetAttribut(l_Param->NAttrAt(index), line.value);
     }
-    l_Root.DeleteTree();
+    if (record.lastParamFrames < card.frames.size()) {
+        const int index = l_Param->IndexOfTag("COMTRAME");
+        if (index < l_Param->GetNbAttr())
+            for (std::size_t i = record.lastParamFrames; i < card.frames.size(); ++i)
+                l_Param->SetAttribut(l_Param->NAttrAt(index), card.frames[i]);
+    }
+    m_Param = std::move(l_Param);
 }

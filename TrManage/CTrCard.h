@@ -10,6 +10,8 @@
 #include <optional>
 #include <string_view>
 
+struct CardRecord;
+
 class CTrCard : public CTrElmt {
 public:
     // An empty card of kind 0 without parameter (the reader loads it).
@@ -32,7 +34,12 @@ public:
     void AppendXML(TextBuffer& out, long& pos) override;
     void SetAttribut(int n, const std::string& value) override;
     int GetAttribut(int n, std::string& value) override;
+    // Reads the card at the stream with the card decoder and loads it.
     void XMLLoad(TraceStream& stream) override;
+    // Loads what the card decoder read (CardDecoder.h): the values of the
+    // stored card as the card's own setters take them, the last PARAM child's
+    // lines through its parameter.
+    void Load(const CardRecord& record);
     void SetAttributByName(std::string name, std::string value) override;
     int GetType() const override { return 2; }
     CTrParam* GetParam() override { return m_Param.get(); }

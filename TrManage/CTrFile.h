@@ -3,6 +3,7 @@
 // traces for reading and holds the trace reader (ReadElement and its helpers).
 #pragma once
 
+#include "TrManage/CardDecoder.h"
 #include "TrManage/CardPool.h"
 #include "platform/HiddenWindow.h"
 #include "platform/TextBuffer.h"
@@ -92,4 +93,7 @@ private:
     HiddenWindow m_Window;
     CardPool m_SpareCards;
     std::unique_ptr<CTrCard> m_ReadCard; // given back, cleared for the next card read
+    // The cards read are decoded here and loaded from here, room kept.
+    CardDecoder m_CardDecoder;
+    CardRecord m_CardRecord;
 };

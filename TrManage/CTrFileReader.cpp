@@ -102,7 +102,13 @@ std::unique_ptr<CTrElmt> CTrFile::ReadElement(int kind) {
         }
         case TagPlacement::kAtTag:
             m_Stream.Back(toTag);
-            element->XMLLoad(m_Stream);
+            if (row->kind == 2) {
+                // Type 2 is the card and nothing else: decoded once, loaded.
+                m_CardDecoder.Decode(m_Stream, m_CardRecord);
+                static_cast<CTrCard&>(*element).Load(m_CardRecord);
+            } else {
+                element->XMLLoad(m_Stream);
+            }
             break;
         case TagPlacement::kAfterTagBlank:
             element->XMLLoad(m_Stream);

@@ -4,6 +4,9 @@
 #include "host/DebugLog.h"
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // The table-driven implementation.
@@ -892,18 +895,61 @@ std::span<const sesmark::CardClass> sesmark::CardClasses() {
     return kCardClasses;
 }
 
+namespace {
+
+// The catalogue's look-ups by key, built once: the class of each card type,
+// and each class's rows sorted by tag (stable, so that of rows sharing a tag
+// the first is found, as a walk of the rows finds it).
+struct CatalogueIndex {
+    static constexpr int kTypes = 142; // card types 0 to 141
+    const sesmark::CardClass* byType[kTypes] = {};
+    using TagRow = std::pair<std::string_view, const sesmark::CatalogueRow*>;
+    std::vector<std::vector<TagRow>> byTag; // by class, in the table's order
+
+    CatalogueIndex() {
+        byTag.resize(std::size(kCardClasses));
+        for (std::size_t i = 0; i < std::size(kCardClasses); ++i) {
+            const sesmark::CardClass& cls = kCardClasses[i];
+            if (cls.cardType >= 0 && cls.cardType < kTypes && byType[cls.cardType] == nullptr)
+                byType[cls.cardType] = &cls;
+            for (const sesmark::CatalogueRow& row : cls.rows)
+                byTag[i].emplace_back(row.tag, &row);
+            std::stable_sort(byTag[i].begin(), byTag[i].end(),
+                             [](const TagRow& a, const TagRow& b) { return a.first < b.first; });
+        }
+    }
+};
+
+const CatalogueIndex& Index() {
+    static const CatalogueIndex index;
+    return index;
+}
+
+} // namespace
+
 const sesmark::CardClass* sesmark::FindCardClass(int cardType) {
-    for (const CardClass& cls : kCardClasses)
-        if (cls.cardType == cardType)
-            return &cls;
-    return nullptr;
+    if (cardType < 0 || cardType >= CatalogueIndex::kTypes)
+        return nullptr;
+    return Index().byType[cardType];
 }
 
 const sesmark::CatalogueRow* sesmark::FindRow(const CardClass& cls, std::string_view tag) {
-    for (const CatalogueRow& row : cls.rows)
-        if (tag == row.tag)
-            return &row;
-    return nullptr;
+    const CardClass* const first = std::data(kCardClasses);
+    const CardClass* const end = first + std::size(kCardClasses);
+    const std::less<const CardClass*> before;
+    if (before(&cls, first) || !before(&cls, end)) {
+        // A class of the caller's own, not of the table: its rows in order.
+        for (const CatalogueRow& row : cls.rows)
+            if (tag == row.tag)
+                return &row;
+        return nullptr;
+    }
+    const std::vector<CatalogueIndex::TagRow>& rows =
+        Index().byTag[static_cast<std::size_t>(&cls - first)];
+    const auto found = std::lower_bound(
+        rows.begin(), rows.end(), tag,
+        [](const CatalogueIndex::TagRow& row, std::string_view key) { return row.first < key; });
+    return found != rows.end() && found->first == tag ? found->second : nullptr;
 }
 
 const sesmark::CatalogueRow* sesmark::FindRow(const CardClass& cls, int number) {

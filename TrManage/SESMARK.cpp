@@ -120,6 +120,10 @@ bool RecordingHealthy() {
     return g_RecordingStatus.Healthy(unused);
 }
 
+unsigned long FailedFileChanges(std::string& lastError) {
+    return ::FailedFileChanges(&lastError);
+}
+
 std::string LibraryVersion() {
     return SESMARK_VERSION_TEXT;
 }

@@ -9,6 +9,7 @@
 #include "TrManage/CTrCmd.h"
 #include "TrManage/CTrTableInfo.h"
 #include "TrManage/CXMLElt.h"
+#include "TrManage/CardDecoder.h"
 #include "TrManage/InfoBlocks.h"
 #include "TrManage/TagScan.h"
 #include "TrManage/TraceTags.h"
@@ -35,14 +36,6 @@ const InfoLayout* LayoutOfKind(int kind) {
 
 bool IsBlankOrNul(int c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0';
-}
-
-// The next place of a list filled in place (count: the places filled so
-// far): one left from an earlier fill when there is one.
-template <class T> T& Place(std::vector<T>& list, std::size_t& count) {
-    if (count == list.size())
-        list.emplace_back();
-    return list[count++];
 }
 
 std::string Printable(const std::string& tag) {
@@ -146,8 +139,11 @@ struct ReaderState {
     std::string tag;
 
     // The card last read, handed out with its Card entry (ahead of the queue
-    // when cardReady) and then frame by frame.
-    Card card;
+    // when cardReady) and then frame by frame; decoded by the library's card
+    // decoder, into the room the record keeps from card to card.
+    CardDecoder decoder;
+    CardRecord record;
+    Card& card = record.card;
     bool cardReady = false;
     bool cardPending = false;
     bool frameEntries = true;
@@ -264,56 +260,9 @@ void ReaderState::ReadCard(std::uint64_t offset) {
     const long reached = stream.Tell();
     stream.Back(static_cast<long>(tag.size()) + 1); // to the "<", as the card loader stands
     const std::uint64_t line = stream.LineAt(static_cast<long>(offset));
-    CXMLElt& root = FreshRoot();
-    root.Parse("CARD");
-
-    // The card's lists are filled in place: their texts keep their room from
-    // card to card, and so do those of the copy handed out.
-    card.type = 0;
-    card.caller.clear();
-    card.recipient.clear();
-    card.dateHour.clear();
+    decoder.Decode(stream, record);
     card.offset = offset;
     card.line = line;
-    for (int i = 0; i < root.GetAttrCount(); ++i) {
-        const std::string& name = root.GetAttrName(i);
-        if (name == "NAME"sv)
-            card.type = CTrCard::ValidateCardKind(text::LeadingNumber(root.GetAttrValue(i)));
-        else if (name == "CALLER"sv)
-            card.caller = root.GetAttrValue(i);
-        else if (name == "RECIPIENT"sv)
-            card.recipient = root.GetAttrValue(i);
-        else if (name == "DATE_HOUR"sv)
-            card.dateHour = root.GetAttrValue(i);
-    }
-    const CardClass* cls = FindCardClass(card.type);
-    std::size_t statuses = 0, parameters = 0, frames = 0;
-    for (CXMLElt* child = root.GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
-        const std::string& name = child->GetName();
-        if (name == "PARAM"sv) {
-            for (CXMLElt* line = child->GetFirstChild(); line != nullptr;
-                 line = line->GetNextSibling()) {
-                // The first attribute names the row, whatever it is called.
-                const std::string& lineTag = line->GetAttrValue(0);
-                if (lineTag == "COMTRAME"sv) {
-                    line->SwapText(Place(card.frames, frames)); // the tree is released next
-                    continue;
-                }
-                Parameter& parameter = Place(card.parameters, parameters);
-                const CatalogueRow* row = cls != nullptr ? FindRow(*cls, lineTag) : nullptr;
-                parameter.number = row != nullptr ? row->number : -1;
-                parameter.list = row != nullptr && row->list;
-                parameter.tag = lineTag;
-                parameter.value = line->GetText();
-            }
-        } else if (name == "STATUS"sv) {
-            Place(card.status, statuses) = child->GetText();
-        }
-    }
-    card.status.resize(statuses);
-    card.parameters.resize(parameters);
-    card.frames.resize(frames);
-    root.DeleteTree();
     if (stream.Tell() < reached)
         stream.Seek(reached);
 
@@ -530,7 +479,9 @@ bool ReaderState::Next(Entry& out) {
             out.command = command;
             out.offset = card.offset;
             out.frameIndex = nextFrame;
-            out.frame = std::move(card.frames[nextFrame]); // handed out once
+            // Handed out once: exchanged, so that the caller's last frame
+            // leaves its room to the next card read, and nothing is allocated.
+            out.frame.swap(card.frames[nextFrame]);
             ++nextFrame;
             return true;
         }

@@ -47,6 +47,16 @@ int sesmark_recording_healthy(char** lastError) {
     });
 }
 
+unsigned long sesmark_failed_file_changes(char** lastError) {
+    capi::Clear(lastError);
+    return Guard(0UL, [&] {
+        std::string error;
+        const unsigned long count = sesmark::FailedFileChanges(error);
+        capi::Out(lastError, error);
+        return count;
+    });
+}
+
 const char* sesmark_library_version(void) {
     return SESMARK_VERSION_TEXT; // the text sesmark::LibraryVersion gives
 }

@@ -3,8 +3,10 @@
 #include "platform/Env.h"
 #include "platform/FileOps.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -35,16 +37,44 @@ void Emit(const std::string& line) {
     std::fflush(sink.file);
 }
 
+// Whether a failed operation was a change to a file: a removal or rename of a
+// file that is not there changed nothing.
+bool IsChange(const FileError& error) {
+    static const char* const kChanges[] = {"write",  "copy",  "sync",     "rename", "remove",
+                                           "create", "close", "truncate", "chmod",  "replace"};
+    bool change = false;
+    for (const char* name : kChanges)
+        change = change || error.operation == name;
+    if ((error.operation == "rename" || error.operation == "remove") && error.code == ENOENT)
+        return false;
+    return change;
+}
+
 struct FileFailures final : FileErrorSink {
     void Failed(const FileError& error) override {
+        if (IsChange(error)) {
+            std::lock_guard<std::mutex> guard(lock);
+            ++changes;
+            last = error.Message();
+        }
         DebugLog("platform/FileOps", "%s", error.DebugLine().c_str());
     }
+    std::mutex lock;
+    unsigned long changes = 0;
+    std::string last;
 };
 
 // The file layer's failure lines go to the debug output from the start.
 FileFailures g_FileFailures;
 [[maybe_unused]] const bool g_FileFailuresRouted = (FileOps::SetFailureSink(&g_FileFailures), true);
 } // namespace
+
+unsigned long FailedFileChanges(std::string* lastMessage) {
+    std::lock_guard<std::mutex> guard(g_FileFailures.lock);
+    if (lastMessage != nullptr)
+        *lastMessage = g_FileFailures.last;
+    return g_FileFailures.changes;
+}
 
 void SetDebugTarget(const std::string& target) {
     Sink& sink = TheSink();

@@ -12,3 +12,10 @@ void SystemDebugOutput(const std::string& text);
 
 void SetDebugTarget(const std::string& target);
 bool DebugEnabled();
+
+// How many changes to files (a write, copy, sync, rename, removal, creation,
+// truncation, close or mode change) the file layer reported failed since the
+// library was loaded; lastMessage, when given, receives the last one's
+// message ("cannot write <path>: <reason>"). Reads of files are not counted:
+// their callers report them. Any thread.
+unsigned long FailedFileChanges(std::string* lastMessage);

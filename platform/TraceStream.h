@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -86,6 +87,18 @@ public:
             return AppendUntilBlankOrPast(stop, out);
         out.append(held.data(), static_cast<std::size_t>(at - held.data()));
         m_Pos += at - held.data();
+        return true;
+    }
+
+    // Consumes text when the bytes at the position, as the buffer holds them,
+    // are text; false, with nothing consumed, when they differ or when the
+    // buffer does not hold that many bytes (a reader then reads them one by
+    // one). A reader's quick test of the text it expects.
+    [[gnu::always_inline]] bool TakeIf(std::string_view text) {
+        const std::string_view held = Ahead();
+        if (held.size() < text.size() || std::memcmp(held.data(), text.data(), text.size()) != 0)
+            return false;
+        m_Pos += static_cast<long>(text.size());
         return true;
     }
 

@@ -28,6 +28,17 @@ void WriteFile(const std::string& path, const std::string& content) {
     out << content;
 }
 
+std::string WithCrlf(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (const char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 bool FileExists(const std::string& path) {
     return std::filesystem::exists(path);
 }

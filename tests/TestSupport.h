@@ -10,6 +10,9 @@
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 bool FileExists(const std::string& path);
+// The text with every line feed preceded by a carriage return, as a Windows
+// host writes a trace in text mode.
+std::string WithCrlf(const std::string& text);
 // The time of a local date and hour (month 1 to 12), daylight saving as the
 // system says: what the library's clock is fixed to in tests.
 std::time_t LocalTimeOf(int year, int month, int day, int hour, int minute, int second);

@@ -27,18 +27,8 @@ std::string Lf(const std::string& bytes) {
     return lf;
 }
 
-std::string Crlf(const std::string& bytes) {
-    std::string crlf;
-    for (const char c : bytes) {
-        if (c == '\n')
-            crlf += '\r';
-        crlf += c;
-    }
-    return crlf;
-}
-
 // Every line feed of the text has its carriage return.
-bool AllCrlf(const std::string& bytes) {
+bool AllWithCrlf(const std::string& bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i)
         if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
             return false;
@@ -176,7 +166,7 @@ std::string VehicleData(const std::string& path) {
 std::string Rewritten(const std::string& path, int answer) {
     const std::string bytes = ReadFile(path);
     const bool crlf = bytes.find("\r\n") != std::string::npos;
-    return std::to_string(answer) + (crlf && !AllCrlf(bytes) ? " LINE ENDS MIXED" : "") + "\n" +
+    return std::to_string(answer) + (crlf && !AllWithCrlf(bytes) ? " LINE ENDS MIXED" : "") + "\n" +
            Lf(bytes) + "\n" + PublicReader(path);
 }
 
@@ -236,8 +226,8 @@ TEST(LineEnds, EveryReaderReadsACrlfTraceAsItsLfTwin) {
     for (const Twins& twins : kTwins) {
         const std::string lf = ReadFile(kFixtures + twins.lf);
         ASSERT_FALSE(lf.empty()) << twins.lf;
-        const std::string crlf = twins.crlf ? ReadFile(kFixtures + twins.crlf) : Crlf(lf);
-        ASSERT_EQ(crlf, Crlf(lf)) << twins.crlf << " is not the CR LF twin of " << twins.lf;
+        const std::string crlf = twins.crlf ? ReadFile(kFixtures + twins.crlf) : WithCrlf(lf);
+        ASSERT_EQ(crlf, WithCrlf(lf)) << twins.crlf << " is not the CR LF twin of " << twins.lf;
         for (const Reader& reader : kReaders) {
             SCOPED_TRACE(std::string(twins.lf) + ", " + reader.name);
             TempToolDir tool;
@@ -275,7 +265,7 @@ TEST(LineEnds, ALongWorkplaceBlockIsWholeAtTheLengthOfItsValues) {
     };
     const Case cases[] = {
         {"as rewritten", lf, 759, true, false},
-        {"with CR LF", Crlf(lf), 759 + 13, true, false},
+        {"with CR LF", WithCrlf(lf), 759 + 13, true, false},
         {"a value one short of its field", shortened, 667 - 1, false, true},
         {"a line of another name", misnamed, 667 - 1, false, true},
         {"a wider value in the vehicle block", vehicle, 759, true, true},

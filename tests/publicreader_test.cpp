@@ -610,17 +610,6 @@ std::string Nested(int depth) {
 }
 
 // A version block of the library's layout, with values of the given widths.
-// The text with every line feed preceded by a carriage return.
-std::string Crlf(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 std::string VersionBlock(std::size_t width) {
     return "<VERSION VERSION_TRACE=\"" + std::string(width, 'x') + "\"\n            VERSION_CD=\"" +
            std::string(width, 'y') + "\"\n/>\n";
@@ -668,9 +657,9 @@ TEST(TraceReaderProblems, EachDamageIsReportedWithItsLine) {
         {"nesting within the limit", kRoot + Nested(20) + kEnd, {}, 0, 1},
         {"sound block", kRoot + VersionBlock(30) + kEnd, {}, 0, 0},
         {"short block", kRoot + VersionBlock(29) + kEnd, {ProblemKind::BlockLength}, 3, 0},
-        {"sound block with CR LF line ends", kRoot + Crlf(VersionBlock(30)) + kEnd, {}, 0, 0},
+        {"sound block with CR LF line ends", kRoot + WithCrlf(VersionBlock(30)) + kEnd, {}, 0, 0},
         {"short block with CR LF line ends",
-         kRoot + Crlf(VersionBlock(29)) + kEnd,
+         kRoot + WithCrlf(VersionBlock(29)) + kEnd,
          {ProblemKind::BlockLength},
          3,
          0},

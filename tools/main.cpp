@@ -7,6 +7,8 @@
 #include "ShownText.h"
 #include "SignalCleanup.h"
 
+#include <sesmark/host.h>
+
 #include <iostream>
 
 int main(int argc, char** argv) {
@@ -42,15 +44,24 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return finished(app.exit(e));
     } catch (const CLI::ParseError& e) {
-        std::cerr << "sesmark: " << cli::ShownMessage(e.what())
-                  << "\nRun \"sesmark help\" (or COMMAND --help) for more information.\n";
+        std::cerr << "sesmark: "
+                  << cli::ShownMessage(cli::ParserMessage(e, cli::ChosenCommand(app))) << '\n';
         return cli::kExitBadInput;
     }
     context.m_Command = cli::ChosenCommand(app);
     try {
         if (!context.m_Action)
             return cli::kExitBadInput;
-        const int status = context.m_Action();
+        std::string lastFailure;
+        const unsigned long failedBefore = sesmark::FailedFileChanges(lastFailure);
+        int status = context.m_Action();
+        // A change to a file that the library could not make (a settings
+        // write, a memo copy, the tool identity file, ...) fails the command,
+        // even where the library's own call returns nothing or goes on.
+        if (sesmark::FailedFileChanges(lastFailure) != failedBefore && status == cli::kExitDone) {
+            std::cerr << "sesmark: " << cli::ShownMessage(lastFailure) << '\n';
+            status = cli::kExitRefused;
+        }
         // Whatever the command: output that could not be written is a failure.
         cli::FinishStandardOutput();
         return status;

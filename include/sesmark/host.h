@@ -86,6 +86,17 @@ SESMARK_API bool RecordingHealthy(std::string& lastError);
 /// Any thread. RecordingHealthy without the failure's text.
 SESMARK_API bool RecordingHealthy();
 
+/// Any thread. How many changes to files the library could not make since it
+/// was loaded: a write, copy, sync, rename, removal or creation that failed
+/// (the settings, a memo copy or its bookkeeping, the tool identity file, a
+/// rewritten trace, the recording itself); lastError receives the last one's
+/// text ("cannot rename /tool/sesmark-12-ab.tmp' to '/tool/Kelvamo.ini:
+/// Input/output error"), "" when none. Functions that return nothing (a
+/// settings write, InfoOutilXML::copyToFile) or that go on after such a
+/// failure report it only here: a host compares the count before and after
+/// a call.
+SESMARK_API unsigned long FailedFileChanges(std::string& lastError);
+
 // ---- The library ---------------------------------------------------------
 
 /// Any thread. The library's version as "major.minor.patch" ("1.0.0"), the

@@ -169,6 +169,10 @@ SESMARK_API char* SESMARK_CALL sesmark_recording_file(void);
 /** [RecordingHealthy] Any thread. 1 sound, 0 failed; last_error (when not NULL)
  * receives the last failure's text ("" when sound). */
 SESMARK_API int SESMARK_CALL sesmark_recording_healthy(char** last_error);
+/** [FailedFileChanges] Any thread. The count of file changes that failed since
+ * the library was loaded; last_error (when not NULL) receives the last one's
+ * text ("" when none). */
+SESMARK_API unsigned long SESMARK_CALL sesmark_failed_file_changes(char** last_error);
 /** [LibraryVersion] Any thread. "major.minor.patch"; not to be released. */
 SESMARK_API const char* SESMARK_CALL sesmark_library_version(void);
 /** [LibraryVersionNumbers] Any thread; a null pointer is skipped. */
