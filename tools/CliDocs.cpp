@@ -1,6 +1,7 @@
 #include "CliDocs.h"
 
 #include "Common.h"
+#include "TextTrim.h"
 
 #include <algorithm>
 #include <sstream>
@@ -588,6 +589,54 @@ CLI::App* FindCommand(CLI::App& app, const std::vector<std::string>& words) {
     return current;
 }
 
+namespace {
+
+// The long names (--name) of the options `app` and the top level take.
+std::vector<std::string> LongOptionNames(CLI::App& app, CLI::App& top) {
+    std::vector<std::string> names;
+    for (CLI::App* where : {&app, &top})
+        for (const CLI::Option* opt : where->get_options())
+            if (opt->nonpositional())
+                for (const std::string& name : opt->get_lnames())
+                    if (std::find(names.begin(), names.end(), "--" + name) == names.end())
+                        names.push_back("--" + name);
+    return names;
+}
+
+// An option no command of the path takes: the nearest long name, for a
+// one-letter option ("-V") the one long name that begins with its letter.
+std::string UnknownOptionMessage(CLI::App& current, CLI::App& top, const std::string& path,
+                                 const std::string& name) {
+    const std::vector<std::string> names = LongOptionNames(current, top);
+    std::string best;
+    if (name.size() == 2 && name[0] == '-') {
+        const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(name[1])));
+        for (const std::string& candidate : names)
+            if (candidate[2] == letter)
+                best = best.empty() ? candidate : std::string(1, '\0');
+        if (!best.empty() && best[0] == '\0')
+            best.clear(); // more than one: no guess
+    } else {
+        std::size_t bestDistance = 3;
+        for (const std::string& candidate : names) {
+            const std::size_t distance = Distance(name, candidate);
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = candidate;
+            }
+        }
+    }
+    std::string message = "unknown option \"" + name + "\"";
+    if (!path.empty())
+        message += " for \"" + path + "\"";
+    if (!best.empty())
+        message += "; did you mean \"" + best + "\"?";
+    return message + " (\"sesmark help" + (path.empty() ? "" : " " + path) +
+           "\" lists its options)";
+}
+
+} // namespace
+
 std::string UnknownCommandMessage(CLI::App& app, const std::vector<std::string>& args) {
     CLI::App* current = &app;
     std::string path;
@@ -595,16 +644,20 @@ std::string UnknownCommandMessage(CLI::App& app, const std::vector<std::string>&
         const std::string& arg = args[i];
         if (arg == "--")
             return std::string();
-        if (arg.size() > 1 && arg[0] == '-') {
+        // An option; a negative number ("-1") is a command's argument.
+        if (arg.size() > 1 && arg[0] == '-' &&
+            std::isdigit(static_cast<unsigned char>(arg[1])) == 0) {
             const std::string name = arg.substr(0, arg.find('='));
             const CLI::Option* opt = FindOption(*current, app, name);
-            if (opt != nullptr && opt->get_expected_max() > 0 && name.size() == arg.size())
+            if (opt == nullptr)
+                return UnknownOptionMessage(*current, app, path, name);
+            if (opt->get_expected_max() > 0 && name.size() == arg.size())
                 ++i; // its value
             continue;
         }
         const std::vector<CLI::App*> subs = Subcommands(*current);
         if (subs.empty())
-            return std::string(); // a command's own arguments
+            continue; // a command's own argument; its options are still checked
         CLI::App* next = nullptr;
         for (CLI::App* sub : subs)
             if (sub->get_name() == arg)
@@ -647,6 +700,61 @@ std::string UnknownCommandMessage(CLI::App& app, const std::vector<std::string>&
         names += (names.empty() ? "" : ", ") + sub->get_name();
     return "\"" + path + "\" needs one of its commands: " + names + " (\"sesmark help " + path +
            "\")";
+}
+
+std::string ParserMessage(const CLI::ParseError& error, const std::string& path) {
+    const std::string text = error.what();
+    const auto after = [&text](const std::string& lead) {
+        return text.rfind(lead, 0) == 0 ? text.substr(lead.size()) : std::string();
+    };
+    const auto endsWith = [&text](const std::string& tail) {
+        return text.size() > tail.size() &&
+               text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    std::string message;
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+        std::string extras = after("The following argument was not expected: ");
+        if (extras.empty())
+            extras = after("The following arguments were not expected: ");
+        // CLI11 lists them last first.
+        std::string quoted;
+        std::istringstream words(extras);
+        for (std::string word; words >> word;)
+            quoted = "\"" + word + "\"" + (quoted.empty() ? "" : " ") + quoted;
+        message = quoted.find(' ') == std::string::npos ? "unexpected argument " + quoted
+                                                        : "unexpected arguments " + quoted;
+    } else if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr &&
+               endsWith(" is required")) {
+        message =
+            std::string(text::TrimRight(text.substr(0, text.size() - 11), " ")) + " is missing";
+    } else if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr &&
+               text.find(" required ") != std::string::npos && endsWith(" missing")) {
+        message = text.substr(0, text.find(':')) + " needs a value";
+    } else if (const std::string conversion = after("Could not convert: "); !conversion.empty()) {
+        const std::size_t eq = conversion.find(" = ");
+        message = eq == std::string::npos ? conversion
+                                          : conversion.substr(0, eq) + ": \"" +
+                                                conversion.substr(eq + 3) + "\" is not a number";
+    } else if (const std::size_t in = text.find(" not in {");
+               dynamic_cast<const CLI::ValidationError*>(&error) != nullptr &&
+               in != std::string::npos && text.find(": ") < in && endsWith("}")) {
+        const std::size_t colon = text.find(": ");
+        std::string set = text.substr(in + 9, text.size() - in - 10);
+        for (std::size_t at = set.find(','); at != std::string::npos; at = set.find(',', at + 2))
+            set.replace(at, 1, ", ");
+        message = text.substr(0, colon) + ": \"" + text.substr(colon + 2, in - colon - 2) +
+                  "\" is none of " + set;
+    } else if (const std::size_t excludes = text.find(" excludes ");
+               dynamic_cast<const CLI::ExcludesError*>(&error) != nullptr &&
+               excludes != std::string::npos) {
+        message = text.substr(0, excludes) + " and " + text.substr(excludes + 10) +
+                  " cannot be given together";
+    } else {
+        message = text;
+        if (!message.empty())
+            message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
+    }
+    return message + " (\"sesmark help" + (path.empty() ? "" : " " + path) + "\" shows the usage)";
 }
 
 std::string ManPage(CLI::App& app) {

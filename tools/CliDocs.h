@@ -25,6 +25,11 @@ CLI::App* FindCommand(CLI::App& app, const std::vector<std::string>& words);
 // when a command is missing ("sesmark vehicle"), the ones that may follow.
 std::string UnknownCommandMessage(CLI::App& app, const std::vector<std::string>& args);
 
+// A parse error of CLI11 in the command's own words ("TARGET is missing",
+// "--vin needs a value", "unexpected argument \"b\""), with where to read
+// the usage of the command parsed (`path`, "" for the top level).
+std::string ParserMessage(const CLI::ParseError& error, const std::string& path);
+
 // The man page sesmark(1) in roff.
 std::string ManPage(CLI::App& app);
 

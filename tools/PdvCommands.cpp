@@ -3,6 +3,7 @@
 // and its identification form (TEvSaisieIdPdv).
 #include "Commands.h"
 #include "Common.h"
+#include "EntryJson.h"
 #include "PathText.h"
 #include "ReaderOutput.h"
 #include "ShownText.h"
@@ -106,7 +107,8 @@ int RunPdvShow(const CliContext& context, bool json) {
             else
                 fields[f.m_Key] = (record.*f.m_GetNumber)();
         }
-        const nlohmann::ordered_json out = {{"path", PathText(record.GetFilePath())},
+        const nlohmann::ordered_json out = {{"schema_version", kJsonSchemaVersion},
+                                            {"path", PathText(record.GetFilePath())},
                                             {"fields", fields}};
         std::cout << out.dump(2) << '\n';
         return kExitDone;

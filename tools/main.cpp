@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return finished(app.exit(e));
     } catch (const CLI::ParseError& e) {
-        std::cerr << "sesmark: " << cli::ShownMessage(e.what())
-                  << "\nRun \"sesmark help\" (or COMMAND --help) for more information.\n";
+        std::cerr << "sesmark: "
+                  << cli::ShownMessage(cli::ParserMessage(e, cli::ChosenCommand(app))) << '\n';
         return cli::kExitBadInput;
     }
     context.m_Command = cli::ChosenCommand(app);

@@ -100,12 +100,27 @@ def lib():
     return _LIB
 
 
+# Trace bytes 0x80-0x9F as Windows-1252, which Windows hosts write into traces
+# labelled ISO-8859-1 (and browsers read that label so too); the five bytes
+# Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) stay the C1
+# controls ISO-8859-1 gives them. Every other byte is its ISO-8859-1 character.
+_WINDOWS_1252 = {b: bytes([b]).decode("cp1252") for b in range(0x80, 0xA0)
+                 if b not in (0x81, 0x8D, 0x8F, 0x90, 0x9D)}
+
+
+def decode_trace_text(raw: bytes) -> str:
+    """A trace's bytes as the text they show: ISO-8859-1, with 0x80-0x9F read
+    as Windows-1252."""
+    return raw.decode("latin-1").translate(_WINDOWS_1252)
+
+
 def text(pointer):
-    """A text handed out by the library, as str (ISO-8859-1), released; None for NULL."""
+    """A text handed out by the library, as str (decode_trace_text), released;
+    None for NULL."""
     if not pointer:
         return None
     try:
-        return ctypes.string_at(pointer).decode("latin-1")
+        return decode_trace_text(ctypes.string_at(pointer))
     finally:
         lib().sesmark_free(pointer)
 

@@ -2,6 +2,7 @@
 archives queried as DataFrames, on SQLite and PostgreSQL."""
 
 import collections
+import datetime
 import os
 import shutil
 import sqlite3
@@ -46,11 +47,92 @@ def test_read_trace_of_bad_input(corpus, tmp_path):
     entries = list(sesmark.read_trace(str(tmp_path / "cut.xml")))
     assert isinstance(entries[-1], sesmark.Problem) and entries[-1].line > 0
     assert any(isinstance(e, sesmark.Card) for e in entries)
+    # A readable file that is no trace, and a pipe (not waited on): one Problem.
     (tmp_path / "notes.txt").write_bytes(b"no trace\n")
-    for path in (tmp_path / "notes.txt", tmp_path / "missing.xml"):
+    os.mkfifo(tmp_path / "pipe")
+    for path in (tmp_path / "notes.txt", tmp_path / "pipe"):
         (only,) = list(sesmark.read_trace(str(path)))
         assert isinstance(only, sesmark.Problem)
-    assert list(sesmark.read_trace(str(tmp_path / "missing.xml")))[0].kind == "unreadable"
+
+
+@pytest.mark.parametrize("case", ["missing", "directory", "unreadable", "nul", "nul-bytes"])
+def test_read_trace_raises_for_a_path_it_cannot_open(tmp_path, case):
+    """The system's error at the call, as open() gives it, not a Problem."""
+    good = tmp_path / "t.xml"
+    good.write_bytes(b"<SESMARK>\n</SESMARK>\n")
+    path, error = {
+        "missing": (str(tmp_path / "missing.xml"), FileNotFoundError),
+        "directory": (str(tmp_path), IsADirectoryError),
+        "unreadable": (str(good), PermissionError),
+        "nul": (str(good) + "\x00junk", ValueError),
+        "nul-bytes": (os.fsencode(str(good)) + b"\x00junk", ValueError),
+    }[case]
+    if case == "unreadable":
+        if os.geteuid() == 0:
+            pytest.skip("root reads a file of mode 0")
+        good.chmod(0)
+    with pytest.raises(error):
+        sesmark.read_trace(path)
+
+
+def test_typed_values(tmp_path):
+    """Dates as datetime (naive, as the trace has them), mileage and counts as
+    int, header values without their padding."""
+    tool = tmp_path / "tool"
+    sm("init", tool, check=0)
+    script = tmp_path / "s.session"
+    script.write_bytes(b"NewTrace\nStore\t2\t11\tDEBUT\nStore\t3\t50\tQZXTYPED000000001\n"
+                       b"Store\t2\t11\tFIN\nStore\t2\t12\tDEBUT\nStore\t3\t51\t84250\n"
+                       b"Store\t2\t12\tFIN\nSetDAM\t12/03/2019\nStore\t2\t102\tDEBUT\n"
+                       b"Store\t3\t21\t2\nStore\t3\t18\tP0123\nStore\t3\t18\tP0420\n"
+                       b"Store\t2\t102\tFIN\nEndTrace\t1\n")
+    path = sm("--tool-dir", tool, "record", script, check=0).out.strip()
+    entries = list(sesmark.read_trace(path))
+    vehicle = next(e for e in entries if isinstance(e, sesmark.HeaderBlock) and e.tag == "VEHICLE")
+    assert vehicle.value("VIN") == "QZXTYPED000000001" == vehicle.attributes["VIN"]
+    assert vehicle.raw_attributes["VIN"].startswith("QZXTYPED000000001 ")
+    assert vehicle.typed("KM") == 84250
+    assert vehicle.typed("DAM") == datetime.date(2019, 3, 12)
+    cards = [e for e in entries if isinstance(e, sesmark.Card)]
+    for card in cards:
+        assert isinstance(card.date_hour, datetime.datetime) and card.date_hour.tzinfo is None
+        assert sesmark.parse_date(card.date_hour_text) == card.date_hour
+    assert abs(cards[0].date_hour - datetime.datetime.now()) < datetime.timedelta(minutes=5)
+    faults = next(c for c in cards if c.type == 102)
+    assert faults.typed("NBDEF") == 2 and faults.typed("DEFCODE") == "P0123"
+
+
+@pytest.mark.parametrize("text,want", [
+    ("02/01/2027 14:05:09", datetime.datetime(2027, 1, 2, 14, 5, 9)),
+    ("3/1/2027 1:23:27", datetime.datetime(2027, 1, 3, 1, 23, 27)),
+    ("12/03/2019", datetime.date(2019, 3, 12)),
+    ("31/02/2019", None),
+    ("1203201", None),
+    ("", None),
+])
+def test_parse_date(text, want):
+    assert sesmark.parse_date(text) == want
+
+
+def test_windows_1252_texts(tmp_path):
+    """0x80-0x9F as Windows-1252 (what Windows hosts write), the five bytes it
+    leaves undefined as their C1 controls, every other byte as ISO-8859-1."""
+    raw = bytes(range(0x80, 0x100))
+    shown = sesmark.decode_trace_text(raw)
+    assert shown[0x92 - 0x80] == "\u2019" and shown[0x96 - 0x80] == "\u2013"
+    assert shown[0x80 - 0x80] == "\u20ac" and shown[0x9C - 0x80] == "\u0153"
+    for undefined in (0x81, 0x8D, 0x8F, 0x90, 0x9D):
+        assert shown[undefined - 0x80] == chr(undefined)
+    assert shown[0x20:] == raw[0x20:].decode("latin-1")
+    # Through the library: a card's text as the host wrote it.
+    tool = tmp_path / "tool"
+    sm("init", tool, check=0)
+    script = tmp_path / "s.session"
+    script.write_bytes(b"NewTrace\nStore\t2\t102\tDEBUT\nStore\t3\t103\td\\x92allumage \\x96 c\\x9cur\n"
+                       b"Store\t2\t102\tFIN\nEndTrace\t1\n")
+    path = sm("--tool-dir", tool, "record", script, check=0).out.strip()
+    (card,) = [e for e in sesmark.read_trace(path) if isinstance(e, sesmark.Card)]
+    assert card.value("LIBELLE") == "d\u2019allumage \u2013 c\u0153ur"
 
 
 def test_texts_are_iso_8859_1_decoded(tmp_path):

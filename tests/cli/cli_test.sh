@@ -115,7 +115,7 @@ PY
 import json, sys
 d = json.loads(sys.argv[1])
 body = d["body"]
-assert d["sameVersion"] is True
+assert d["same_version"] is True and d["sameVersion"] is True
 assert body[0] == {"kind": "command", "number": 7}, body[0]
 card = body[1]
 assert card["kind"] == "card" and card["type"] == 12 and card["replayed"], card
@@ -382,6 +382,26 @@ xyzzy|unknown command "xyzzy" ("sesmark help" lists the commands)
 vehicle|"vehicle" needs one of its commands: get, set ("sesmark help vehicle")
 --tool-dir /tmp archive|"archive" needs one of its commands: add, search, stats, show, remove, prune
 |a command is needed ("sesmark help" lists them)
+TABLE
+    # A mistyped option: exit 2 with the nearest long name; the parser's
+    # other messages in the command's own words, with where the usage is.
+    while IFS='|' read -r args message; do
+        # shellcheck disable=SC2086
+        run 2 "$SESMARK" $args
+        [[ $ERR == "sesmark: $message" ]] || fail "$args: $ERR"
+    done <<'TABLE'
+--versoin|unknown option "--versoin"; did you mean "--version"? ("sesmark help" lists its options)
+-V|unknown option "-V"; did you mean "--version"? ("sesmark help" lists its options)
+list --jsn|unknown option "--jsn" for "list"; did you mean "--json"? ("sesmark help list" lists its options)
+--tool-dir /tmp vehicle set x.xml --dyr-run|unknown option "--dyr-run" for "vehicle set"; did you mean "--dry-run"? ("sesmark help vehicle set" lists its options)
+list --bogus|unknown option "--bogus" for "list" ("sesmark help list" lists its options)
+print|TARGET is missing ("sesmark help print" shows the usage)
+vehicle set x.xml --vin|--vin needs a value ("sesmark help vehicle set" shows the usage)
+replay a b c|unexpected arguments "b" "c" ("sesmark help replay" shows the usage)
+list extra|unexpected argument "extra" ("sesmark help list" shows the usage)
+export --format xml x|--format: "xml" is none of jsonl, csv ("sesmark help export" shows the usage)
+archive search --limit x|--limit: "x" is not a number ("sesmark help archive search" shows the usage)
+print --json --html x 1|--json and --html cannot be given together ("sesmark help print" shows the usage)
 TABLE
     # The man page renders without warnings.
     MANWIDTH=80 man -l sesmark.1 >man.txt 2>man.err || fail "man -l failed"
