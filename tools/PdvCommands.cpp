@@ -3,6 +3,7 @@
 // and its identification form (TEvSaisieIdPdv).
 #include "Commands.h"
 #include "Common.h"
+#include "EntryJson.h"
 #include "PathText.h"
 #include "ReaderOutput.h"
 #include "ShownText.h"
@@ -11,6 +12,7 @@
 #include <sesmark/InfoPointDeVente.h>
 #include <sesmark/TEvSaisieIdPdv.h>
 #include <sesmark/forms.h>
+#include <sesmark/host.h>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -106,7 +109,8 @@ int RunPdvShow(const CliContext& context, bool json) {
             else
                 fields[f.m_Key] = (record.*f.m_GetNumber)();
         }
-        const nlohmann::ordered_json out = {{"path", PathText(record.GetFilePath())},
+        const nlohmann::ordered_json out = {{"schema_version", kJsonSchemaVersion},
+                                            {"path", PathText(record.GetFilePath())},
                                             {"fields", fields}};
         std::cout << out.dump(2) << '\n';
         return kExitDone;
@@ -165,6 +169,11 @@ int RunPdvSet(const CliContext& context, const std::vector<std::string>& assignm
         values[field] = value;
     }
 
+    // Held from the read to the save and its check: two processes setting
+    // fields at once each keep the other's.
+    std::unique_ptr<sesmark::FilesLock> lock;
+    if (!dryRun)
+        lock = std::make_unique<sesmark::FilesLock>(InfoPointDeVente().GetFilePath());
     InfoPointDeVente record;
     if (dryRun) {
         for (const PdvField* field : order)

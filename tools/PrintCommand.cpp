@@ -208,6 +208,7 @@ int ListSlots(const std::string& toolDir, const std::string& vin, bool json) {
         for (const SlotRow& r : rows) {
             const std::string iso = IsoDateTime(r.m_Date);
             nlohmann::json item = {
+                {"schema_version", kJsonSchemaVersion},
                 {"kind", r.m_Kind},
                 {"slot", r.m_Slot},
                 {"path", PathText(r.m_Path)},

@@ -125,6 +125,9 @@ void ReplayJson(ReplayWalk& walk, const std::string& trace) {
                 w.BeginObject();
                 w.MemberNumber("schema_version", kJsonSchemaVersion);
                 w.MemberUtf8("trace", PathText(trace));
+                w.MemberBool("same_version", sameVersion);
+                // The name of before snake_case everywhere, kept for one
+                // version (docs/json-formats.md).
                 w.MemberBool("sameVersion", sameVersion);
                 w.Key("body");
                 w.BeginArray();

@@ -171,6 +171,11 @@ SESMARK_API int sesmark_recording_healthy(char** last_error);
  * the library was loaded; last_error (when not NULL) receives the last one's
  * text ("" when none). */
 SESMARK_API unsigned long sesmark_failed_file_changes(char** last_error);
+/** [FilesLock] The lock of the directory of file_path between processes, held
+ * until sesmark_files_unlock (NULL when it cannot be made). */
+SESMARK_API void* sesmark_files_lock(const char* file_path);
+/** [FilesLock] Gives back a lock of sesmark_files_lock (NULL: nothing). */
+SESMARK_API void sesmark_files_unlock(void* lock);
 /** [LibraryVersion] Any thread. "major.minor.patch"; not to be released. */
 SESMARK_API const char* sesmark_library_version(void);
 /** [LibraryVersionNumbers] Any thread; a null pointer is skipped. */

@@ -115,7 +115,7 @@ PY
 import json, sys
 d = json.loads(sys.argv[1])
 body = d["body"]
-assert d["sameVersion"] is True
+assert d["same_version"] is True and d["sameVersion"] is True
 assert body[0] == {"kind": "command", "number": 7}, body[0]
 card = body[1]
 assert card["kind"] == "card" and card["type"] == 12 and card["replayed"], card
@@ -1017,6 +1017,24 @@ tool_id)
     sed -i "s|^PathPreservedFiles=.*|PathPreservedFiles=$WORK/nowhere/|" "$TOOL/SETUP.CAD"
     run 1 sm tool-id --serial a --major 1 --minor 2 --cd 3
     has "$WORK/nowhere/InfoTool.xml: cannot be written" "$WORK/err"
+    ;;
+pdv_race)
+    # Three processes setting different fields, 20 times each: every set
+    # succeeds and the record keeps each process's last value.
+    run 0 sm init
+    for key in Ville Email Interlocuteur; do
+        (
+            for i in $(seq 1 20); do
+                sm pdv set "$key=$key-$i" >/dev/null 2>>"$WORK/race.err" || echo "$key $i" >>"$WORK/race.failed"
+            done
+        ) &
+    done
+    wait
+    [[ ! -e "$WORK/race.failed" ]] || fail "pdv set failed: $(cat "$WORK/race.failed") $(cat "$WORK/race.err")"
+    run 0 sm pdv show
+    for key in Ville Email Interlocuteur; do
+        has "$key-20"
+    done
     ;;
 failures)
     # Every failure is reported: a non-zero exit and a message, nothing older lost.
