@@ -4,8 +4,10 @@
 #include "TrManage/CTrMngr.h"
 #include "TrManage/Globals.h"
 #include "host/DebugLog.h"
+#include "host/IniFile.h"
 #include "host/Phrase.h"
 #include "host/ToolDir.h"
+#include "platform/FileLock.h"
 
 #include <sesmark/host.h>
 
@@ -122,6 +124,13 @@ bool RecordingHealthy() {
 
 unsigned long FailedFileChanges(std::string& lastError) {
     return ::FailedFileChanges(&lastError);
+}
+
+FilesLock::FilesLock(const std::string& filePath)
+    : m_Lock(new FileLock(IniFile::LockPath(filePath))) {}
+
+FilesLock::~FilesLock() {
+    delete static_cast<FileLock*>(m_Lock);
 }
 
 std::string LibraryVersion() {

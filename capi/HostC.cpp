@@ -57,6 +57,14 @@ unsigned long sesmark_failed_file_changes(char** lastError) {
     });
 }
 
+void* sesmark_files_lock(const char* filePath) {
+    return Guard<void*>(nullptr, [&] { return new sesmark::FilesLock(In(filePath)); });
+}
+
+void sesmark_files_unlock(void* lock) {
+    Guard([&] { delete static_cast<sesmark::FilesLock*>(lock); });
+}
+
 const char* sesmark_library_version(void) {
     return SESMARK_VERSION_TEXT; // the text sesmark::LibraryVersion gives
 }

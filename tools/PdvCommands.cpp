@@ -12,6 +12,7 @@
 #include <sesmark/InfoPointDeVente.h>
 #include <sesmark/TEvSaisieIdPdv.h>
 #include <sesmark/forms.h>
+#include <sesmark/host.h>
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -167,6 +169,11 @@ int RunPdvSet(const CliContext& context, const std::vector<std::string>& assignm
         values[field] = value;
     }
 
+    // Held from the read to the save and its check: two processes setting
+    // fields at once each keep the other's.
+    std::unique_ptr<sesmark::FilesLock> lock;
+    if (!dryRun)
+        lock = std::make_unique<sesmark::FilesLock>(InfoPointDeVente().GetFilePath());
     InfoPointDeVente record;
     if (dryRun) {
         for (const PdvField* field : order)

@@ -97,6 +97,29 @@ SESMARK_API bool RecordingHealthy();
 /// a call.
 SESMARK_API unsigned long FailedFileChanges(std::string& lastError);
 
+/// Holds, while it lives, the lock between processes that the library takes
+/// around its own reads, changes and writes of the files in the directory of
+/// filePath (the settings "Kelvamo.ini", the point-of-sale record
+/// "infopdv.xml" in the tool directory, the history rotation). A host that
+/// reads a record, changes it and saves it holds one from the read to the
+/// save, so that two processes saving at once never lose each other's
+/// changes. The library's own lock of that directory, taken meanwhile in
+/// this process, nests in it. Waits while another process holds it; a file
+/// system without locks is reported on the debug output and nothing waits.
+class SESMARK_API FilesLock {
+public:
+    /// Takes the lock of the directory that holds filePath.
+    explicit FilesLock(const std::string& filePath);
+    /// Gives the lock back (the library's own lock of the directory, when it
+    /// holds one nested in this, stays until it ends).
+    ~FilesLock();
+    FilesLock(const FilesLock&) = delete;
+    FilesLock& operator=(const FilesLock&) = delete;
+
+private:
+    void* m_Lock;
+};
+
 // ---- The library ---------------------------------------------------------
 
 /// Any thread. The library's version as "major.minor.patch" ("1.0.0"), the

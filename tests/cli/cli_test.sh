@@ -1018,6 +1018,24 @@ tool_id)
     run 2 sm tool-id --serial a --major 1 --minor 2 --cd 3
     has "$WORK/nowhere/InfoTool.xml: cannot be written" "$WORK/err"
     ;;
+pdv_race)
+    # Three processes setting different fields, 20 times each: every set
+    # succeeds and the record keeps each process's last value.
+    run 0 sm init
+    for key in Ville Email Interlocuteur; do
+        (
+            for i in $(seq 1 20); do
+                sm pdv set "$key=$key-$i" >/dev/null 2>>"$WORK/race.err" || echo "$key $i" >>"$WORK/race.failed"
+            done
+        ) &
+    done
+    wait
+    [[ ! -e "$WORK/race.failed" ]] || fail "pdv set failed: $(cat "$WORK/race.failed") $(cat "$WORK/race.err")"
+    run 0 sm pdv show
+    for key in Ville Email Interlocuteur; do
+        has "$key-20"
+    done
+    ;;
 failures)
     # Every failure is reported: a non-zero exit and a message, nothing older lost.
     recorded_tool
