@@ -738,9 +738,9 @@ PY
         fail "chromium (filter): $(tail -3 chromium.log)"
     shown=$(grep -o '<article class="card" id="c[0-9]*" data-type="[0-9]*">' filtered.html | grep -o 'data-type="[0-9]*"' | tr '\n' ' ')
     [[ "$shown" == 'data-type="102" ' ]] || fail "the filter shows the cards $shown"
-    has "1 sur 9 écrans" filtered.html
+    has "1 sur 10 écrans" filtered.html
     # The page without its script: every card shown, no filter box.
-    grep -c '<article class="card"' report.html | grep -qx 9 || fail "the page does not hold the 9 cards"
+    grep -c '<article class="card"' report.html | grep -qx 10 || fail "the page does not hold the 10 cards"
     # A screenshot, and a print to PDF of the demo (2 pages) and of a session of
     # many commands: no heading alone at the foot of a page, frames expanded.
     chromium "${flags[@]}" --screenshot="$WORK/shot.png" --window-size=1100,1500 "file://$WORK/report.html" 2>>chromium.log
