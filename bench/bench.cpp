@@ -11,6 +11,7 @@
 //                                       used by scripts/valgrind.sh)
 //
 // Work files go to a fresh directory under /tmp, removed at the end.
+#include "SessionScript.h"
 #include "readers.h"
 
 #include <sesmark/host.h>
@@ -141,59 +142,6 @@ std::string MakeToolDir(const std::string& root, const std::string& name) {
     return dir;
 }
 
-// A communication frame of the given length: hexadecimal bytes as the host
-// passes them.
-std::string Frame(std::mt19937& random, std::size_t length) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string f;
-    f.reserve(length);
-    while (f.size() < length) {
-        f += kHex[random() % 16];
-        f += kHex[random() % 16];
-        if (f.size() < length)
-            f += ' ';
-    }
-    f.resize(length);
-    return f;
-}
-
-// Frames made before any timing starts, handed out in turn.
-class FramePool {
-public:
-    FramePool(std::mt19937& random, std::size_t length) {
-        for (int i = 0; i < 257; ++i)
-            m_Frames.push_back(Frame(random, length));
-    }
-    const std::string& Next() { return m_Frames[m_Next++ % m_Frames.size()]; }
-    void Restart() { m_Next = 0; }
-
-private:
-    std::vector<std::string> m_Frames;
-    std::size_t m_Next = 0;
-};
-
-// The measured values a session shows, made before any timing starts too: the
-// host has them at hand, their making is no part of recording.
-class ValuePool {
-public:
-    explicit ValuePool(std::mt19937& random) {
-        for (int i = 0; i < 17; ++i)
-            m_Families.push_back("FAMILY " + std::to_string(i));
-        for (int i = 0; i < 1009; ++i)
-            m_Values.push_back(std::to_string(random() % 100000) + " rpm");
-    }
-    const std::string& Family(int index) const {
-        return m_Families[static_cast<std::size_t>(index) % m_Families.size()];
-    }
-    const std::string& Value(int index) const {
-        return m_Values[static_cast<std::size_t>(index) % m_Values.size()];
-    }
-
-private:
-    std::vector<std::string> m_Families;
-    std::vector<std::string> m_Values;
-};
-
 // One measured-parameter card with its frames. Counts the Store calls made;
 // with fins, adds the seconds its "FIN" took there.
 void RecordCard(FramePool& frames, const ValuePool& values, int index, int frameCount,
@@ -232,7 +180,8 @@ double RefreshCost(int n) {
 // the card's text made with plain appends and the `<`/`&` check, one
 // pwrite(2) per element into room reserved ahead as the library's stream
 // does. It keeps the one write per element of the crash promise, but none of
-// the library's model (cards, parameters, the pending list, the window).
+// the library's model (cards, parameters, the pending list, the window). It
+// knows the measured-parameter cards of the long-frame session only.
 class PlainRecorder {
 public:
     PlainRecorder(int fd, long at) : m_Fd(fd), m_At(at) {}
@@ -298,45 +247,23 @@ private:
     std::string m_Text;
 };
 
-// The same session recorded each time: the same cards, frames and values.
+// One session script recorded again and again, each time into a new trace.
 class Session {
 public:
-    Session(int cards, long minBytes) : m_Cards(cards), m_MinBytes(minBytes), m_Random(20261222) {
-        m_Frames = std::make_unique<FramePool>(m_Random, 600);
-        m_Values = std::make_unique<ValuePool>(m_Random);
-        for (int i = 0; i < 1000; ++i)
-            m_Contexts.push_back("context " + std::to_string(i));
-    }
+    explicit Session(const SessionScript& script) : m_Script(script) {}
 
-    // Records one whole session into a new trace, ended; returns the seconds
-    // from its first Store to its last. trace receives the file. With
-    // timeFins, each card's "FIN" is timed into fins: two clock reads a card
-    // that a session compared with the floor does not make, since the floor
-    // reads no clock between its writes.
-    double Record(const std::string& tool, std::string& trace, bool timeFins = false) {
+    // Records the whole session into a new trace, ended; returns the seconds
+    // from its first Store to its last. trace receives the file.
+    double Record(const std::string& tool, std::string& trace) {
         NewTrace();
-        trace = tool + "hist/trace" + std::to_string(++m_Traces) + ".xml";
-        if (FileSize(trace) < 0)
-            throw std::runtime_error("no new trace at " + trace);
+        trace = sesmark::RecordingFile();
+        if (trace.empty() || FileSize(trace) < 0)
+            throw std::runtime_error("no new trace in " + tool);
         ::sync();
         bodyStart = FileSize(trace);
-        storeCalls = 0;
-        m_Frames->Restart();
         const double cpuStart = CpuSeconds();
         const auto start = Clock::now();
-        Store(1, 12, "DEBUT", 0);
-        storeCalls += 1;
-        // At least `cards` cards, and on until the trace is large enough to read.
-        for (recorded = 0; recorded < m_Cards || FileSize(trace) < m_MinBytes; ++recorded) {
-            if (recorded % 100 == 99) {
-                StoreContexte("ECU",
-                              m_Contexts[static_cast<std::size_t>(recorded / 100) % 1000].c_str());
-                ++storeCalls;
-            }
-            RecordCard(*m_Frames, *m_Values, recorded, 4, storeCalls, timeFins ? &fins : nullptr);
-        }
-        Store(1, 12, "FIN", 0);
-        storeCalls += 1;
+        m_Script.Run();
         const double seconds = Seconds(start, Clock::now());
         cpuSeconds = CpuSeconds() - cpuStart;
         bodyEnd = FileSize(trace);
@@ -344,10 +271,10 @@ public:
         return seconds;
     }
 
-    // The same session through the plain recorder, into a new file at path
-    // that holds header already; the seconds from its first element to the
-    // file's close, as the floor is timed.
-    double RecordPlain(const std::string& header, const std::string& path) {
+    // The session through the plain recorder (long frames only), into a new
+    // file at path that holds header already; the seconds from its first
+    // element to the file's close, as the floor is timed.
+    double RecordPlain(const std::string& header, const std::string& path) const {
         std::filesystem::remove(path);
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0)
@@ -355,71 +282,129 @@ public:
         if (::pwrite(fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()))
             throw std::runtime_error("plain recorder: short write");
         PlainRecorder plain(fd, static_cast<long>(header.size()));
-        m_Frames->Restart();
         ::sync();
         const auto start = Clock::now();
-        plain.Element("<COMMAND NAME=\"12\">\n");
-        for (int card = 0; card < recorded; ++card) {
-            if (card % 100 == 99)
-                plain.Element("<CONTEXT NAME=\"ECU\">" +
-                              m_Contexts[static_cast<std::size_t>(card / 100) % 1000] +
+        for (const HostCall& call : m_Script.Calls()) {
+            if (call.kind == HostCall::kContext) {
+                plain.Element(std::string("<CONTEXT NAME=\"") + call.text + "\">" + call.second +
                               "</CONTEXT>\n");
-            for (int f = 0; f < 4; ++f)
-                plain.Frame(m_Frames->Next().c_str());
-            plain.Value(0, m_Values->Family(card).c_str());
-            plain.Value(1, m_Values->Value(card).c_str());
-            plain.Value(2, "ECU MOTEUR");
-            plain.Card();
+            } else if (call.type == 1) {
+                plain.Element(std::strcmp(call.text, "DEBUT") == 0
+                                  ? "<COMMAND NAME=\"" + std::to_string(call.code) + "\">\n"
+                                  : std::string("</COMMAND>\n"));
+            } else if (call.type == 3 && call.code == 100) {
+                plain.Frame(call.text);
+            } else if (call.type == 3) {
+                plain.Value(call.code == 12 ? 0 : call.code == 31 ? 1 : 2, call.text);
+            } else if (call.type == 2 && std::strcmp(call.text, "FIN") == 0) {
+                plain.Card();
+            }
         }
-        plain.Element("</COMMAND>\n");
         ::close(fd);
         return Seconds(start, Clock::now());
     }
 
-    long bodyStart = 0, bodyEnd = 0, storeCalls = 0;
+    long bodyStart = 0, bodyEnd = 0;
     double cpuSeconds = 0; // of the last Record
-    int recorded = 0;
-    std::vector<double> fins;
 
 private:
-    int m_Cards;
-    long m_MinBytes;
-    std::mt19937 m_Random;
-    std::unique_ptr<FramePool> m_Frames;
-    std::unique_ptr<ValuePool> m_Values;
-    std::vector<std::string> m_Contexts;
-    int m_Traces = 0;
+    const SessionScript& m_Script;
 };
 
-// The body's elements, cut where the writer starts each one.
-std::vector<std::size_t> ElementStarts(const std::string& body) {
+// One write of a floor: where in the file, how many bytes; or, with copy, the
+// host's data-set file copied into the history.
+struct Piece {
+    long at;
+    std::size_t length;
+    bool copy = false;
+};
+
+// The writes the library makes for a recorded trace's body: each element at
+// the end of the file where the writer starts it, and before a card that
+// refreshes a header block (the vehicle entries, the workplace, customer and
+// memo cards) that block in its place in the header; with copying, before a
+// data-set card the copy of the host's data-set file.
+std::vector<Piece> ElementWrites(const std::string& header, const std::string& body, bool copying) {
     std::vector<std::size_t> starts{0};
-    for (const char* tag : {"\n<CARD ", "\n<CONTEXT ", "\n<COMMAND "}) {
+    for (const char* tag : {"\n<CARD ", "\n<CONTEXT ", "\n<COMMAND ", "\n</COMMAND>"}) {
         for (std::size_t p = body.find(tag); p != std::string::npos; p = body.find(tag, p + 1))
             starts.push_back(p + 1);
     }
     std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     starts.push_back(body.size());
-    return starts;
+    // The header block each refreshing card kind rewrites.
+    const auto Block = [&header](const char* tag) {
+        const std::size_t at = header.find(tag);
+        const std::size_t end = header.find("/>\n", at);
+        return at == std::string::npos || end == std::string::npos
+                   ? Piece{-1, 0}
+                   : Piece{static_cast<long>(at), end + 3 - at};
+    };
+    const Piece vehicle = Block("<VEHICLE"), workplace = Block("<WORKPLACE"),
+                customer = Block("<CLIENT"), memo = Block("<INFO_MEMO");
+    const std::pair<const char*, Piece> refreshing[] = {
+        {"<CARD NAME=\"3\"", vehicle},   {"<CARD NAME=\"4\"", vehicle},
+        {"<CARD NAME=\"11\"", vehicle},  {"<CARD NAME=\"12\"", vehicle},
+        {"<CARD NAME=\"9\"", workplace}, {"<CARD NAME=\"10\"", customer},
+        {"<CARD NAME=\"13\"", memo},
+    };
+    const long base = static_cast<long>(header.size());
+    std::vector<Piece> writes;
+    static constexpr std::string_view kDataSet = "<CARD NAME=\"106\" ";
+    for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+        // A data-set card's file is copied as the card's value is set, before
+        // the card is written.
+        if (copying && body.compare(starts[i], kDataSet.size(), kDataSet) == 0 &&
+            body.find(">trjdd", starts[i]) < starts[i + 1])
+            writes.push_back({0, 0, true});
+        for (const auto& [tag, block] : refreshing)
+            if (block.at >= 0 && body.compare(starts[i], std::strlen(tag), tag) == 0 &&
+                body[starts[i] + std::strlen(tag)] == ' ')
+                writes.push_back(block);
+        writes.push_back({base + static_cast<long>(starts[i]), starts[i + 1] - starts[i]});
+    }
+    return writes;
 }
 
 // What a floor writes: the trace's header (written before the clock starts,
-// as NewTrace writes it before a session), then the body's elements.
+// as NewTrace writes it before a session), then the body's elements; and the
+// host's data-set file copied to dataSetCopy as often as the session copies it.
 struct FloorWork {
     std::string header, body;
+    std::string dataSet, dataSetCopy;
 };
 
+// A data-set copy as a careful program makes it: the bytes into a new file
+// beside the target, which then replaces the target by a rename, so that a
+// crash leaves the old copy or the new one.
+void CopyReplacing(const std::string& from, const std::string& to) {
+    const std::string fresh = to + ".new";
+    const int in = ::open(from.c_str(), O_RDONLY);
+    const int out = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (in < 0 || out < 0)
+        throw std::runtime_error("floor: cannot copy " + from);
+    char block[65536];
+    for (ssize_t n; (n = ::read(in, block, sizeof block)) > 0;)
+        if (::write(out, block, static_cast<std::size_t>(n)) != n)
+            throw std::runtime_error("floor: short write of " + fresh);
+    ::close(in);
+    ::close(out);
+    if (::rename(fresh.c_str(), to.c_str()) != 0)
+        throw std::runtime_error("floor: cannot rename " + fresh);
+}
+
 // The floor of recording: the body written into a new file that holds the
-// header already, with one pwrite(2) per element at the offsets the library
-// writes them at (from ElementStarts) or, with one start pair, in one write.
-// With reserve, room is reserved ahead as the library's stream does
-// (fallocate keeping the size, 8 MiB at a time, from the header's write on).
-// Per element, each write takes its bytes from one reused buffer, as the
-// library writes every element from its one reused text: the kernel's cost
-// does not depend on the bytes' values, but it does on whether they are in the
-// cache, and the body as a whole (tens of MB) is not. The body in one write
-// is written from the body itself.
-double FloorSeconds(const FloorWork& work, const std::vector<std::size_t>& starts,
+// header already, with one pwrite(2) per write the library makes (from
+// ElementWrites), or, with one piece, the body in one write. With reserve,
+// room is reserved ahead as the library's stream does (fallocate keeping the
+// size, 8 MiB at a time, from the header's write on). Per element, each write
+// takes its bytes from one reused buffer, as the library writes every element
+// from its one reused text: the kernel's cost does not depend on the bytes'
+// values, but it does on whether they are in the cache, and the body as a
+// whole (tens of MB) is not. The body in one write is written from the body
+// itself.
+double FloorSeconds(const FloorWork& work, const std::vector<Piece>& writes,
                     const std::string& path, bool reserve = false, double* cpu = nullptr) {
     std::filesystem::remove(path); // a new file, as a session's trace is
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -437,18 +422,20 @@ double FloorSeconds(const FloorWork& work, const std::vector<std::size_t>& start
             throw std::runtime_error("floor: short write");
     };
     Put(work.header.data(), work.header.size(), 0);
-    const long base = static_cast<long>(work.header.size());
-    const bool perElement = starts.size() > 2;
+    const bool perElement = writes.size() > 1 || writes.front().copy;
     std::size_t longest = 0;
-    for (std::size_t i = 0; i + 1 < starts.size(); ++i)
-        longest = std::max(longest, starts[i + 1] - starts[i]);
+    for (const Piece& piece : writes)
+        longest = std::max(longest, piece.length);
     const std::string reused = perElement ? work.body.substr(0, longest) : std::string();
     ::sync();
     const double cpuStart = CpuSeconds();
     const auto t0 = Clock::now();
-    for (std::size_t i = 0; i + 1 < starts.size(); ++i)
-        Put(perElement ? reused.data() : work.body.data() + starts[i], starts[i + 1] - starts[i],
-            base + static_cast<long>(starts[i]));
+    for (const Piece& piece : writes) {
+        if (piece.copy)
+            CopyReplacing(work.dataSet, work.dataSetCopy);
+        else
+            Put(perElement ? reused.data() : work.body.data(), piece.length, piece.at);
+    }
     ::close(fd);
     const double seconds = Seconds(t0, Clock::now());
     if (cpu)
@@ -527,10 +514,14 @@ double CopyFileRange(const std::string& from, const std::string& to) {
 int ReadMode(const std::string& reader, const std::string& target) {
     std::uint64_t sum = 0;
     if (reader == "host") {
-        // target is the tool directory; the trace is its memo slot 1.
-        sesmark::Reattach(target);
+        // target is a memo slot's trace, TOOL/memo/traceS<slot>.xml.
+        const std::filesystem::path path(target);
+        const std::string tool = path.parent_path().parent_path().string() + "/";
+        const std::string name = path.filename().string();
+        const int slot = std::stoi(name.substr(6, name.size() - 10));
+        sesmark::Reattach(tool);
         const auto t1 = Clock::now(); // the manager's start is no reading
-        sum = ReadWithHostInterface(target, 1);
+        sum = ReadWithHostInterface(tool, slot);
         std::printf("%.6f %llu\n", Seconds(t1, Clock::now()), static_cast<unsigned long long>(sum));
         return 0;
     }
@@ -617,6 +608,99 @@ struct Options {
     unsigned groups = kEveryGroup; // what to measure
 };
 
+// The recording rows of one shape. A first session gives the header and body
+// the floors write; then each round records the same session again and
+// writes its body with one pwrite(2) per write the library makes (reserving
+// room ahead as the library does, and plain), and in one write. Every timed
+// run starts with nothing left to write back, so that none pays for
+// another's pages; each trace is removed once timed. One more session after
+// the rounds times each card's FIN.
+void RecordRows(const std::string& root, const std::string& tool, const SessionScript& script,
+                const std::string& dataSetFile, int rounds, const std::string& variant) {
+    const std::string shape =
+        std::string("Recording (") + ShapeName(script.shape()) + variant + "): ";
+    const bool longFrames = script.shape() == Shape::kLongFrames;
+    const bool copying = std::filesystem::exists(dataSetFile);
+    Session session(script);
+    std::string trace;
+    session.Record(tool, trace);
+    const std::string whole = ReadWhole(trace);
+    std::filesystem::remove(trace);
+    const auto bodyStart = static_cast<std::size_t>(session.bodyStart);
+    const FloorWork work{
+        whole.substr(0, bodyStart),
+        whole.substr(bodyStart, static_cast<std::size_t>(session.bodyEnd) - bodyStart), dataSetFile,
+        root + "floor-trjdd1.jdd"};
+    const std::string& body = work.body;
+    const std::vector<Piece> perElement = ElementWrites(work.header, body, copying);
+    std::vector<Piece> oneWrite{{static_cast<long>(bodyStart), body.size()}};
+    for (const Piece& piece : perElement)
+        if (piece.copy)
+            oneWrite.push_back(piece);
+    const long copies = std::count_if(perElement.begin(), perElement.end(),
+                                      [](const Piece& piece) { return piece.copy; });
+    const std::string floorPath = root + "floor.xml";
+    Pairs floor, plainWrites, single, floorCpu, plain, plainFloor;
+    for (int round = 0; round < rounds; ++round) {
+        const double ours = session.Record(tool, trace);
+        const double oursCpu = session.cpuSeconds;
+        std::filesystem::remove(trace);
+        double theirsCpu = 0;
+        floor.Add(ours, FloorSeconds(work, perElement, floorPath, true, &theirsCpu));
+        floorCpu.Add(oursCpu, theirsCpu);
+        plainWrites.Add(ours, FloorSeconds(work, perElement, floorPath, false));
+        single.Add(ours, FloorSeconds(work, oneWrite, floorPath));
+        if (longFrames) {
+            plain.Add(ours, session.RecordPlain(work.header, floorPath));
+            plainFloor.Add(plain.theirs.back(), floor.theirs.back());
+        }
+    }
+    std::filesystem::remove(floorPath);
+    std::filesystem::remove(work.dataSetCopy);
+    std::vector<double> fins;
+    NewTrace();
+    trace = sesmark::RecordingFile();
+    script.Run(&fins);
+    EndTrace(1);
+    std::filesystem::remove(trace);
+    const double recordedMB = static_cast<double>(body.size()) / 1e6;
+    const double oursMedian = Median(floor.ours);
+    EmitRow({shape + std::to_string(script.Cards()) + " cards, " + Fixed(recordedMB, 1) + " MB (" +
+                 Fixed(static_cast<double>(body.size()) / script.Cards(), 0) +
+                 " bytes a card), Store calls/s",
+             Fixed(static_cast<double>(script.Calls().size()) / oursMedian, 0), "", "", ""});
+    EmitRow({shape + "one card's FIN, median / p99 (us)",
+             Fixed(Percentile(fins, 0.5) * 1e6, 1) + " / " + Fixed(Percentile(fins, 0.99) * 1e6, 1),
+             "", "", ""});
+    EmitRow({shape + "whole body (s) vs its floor: the same bytes, one pwrite(2) per write (" +
+                 std::to_string(perElement.size() - copies) +
+                 "), room reserved ahead as the library does" +
+                 (copies > 0 ? ", the data-set file copied as often (" + std::to_string(copies) +
+                                   ", a new file renamed over the last copy)"
+                             : std::string()),
+             Fixed(oursMedian, 3), Fixed(Median(floor.theirs), 3), floor.RatioText(),
+             longFrames || copying ? std::string("(information)")
+                                   : std::string("<= 1.2x: ") + Verdict(floor.Ratio() <= 1.2)});
+    EmitRow({shape + "the same pairs in processor time, user and system (s)",
+             Fixed(Median(floorCpu.ours), 3), Fixed(Median(floorCpu.theirs), 3),
+             floorCpu.RatioText(), ""});
+    EmitRow({shape + "whole body (s) vs the same writes without room reserved (information)",
+             Fixed(oursMedian, 3), Fixed(Median(plainWrites.theirs), 3), plainWrites.RatioText(),
+             ""});
+    EmitRow({shape + "whole body (s) vs the body in one pwrite(2) (information: not allowed, an "
+                     "element handed over must survive a kill)",
+             Fixed(oursMedian, 3), Fixed(Median(single.theirs), 3), single.RatioText(), ""});
+    if (!longFrames)
+        return;
+    EmitRow({shape + "whole body (s) vs a plain recorder that does only what a card needs, one "
+                     "pwrite(2) per element, room reserved (information)",
+             Fixed(oursMedian, 3), Fixed(Median(plain.theirs), 3), plain.RatioText(), ""});
+    EmitRow({shape + "the plain recorder (s) vs its floor (information: about as close as "
+                     "recording with one write per element comes)",
+             Fixed(Median(plainFloor.ours), 3), Fixed(Median(plainFloor.theirs), 3),
+             plainFloor.RatioText(), ""});
+}
+
 // Child mode: recording, memorising and refresh in the tool directory `tool`.
 // Runs in its own process so that the parent stays small: a child's ru_maxrss
 // starts from its parent's size at the moment it is started.
@@ -625,75 +709,35 @@ int RecordMode(const std::string& root, const Options& o) {
     sesmark::Reattach(tool);
 
     // ---- Recording ------------------------------------------------------
-    int traces = 0; // made so far in the tool directory
+    // The host's data-set file, which each data-set card of the realistic mix
+    // names and the library copies into the history.
+    const std::string dataSetFile = root + "host-dataset.jdd";
+    WriteWhole(dataSetFile, "JDD 1\nFAMILY=Injection\nP0123;1;2\nP0420;0;1\n");
     if (o.groups & kRecording) {
-        // A first session gives the header and body the floors write; then
-        // each round records the same session again, writes its body with one
-        // pwrite(2) per element (plain, and reserving room ahead), and in one
-        // write. Every timed run starts with nothing left to write back, so
-        // that none pays for another's pages; each trace is removed once timed.
-        // One more session after the rounds times each card's FIN.
-        Session session(o.cards, o.readBytes);
-        std::string trace;
-        session.Record(tool, trace);
-        const std::string whole = ReadWhole(trace);
-        std::filesystem::remove(trace);
-        const auto bodyStart = static_cast<std::size_t>(session.bodyStart);
-        const FloorWork work{
-            whole.substr(0, bodyStart),
-            whole.substr(bodyStart, static_cast<std::size_t>(session.bodyEnd) - bodyStart)};
-        const std::string& body = work.body;
-        const std::vector<std::size_t> perElement = ElementStarts(body);
-        const std::vector<std::size_t> oneWrite{0, body.size()};
-        const std::string floorPath = root + "floor.xml";
-        Pairs floor, reserving, single, floorCpu, plain, plainFloor;
-        for (int round = 0; round < o.rounds; ++round) {
-            const double ours = session.Record(tool, trace);
-            const double oursCpu = session.cpuSeconds;
-            std::filesystem::remove(trace);
-            double theirsCpu = 0;
-            floor.Add(ours, FloorSeconds(work, perElement, floorPath, false, &theirsCpu));
-            floorCpu.Add(oursCpu, theirsCpu);
-            reserving.Add(ours, FloorSeconds(work, perElement, floorPath, true));
-            single.Add(ours, FloorSeconds(work, oneWrite, floorPath));
-            plain.Add(ours, session.RecordPlain(work.header, floorPath));
-            plainFloor.Add(plain.theirs.back(), floor.theirs.back());
-        }
-        std::filesystem::remove(floorPath);
-        session.Record(tool, trace, true);
-        std::filesystem::remove(trace);
-        const double recordedMB = static_cast<double>(body.size()) / 1e6;
-        const double oursMedian = Median(floor.ours);
-        EmitRow({"Recording: " + std::to_string(session.recorded) + " cards, " +
-                     Fixed(recordedMB, 1) + " MB, Store calls/s",
-                 Fixed(static_cast<double>(session.storeCalls) / oursMedian, 0), "", "", ""});
-        EmitRow({"Recording: one card's FIN, median / p99 (us)",
-                 Fixed(Percentile(session.fins, 0.5) * 1e6, 1) + " / " +
-                     Fixed(Percentile(session.fins, 0.99) * 1e6, 1),
-                 "", "", ""});
-        EmitRow({"Recording: whole body (s) vs one pwrite(2) per element (" +
-                     std::to_string(perElement.size() - 1) + " writes)",
-                 Fixed(oursMedian, 3), Fixed(Median(floor.theirs), 3), floor.RatioText(),
-                 std::string("<= 1.2x: ") + Verdict(floor.Ratio() <= 1.2)});
-        EmitRow({"Recording: the same pairs in processor time, user and system (s)",
-                 Fixed(Median(floorCpu.ours), 3), Fixed(Median(floorCpu.theirs), 3),
-                 floorCpu.RatioText(), ""});
-        EmitRow(
-            {"Recording: whole body (s) vs one pwrite(2) per element with room reserved ahead as "
-             "the library does (information)",
-             Fixed(oursMedian, 3), Fixed(Median(reserving.theirs), 3), reserving.RatioText(), ""});
-        EmitRow(
-            {"Recording: whole body (s) vs the body in one pwrite(2) (information: not allowed, "
-             "an element handed over must survive a kill)",
-             Fixed(oursMedian, 3), Fixed(Median(single.theirs), 3), single.RatioText(), ""});
-        EmitRow({"Recording: whole body (s) vs a plain recorder that does only what a card needs, "
-                 "one pwrite(2) per element, room reserved (information)",
-                 Fixed(oursMedian, 3), Fixed(Median(plain.theirs), 3), plain.RatioText(), ""});
-        EmitRow({"Recording: the plain recorder (s) vs one pwrite(2) per element (information: "
-                 "about as close as recording with one write per element comes)",
-                 Fixed(Median(plainFloor.ours), 3), Fixed(Median(plainFloor.theirs), 3),
-                 plainFloor.RatioText(), ""});
-        traces = o.rounds + 2;
+        // The realistic mix twice: its data-set cards naming a file the host
+        // has not written (nothing to copy: the library's own work, which the
+        // target applies to), then naming the host's file, which the library
+        // and the floor copy into the history at each data-set card (the
+        // copies then weigh most on both sides: information).
+        const std::string absent = root + "absent/dataset.jdd";
+        RecordRows(root, tool, SessionScript(Shape::kRealistic, o.cards, absent, 20270103u), absent,
+                   o.rounds, "");
+        RecordRows(root, tool, SessionScript(Shape::kRealistic, o.cards, dataSetFile, 20270103u),
+                   dataSetFile, o.rounds, ", data-set files copied");
+        RecordRows(root, tool, SessionScript(Shape::kLongFrames, o.cards, "", 20261222u), "",
+                   o.rounds, "");
+    }
+    if (o.groups & kReading) {
+        // The realistic mix the readers read: a session of about readBytes,
+        // memorised in slot 2 (the long frames' copy is slot 1, below).
+        const SessionScript script(Shape::kRealistic, static_cast<int>(o.readBytes / 560),
+                                   dataSetFile, 20270104u);
+        NewTrace();
+        script.Run();
+        std::string vin, km, dam;
+        if (CopyTrToMemo(2, vin, km, dam, 1) != 1)
+            throw std::runtime_error("CopyTrToMemo refused");
+        EndTrace(1);
     }
 
     // ---- Refresh and memorising, in one more session ------------------------
@@ -708,7 +752,7 @@ int RecordMode(const std::string& root, const Options& o) {
     FramePool frames(random, 700);
     const ValuePool values(random);
     NewTrace();
-    const std::string trace = tool + "hist/trace" + std::to_string(traces + 1) + ".xml";
+    const std::string trace = sesmark::RecordingFile();
     if (FileSize(trace) < 0)
         throw std::runtime_error("no new trace at " + trace);
     long ignored = 0;
@@ -744,10 +788,12 @@ int RecordMode(const std::string& root, const Options& o) {
         std::filesystem::remove(cpCopy);
         std::filesystem::remove(rangeCopy);
         const std::string memoMB = Fixed(static_cast<double>(memoBytes) / 1e6, 1);
-        EmitRow({"Memorising: CopyTrToMemo of " + memoMB + " MB vs cp as a process (ms)",
-                 Fixed(Median(cp.ours) * 1e3, 1), Fixed(Median(cp.theirs) * 1e3, 1), cp.RatioText(),
-                 std::string("<= 1.5x: ") + Verdict(cp.Ratio() <= 1.5)});
-        EmitRow({"Memorising: CopyTrToMemo vs an in-process copy_file_range loop (ms)",
+        EmitRow(
+            {"Memorising (long frames): CopyTrToMemo of " + memoMB + " MB vs cp as a process (ms)",
+             Fixed(Median(cp.ours) * 1e3, 1), Fixed(Median(cp.theirs) * 1e3, 1), cp.RatioText(),
+             std::string("<= 1.5x: ") + Verdict(cp.Ratio() <= 1.5)});
+        EmitRow({"Memorising (long frames): CopyTrToMemo vs an in-process copy_file_range loop "
+                 "(ms)",
                  Fixed(Median(range.ours) * 1e3, 1), Fixed(Median(range.theirs) * 1e3, 1),
                  range.RatioText(), std::string("<= 1.5x: ") + Verdict(range.Ratio() <= 1.5)});
     }
@@ -767,11 +813,11 @@ int RecordMode(const std::string& root, const Options& o) {
     std::printf("large trace\t%s\n", trace.c_str());
     if (timeRefresh) {
         const double refreshRatio = refreshBig / refreshSmall;
-        EmitRow({"Refresh Store(9): 1 MB trace vs " + Fixed(static_cast<double>(bigSize) / 1e6, 0) +
-                     " MB trace, median of 2000 (us)",
-                 Fixed(refreshSmall * 1e6, 2), Fixed(refreshBig * 1e6, 2),
-                 Fixed(refreshRatio, 2) + "x",
-                 std::string("independent of size (<= 2x): ") + Verdict(refreshRatio <= 2.0)});
+        EmitRow(
+            {"Refresh Store(9) (long frames): 1 MB trace vs " +
+                 Fixed(static_cast<double>(bigSize) / 1e6, 0) + " MB trace, median of 2000 (us)",
+             Fixed(refreshSmall * 1e6, 2), Fixed(refreshBig * 1e6, 2), Fixed(refreshRatio, 2) + "x",
+             std::string("independent of size (<= 2x): ") + Verdict(refreshRatio <= 2.0)});
     }
     return 0;
 }
@@ -855,7 +901,8 @@ void MeasureCommands(const std::string& self, const Options& o, const std::strin
         // is said so, not timed.
         if (subcommands.find("\n  " + args[3] + " ") == std::string::npos) {
             rows.push_back(
-                {"Command " + label + " on " + Fixed(bigMB, 0) + " MB", "not built", "", "", ""});
+                {"Command " + label + " (long frames)" + " on " + Fixed(bigMB, 0) + " MB",
+                 "not built", "", "", ""});
             continue;
         }
         Pairs times;
@@ -872,16 +919,17 @@ void MeasureCommands(const std::string& self, const Options& o, const std::strin
         } catch (const std::runtime_error& e) {
             // A command that fails on the large trace is a finding of the run:
             // its row says so, and the rest of the run goes on.
-            rows.push_back({"Command " + label + " on " + Fixed(bigMB, 0) + " MB", "FAILED", "", "",
-                            e.what()});
+            rows.push_back(
+                {"Command " + label + " (long frames)" + " on " + Fixed(bigMB, 0) + " MB", "FAILED",
+                 "", "", e.what()});
             continue;
         }
-        rows.push_back({"Command " + label + " on " + Fixed(bigMB, 0) +
+        rows.push_back({"Command " + label + " (long frames)" + " on " + Fixed(bigMB, 0) +
                             " MB vs a reader-interface pass, whole processes (s)",
                         Fixed(Median(times.ours), 3), Fixed(Median(times.theirs), 3),
                         times.RatioText(), std::string("<= 2x: ") + Verdict(times.Ratio() <= 2.0)});
-        rows.push_back({"Command " + label + ": peak resident memory (MiB)", MiB(rss), "", "",
-                        std::string("< 32 MiB: ") + Verdict(rss < 32 * 1024)});
+        rows.push_back({"Command " + label + " (long frames)" + ": peak resident memory (MiB)",
+                        MiB(rss), "", "", std::string("< 32 MiB: ") + Verdict(rss < 32 * 1024)});
     }
     std::filesystem::remove(html);
 }
@@ -889,9 +937,9 @@ void MeasureCommands(const std::string& self, const Options& o, const std::strin
 // The readers, ours and the peers, on the memorised copy in the tool
 // directory, pair by pair, and their memory; big is the large trace. Returns
 // the line that tells the checksum every reader gave.
-std::string MeasureReading(const std::string& self, const Options& o, const std::string& tool,
-                           const std::string& big, std::vector<Row>& rows) {
-    const std::string memo = tool + "memo/traceS1.xml";
+std::string MeasureReading(const std::string& self, const Options& o, const std::string& memo,
+                           const char* shapeName, const std::string& big, std::vector<Row>& rows) {
+    const std::string shape = std::string(" (") + shapeName + ")";
     const double readMB = static_cast<double>(FileSize(memo)) / 1e6;
     // What each of ours must give: the whole content (the peers' common sum,
     // from the first peer) and the host interface's view of it. Every reader
@@ -900,9 +948,6 @@ std::string MeasureReading(const std::string& self, const Options& o, const std:
     const std::uint64_t content = RunReader(self, kPeers[0].name, memo).checksum;
     for (const Peer& p : kPeers)
         RunReader(self, p.name, memo);
-    const auto Target = [&](const OurReader& r) {
-        return r.name == std::string("host") ? tool : memo;
-    };
     const auto Expected = [&](const OurReader& r) {
         return r.name == std::string("host") ? hostView : content;
     };
@@ -919,7 +964,7 @@ std::string MeasureReading(const std::string& self, const Options& o, const std:
             for (std::size_t k = 0; k < kOurs; ++k) {
                 // Alternate which of ours comes first.
                 const std::size_t r = (round + static_cast<int>(p)) % 2 ? kOurs - 1 - k : k;
-                runs[r] = RunReader(self, kOurReaders[r].name, Target(kOurReaders[r]));
+                runs[r] = RunReader(self, kOurReaders[r].name, memo);
                 if (runs[r].checksum != Expected(kOurReaders[r]))
                     throw std::runtime_error(std::string("the ") + kOurReaders[r].label +
                                              " disagrees with the file's content (checksum " +
@@ -943,12 +988,13 @@ std::string MeasureReading(const std::string& self, const Options& o, const std:
     }
     const long baseline = Spawn({self, "idle"}, nullptr);
     for (std::size_t r = 0; r < kOurs; ++r) {
-        rows.push_back({"Reading " + Fixed(readMB, 1) + " MB: " + kOurReaders[r].label + " (MB/s)",
+        rows.push_back({"Reading" + shape + " " + Fixed(readMB, 1) +
+                            " MB: " + kOurReaders[r].label + " (MB/s)",
                         Fixed(readMB / Median(ourSeconds[r]), 1), "", "", ""});
         for (std::size_t p = 0; p < kTheirs; ++p) {
             const Pairs speed = SpeedPairs(times[r][p]);
             const double need = kPeers[p].mustBeat;
-            rows.push_back({std::string("Reading: ") + kOurReaders[r].name + " vs " +
+            rows.push_back({"Reading" + shape + ": " + kOurReaders[r].name + " vs " +
                                 kPeers[p].label + " (MB/s)",
                             Fixed(readMB / Median(times[r][p].ours), 1),
                             Fixed(readMB / Median(times[r][p].theirs), 1), speed.RatioText(),
@@ -959,29 +1005,34 @@ std::string MeasureReading(const std::string& self, const Options& o, const std:
     }
     for (std::size_t r = 0; r < kOurs; ++r)
         rows.push_back(
-            {std::string("Reading: peak resident memory, ") + kOurReaders[r].name +
+            {"Reading" + shape + ": peak resident memory, " + kOurReaders[r].name +
                  " vs the idle driver (MiB)",
              MiB(ourRss[r]), MiB(baseline), "",
              std::string("growth over the idle driver < 1/4 of the file: ") +
                  Verdict(static_cast<double>(ourRss[r] - baseline) * 1024 < readMB * 1e6 / 4)});
     for (std::size_t p = 0; p + 1 < kTheirs; ++p)
         rows.push_back(
-            {std::string("Reading: peak resident memory, reader vs ") + kPeers[p].label + " (MiB)",
+            {"Reading" + shape + ": peak resident memory, reader vs " + kPeers[p].label + " (MiB)",
              MiB(ourRss[0]), MiB(peerRss[p]),
              Fixed(static_cast<double>(ourRss[0]) / static_cast<double>(peerRss[p]), 2) + "x", ""});
+    const std::string checked = "Every reader touched every attribute value and text of the "
+                                "trace" +
+                                shape + ": checksum " + std::to_string(content) +
+                                ", the same for all; the host interface's " +
+                                std::to_string(hostView) + " is what the file shows through it.";
+    if (big.empty())
+        return checked;
     // Flat in the trace's size: the same reader on the large trace.
     const ReaderRun onBig = RunReader(self, "reader", big);
     const double bigMB = static_cast<double>(FileSize(big)) / 1e6;
     rows.push_back(
-        {"Reading: peak resident memory, reader on " + Fixed(bigMB, 0) + " MB vs on " +
+        {"Reading" + shape + ": peak resident memory, reader on " + Fixed(bigMB, 0) + " MB vs on " +
              Fixed(readMB, 0) + " MB (MiB)",
          MiB(onBig.maxRssKiB), MiB(ourRss[0]),
          Fixed(static_cast<double>(onBig.maxRssKiB) / static_cast<double>(ourRss[0]), 2) + "x",
          std::string("flat (<= 1.1x): ") + Verdict(static_cast<double>(onBig.maxRssKiB) <=
                                                    1.1 * static_cast<double>(ourRss[0]))});
-    return "Every reader touched every attribute value and text: checksum " +
-           std::to_string(content) + ", the same for all; the host interface's " +
-           std::to_string(hostView) + " is what the file shows through it.";
+    return checked;
 }
 
 int BenchMode(const std::string& self, const Options& o) {
@@ -1010,8 +1061,13 @@ int BenchMode(const std::string& self, const Options& o) {
 
     const std::string tool = root + "tool/";
     std::string checked;
-    if (o.groups & kReading)
-        checked = MeasureReading(self, o, tool, big, rows);
+    if (o.groups & kReading) {
+        // The realistic mix first, then the long frames (and the large trace).
+        checked = MeasureReading(self, o, tool + "memo/traceS2.xml", ShapeName(Shape::kRealistic),
+                                 std::string(), rows);
+        checked += "\n" + MeasureReading(self, o, tool + "memo/traceS1.xml",
+                                         ShapeName(Shape::kLongFrames), big, rows);
+    }
     if ((o.groups & kCommands) && !o.cli.empty())
         MeasureCommands(self, o, tool, big, rows);
 

@@ -267,6 +267,12 @@ std::string HtmlReport::FieldHead(const std::string& tag, int number) const {
     return head;
 }
 
+// A value as the page shows it: a date of a date's tag in the page's format,
+// any other value as Words gives it.
+std::string HtmlReport::FieldValue(const std::string& tag, const std::string& value) const {
+    return ReportWords::IsDateTag(tag) ? TimeElement(TrimRight(value)) : Words(value);
+}
+
 std::string HtmlReport::CardTitle(int type) const {
     const std::string kind = m_Words.CardKind(type);
     const std::string number = std::string(m_Words(Word::Card)) + " " + std::to_string(type);
@@ -485,7 +491,7 @@ void HtmlReport::WriteCustomer() {
         m_Out << "<section id=\"customer\">\n<h2>" << m_Words(Word::Customer)
               << "</h2>\n<table class=\"kv\">\n";
         for (const auto& [name, value] : filled)
-            m_Out << "<tr><th>" << FieldHead(name, -1) << "</th><td>" << Words(value)
+            m_Out << "<tr><th>" << FieldHead(name, -1) << "</th><td>" << FieldValue(name, value)
                   << "</td></tr>\n";
         m_Out << "</table>\n</section>\n";
         return;
@@ -567,17 +573,17 @@ void HtmlReport::WriteCard(const sesmark::Card& card) {
     // Single fields as a table of name and value; the lists side by side as
     // the columns of one table, an entry a row.
     std::string single;
-    auto row = [&single](const std::string& head, const std::string& value) {
+    auto row = [&single](const std::string& head, const std::string& valueHtml) {
         single += "<tr><th>";
         single += head;
         single += "</th><td>";
-        single += Words(value);
+        single += valueHtml;
         single += "</td></tr>\n";
     };
     if (!card.caller.empty())
-        row(w(Word::Caller), card.caller);
+        row(w(Word::Caller), Words(card.caller));
     if (!card.recipient.empty())
-        row(w(Word::Recipient), card.recipient);
+        row(w(Word::Recipient), Words(card.recipient));
     struct Column {
         std::string m_Tag;
         int m_Number;
@@ -588,7 +594,7 @@ void HtmlReport::WriteCard(const sesmark::Card& card) {
     for (const sesmark::Parameter& p : card.parameters) {
         if (!p.list) {
             if (!p.value.empty())
-                row(FieldHead(p.tag, p.number), p.value);
+                row(FieldHead(p.tag, p.number), FieldValue(p.tag, p.value));
             continue;
         }
         auto it = std::find_if(columns.begin(), columns.end(),
@@ -600,7 +606,7 @@ void HtmlReport::WriteCard(const sesmark::Card& card) {
     }
     for (const std::string& s : card.status)
         if (!s.empty())
-            row(w(Word::Status), s);
+            row(w(Word::Status), Words(s));
     if (!single.empty())
         m_Body << "<table class=\"kv\">\n" << single << "</table>\n";
     std::erase_if(columns, [](const Column& c) { return !c.m_Filled; });
@@ -620,7 +626,9 @@ void HtmlReport::WriteCard(const sesmark::Card& card) {
             for (std::size_t k = 0; k < columns.size(); ++k) {
                 const Column& c = columns[k];
                 m_Body << "<td data-label=\"" << labels[k] << "\">"
-                       << (r < c.m_Values.size() ? Words(c.m_Values[r]) : std::string()) << "</td>";
+                       << (r < c.m_Values.size() ? FieldValue(c.m_Tag, c.m_Values[r])
+                                                 : std::string())
+                       << "</td>";
             }
             m_Body << "</tr>\n";
         }
@@ -674,7 +682,7 @@ void HtmlReport::WriteBlock(const sesmark::HeaderBlock& block) {
     m_Body << "<table class=\"kv\">\n<tr><th colspan=\"2\">" << Text(BlockLabel(block.tag))
            << "</th></tr>\n";
     for (const auto& [name, value] : filled)
-        m_Body << "<tr><th>" << FieldHead(name, -1) << "</th><td>" << Words(value)
+        m_Body << "<tr><th>" << FieldHead(name, -1) << "</th><td>" << FieldValue(name, value)
                << "</td></tr>\n";
     m_Body << "</table>\n";
 }

@@ -68,6 +68,7 @@ private:
     void TakeLanguage();
     std::string TimeElement(const std::string& date) const;
     std::string FieldHead(const std::string& tag, int number) const;
+    std::string FieldValue(const std::string& tag, const std::string& value) const;
     std::string CardTitle(int type) const;
     std::string SectionTitle(int number) const;
     std::string PageMargins() const;

@@ -293,6 +293,14 @@ std::string ReportWords::Meaning(const std::string& tag) const {
     return m_French ? row->fr : row->en;
 }
 
+bool ReportWords::IsDateTag(const std::string& tag) {
+    for (const char* date :
+         {"DATE", "DATE_HOUR", "DAM", "DATE_PVN", "DATE_REPRO", "DATEDEBGARANTIE"})
+        if (tag == date)
+            return true;
+    return false;
+}
+
 std::string ReportWords::CardKind(int cardType) const {
     if (m_French)
         for (const KindRow& row : kFrenchKinds)

@@ -84,11 +84,14 @@ public:
     // What a parameter's tag or a header block's attribute stands for
     // ("Fault count" for NBDEF); "" when the table does not know it.
     std::string Meaning(const std::string& tag) const;
+    // Whether the values of a tag are dates (DATE, DAM, DATE_HOUR, ...).
+    static bool IsDateTag(const std::string& tag);
     // The kind of card of a card type ("fault list"); "" for an unknown type.
     std::string CardKind(int cardType) const;
     // A date of the trace ("02/01/2027 14:05:09", "2/1/2027") in the page's
-    // one format: "02/01/2027 14:05" in French, "2 Jan 2027, 14:05" in
-    // English; "" when it is no date (the caller shows it as it stands).
+    // one format: "02/01/2027 14:05:09" in French, "2 Jan 2027, 14:05:09" in
+    // English (a date alone without its time); "" when it is no date (the
+    // caller shows it as it stands).
     std::string Date(const std::string& traceDate) const;
 
 private:
