@@ -855,14 +855,12 @@ std::string MarkdownPage(CLI::App& app) {
     }
     s << "\n## Commands\n\n";
     const auto all = AllCommands(app);
-    for (const auto& [path, sub] : all)
-        s << "- [sesmark " << path << "](#sesmark-" <<
-            [&] {
-                std::string anchor = path;
-                std::replace(anchor.begin(), anchor.end(), ' ', '-');
-                return anchor;
-            }()
+    for (const auto& [path, sub] : all) {
+        std::string anchor = path;
+        std::replace(anchor.begin(), anchor.end(), ' ', '-');
+        s << "- [sesmark " << path << "](#sesmark-" << anchor
           << "): " << MarkdownEscape(sub->get_description()) << "\n";
+    }
     for (const auto& [path, sub] : all) {
         s << "\n### sesmark " << path << "\n\n"
           << MarkdownSentence(sub->get_description()) << "\n\n"
