@@ -74,11 +74,11 @@ void Replace(std::string& s) {
 }
 } // namespace
 
-// On x86-64 with GCC, built for processors with AVX2 and for any other, the
-// loader picking one; elsewhere built once, for the processor the build is
-// for. (Clang gives such clones a name of their own, which callers that see
-// the plain declaration in the header do not find.)
-#if defined(__x86_64__) && !defined(__clang__)
+// On x86-64 with GCC and ELF (whose loader picks the clone), built for
+// processors with AVX2 and for any other, the loader picking one; elsewhere
+// (Windows included) built once, for the processor the build is for. (Clang gives such clones a
+// name of their own, which callers that see the plain declaration in the header do not find.)
+#if defined(__x86_64__) && defined(__ELF__) && !defined(__clang__)
 #define SESMARK_VECTOR_CLONES [[gnu::target_clones("avx2", "default")]]
 #else
 #define SESMARK_VECTOR_CLONES

@@ -19,11 +19,18 @@
 // that no call of the library ever dispatches a message of the host's.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
+
+// The errno values the library's callers use that Windows' C library does
+// not define (given their Linux numbers, which no Windows code takes).
+#ifndef ESTALE
+#define ESTALE 116
+#endif
 
 // An open file: a descriptor on POSIX, a HANDLE on Windows.
 using FileHandle = std::intptr_t;

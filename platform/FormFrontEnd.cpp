@@ -3,7 +3,9 @@
 #include "platform/FileOps.h"
 #include "platform/NoneFrontEnd.h"
 #include "platform/ScriptFrontEnd.h"
+#ifndef _WIN32
 #include "platform/TerminalFrontEnd.h"
+#endif
 
 #include <cstdlib>
 
@@ -24,9 +26,15 @@ std::unique_ptr<sesmark::FormFrontEnd> MakeFormFrontEnd(const std::string& choic
     if (choice.empty() || choice == "none")
         return std::make_unique<NoneFrontEnd>();
     if (choice == "terminal") {
+        // No terminal front end on Windows (until the library's own windows
+        // exist there): the forms are answered as by "none".
+#ifdef _WIN32
+        return std::make_unique<NoneFrontEnd>();
+#else
         if (!TerminalFrontEnd::Usable())
             return std::make_unique<NoneFrontEnd>();
         return std::make_unique<TerminalFrontEnd>();
+#endif
     }
     if (choice.compare(0, 7, "script=") == 0)
         return ScriptFrontEnd::FromText(choice.substr(7));

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -41,11 +43,31 @@ bool FileExists(const std::string& path) {
     return std::filesystem::exists(path);
 }
 
+#ifdef _WIN32
+// A new directory of the user's temporary directory (Windows has no mkdtemp).
+static std::string MakeTemporaryDirectory() {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "sesmark-test-%08x", static_cast<unsigned>(random()));
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
+        std::error_code ec;
+        if (std::filesystem::create_directory(dir, ec))
+            return dir.string();
+    }
+    throw std::runtime_error("no temporary directory could be made");
+}
+#endif
+
 TempToolDir::TempToolDir(bool withSetup) {
+#ifdef _WIN32
+    m_Dir = MakeTemporaryDirectory() + "/";
+#else
     char pattern[] = "/tmp/sesmark-test-XXXXXX";
     if (mkdtemp(pattern) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     m_Dir = std::string(pattern) + "/";
+#endif
     std::filesystem::create_directories(Histo());
     std::filesystem::create_directories(Memo());
     if (withSetup)
@@ -55,9 +77,11 @@ TempToolDir::TempToolDir(bool withSetup) {
 }
 
 TempToolDir::~TempToolDir() {
+    // The manager lets go of its files first: Windows removes no file that
+    // is still open.
+    sesmark::Reattach("/nonexistent-sesmark-tool-dir/");
     std::error_code ec;
     std::filesystem::remove_all(m_Dir, ec);
-    sesmark::Reattach("/nonexistent-sesmark-tool-dir/");
 }
 
 void TempToolDir::Write(const std::string& name, const std::string& content) const {

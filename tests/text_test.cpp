@@ -118,22 +118,18 @@ TEST(Text, SplitLinesDropsTheLineEnds) {
 }
 
 TEST(Text, ReadNumberWantsTheWholeText) {
+    // The largest long and one past it, in the width long has here (64
+    // bits on Linux, 32 on Windows).
+    const std::string largest = std::to_string(LONG_MAX);
+    const std::string tooLarge = std::to_string(static_cast<unsigned long>(LONG_MAX) + 1);
     const struct {
-        const char* in;
+        std::string in;
         bool ok;
         long value;
     } cases[] = {
-        {"7", true, 7},
-        {" -12 \r\n", true, -12},
-        {"+3", true, 3},
-        {"", false, 0},
-        {"-", false, 0},
-        {"12ab", false, 0},
-        {"Not found", false, 0},
-        {"../x", false, 0},
-        {"1 2", false, 0},
-        {"9223372036854775807", true, LONG_MAX},
-        {"9223372036854775808", false, 0},
+        {"7", true, 7},    {" -12 \r\n", true, -12},  {"+3", true, 3},         {"", false, 0},
+        {"-", false, 0},   {"12ab", false, 0},        {"Not found", false, 0}, {"../x", false, 0},
+        {"1 2", false, 0}, {largest, true, LONG_MAX}, {tooLarge, false, 0},
     };
     for (const auto& c : cases) {
         long value = 0;

@@ -100,8 +100,8 @@ SESMARK_API void NewTrace();
 /// of the open card, 6 to 10 refresh an information block), kind the command
 /// number, card type or attribute number, text the value ("DEBUT"/"FIN" for
 /// commands and cards). The fourth argument is ignored. A null text reads as "".
-extern "C" SESMARK_API void Store(unsigned int type, unsigned int kind, const char* text,
-                                  std::int32_t unused);
+extern "C" SESMARK_API void SESMARK_CALL Store(unsigned int type, unsigned int kind,
+                                               const char* text, std::int32_t unused);
 
 /// Records a context note. The result has no meaning.
 SESMARK_API int StoreContexte(const char* first, const char* second);
