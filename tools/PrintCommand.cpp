@@ -34,9 +34,9 @@ struct SlotRow {
     int m_Slot = 0;
     std::string m_Path;
     bool m_IsTrace = true;
-    bool m_Cut = false; // a memo slot cut short
+    bool m_Cut = false;   // a memo slot cut short
     std::string m_Damage; // empty, or NUL bytes where its text should be
-    std::string m_Date; // the trace's own: first card (history) or memo block (memo)
+    std::string m_Date;   // the trace's own: first card (history) or memo block (memo)
     std::string m_Type, m_Vin, m_Km, m_Dam;
     std::string m_Companion, m_Model, m_Registration;
 };
@@ -246,11 +246,10 @@ int ListSlots(const std::string& toolDir, const std::string& vin, bool json) {
                 : r.m_Kind == "memo" ? r.m_Companion + (r.m_Model.empty() ? "" : ", " + r.m_Model)
                                      : "";
             table.push_back({r.m_Kind + " " + std::to_string(r.m_Slot),
-                             r.m_IsTrace             ? r.m_Date
+                             r.m_IsTrace           ? r.m_Date
                              : !r.m_Damage.empty() ? "DAMAGED"
                                                    : "(not a trace)",
-                             r.m_Type, r.m_Vin, r.m_Km,
-                             memo, r.m_Path});
+                             r.m_Type, r.m_Vin, r.m_Km, memo, r.m_Path});
         }
         std::array<std::size_t, 6> width{11, 21, 22, 19, 9, 24};
         for (const Cells& cells : table)
