@@ -101,11 +101,14 @@ std::string TableSpec::CreateSql(Dialect d) const {
     if (!m_Key.empty())
         add("PRIMARY KEY (" + Joined(m_Key, partitioned ? "trace_date" : nullptr) + ")");
     if (m_Parent) {
-        const bool parentPartitioned = partitioned && std::string(m_Parent) != "traces";
-        add("FOREIGN KEY (" + Joined(m_ParentColumns, parentPartitioned ? "trace_date" : nullptr) +
-            ") REFERENCES " + m_Parent + " (" +
-            Joined(m_ParentKey, parentPartitioned ? "trace_date" : nullptr) +
-            ") ON DELETE CASCADE");
+        // On PostgreSQL a row of a partitioned table belongs to its trace: a
+        // key checked against a partitioned parent costs a look-up through the
+        // partitions for every row loaded (five times the load's time).
+        if (partitioned && std::string(m_Parent) != "traces")
+            add("FOREIGN KEY (trace_id) REFERENCES traces (id) ON DELETE CASCADE");
+        else
+            add("FOREIGN KEY (" + Joined(m_ParentColumns) + ") REFERENCES " + m_Parent + " (" +
+                Joined(m_ParentKey) + ") ON DELETE CASCADE");
     }
     sql += columns + ")";
     if (partitioned)

@@ -120,10 +120,11 @@ OptText TraceIngest::IsoDate(const std::string& dateHour) {
 void TraceIngest::Add(const Entry& entry) {
     if (!m_TooLong.empty())
         return; // refused: the rest is not kept
-    const auto tooLong = [this](std::size_t size, const std::string& what) {
+    const auto tooLong = [this](std::size_t size, const char* what, const std::string& tag = {}) {
         if (size <= kMaxValueBytes)
             return false;
-        m_TooLong = what + " of " + std::to_string(size) + " bytes";
+        m_TooLong.assign(what).append(tag).append(" of ").append(std::to_string(size));
+        m_TooLong.append(" bytes");
         return true;
     };
     if (entry.kind == EntryKind::Frame && tooLong(entry.frame.size(), "a frame"))
@@ -133,7 +134,7 @@ void TraceIngest::Add(const Entry& entry) {
         return;
     if (entry.kind == EntryKind::Card)
         for (const Parameter& p : entry.card.parameters)
-            if (tooLong(p.value.size(), "a value of " + p.tag))
+            if (tooLong(p.value.size(), "a value of ", p.tag))
                 return;
     switch (entry.kind) {
     case EntryKind::HeaderBlock:

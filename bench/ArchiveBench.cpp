@@ -3,8 +3,9 @@
 // Indexes the traces of DIR (made by sesmark_trace_corpus, with its manifest)
 // into the archive TARGET in B batches; before each batch the reader alone
 // passes over the same files, so that the two are measured in pairs,
-// interleaved, on the same work. Then times searches by VIN prefix and by
-// fault code. Prints one line of JSON with every figure.
+// interleaved, on the same work. Then times searches by VIN prefix, by fault
+// code and by a month of dates (the fault list cards of that month). Prints
+// one line of JSON with every figure.
 #include <ArchiveIndexer.h>
 #include <ArchiveQuery.h>
 #include <ArchiveStore.h>
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<std::string> files;
-    std::vector<std::string> vins, codes;
+    std::vector<std::string> vins, codes, days;
     {
         std::ifstream manifest(fs::path(corpus) / "manifest.jsonl");
         std::string line;
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
             const nlohmann::json m = nlohmann::json::parse(line);
             files.push_back((fs::path(corpus) / m["file"].get<std::string>()).string());
             vins.push_back(m["vin"].get<std::string>());
+            days.push_back(m["first_day"].get<std::string>());
             for (const auto& f : m["faults"])
                 codes.push_back(f["code"].get<std::string>());
         }
@@ -114,7 +116,7 @@ int main(int argc, char** argv) {
         t = Clock::now();
         const IndexSummary s = indexer.Add(batch, options);
         const double index = Seconds(t);
-        if (s.m_Added + s.m_Replaced != static_cast<std::int64_t>(batch.size())) {
+        if (s.m_Added + s.m_Copies + s.m_Replaced != static_cast<std::int64_t>(batch.size())) {
             std::cerr << "indexing failed: " << s.m_Failed << " failed, " << s.m_Damaged
                       << " damaged\n";
             return 1;
@@ -122,7 +124,7 @@ int main(int argc, char** argv) {
         readSeconds += read;
         indexSeconds += index;
         bytes += s.m_Bytes;
-        indexed += s.m_Added + s.m_Replaced;
+        indexed += s.m_Added + s.m_Copies + s.m_Replaced;
         ratios.push_back(read / index); // indexing speed as a share of the reader's
         if (rssFirst == 0)
             rssFirst = PeakRssKiB();
@@ -130,8 +132,8 @@ int main(int argc, char** argv) {
     const long rssLast = PeakRssKiB();
 
     ArchiveQuery query(*store);
-    std::vector<double> vinMs, faultMs;
-    std::size_t vinHits = 0, faultHits = 0;
+    std::vector<double> vinMs, faultMs, dateMs;
+    std::size_t vinHits = 0, faultHits = 0, dateHits = 0;
     for (int i = 0; i < searches; ++i) {
         SearchCriteria byVin;
         byVin.m_Trace.m_VinPrefix =
@@ -145,6 +147,16 @@ int main(int argc, char** argv) {
         t = Clock::now();
         faultHits += query.Search(byFault).m_Traces.size();
         faultMs.push_back(Seconds(t) * 1000);
+        // The fault list cards of one month (of a trace's first day).
+        SearchCriteria byDate;
+        const std::string month =
+            days[(static_cast<std::size_t>(i) * 6007) % days.size()].substr(0, 7);
+        byDate.m_Trace.m_From = month + "-01";
+        byDate.m_Trace.m_To = ArchiveQuery::RangeEnd(month + "-28");
+        byDate.m_CardType = 102;
+        t = Clock::now();
+        dateHits += query.Search(byDate).m_CardHits.size();
+        dateMs.push_back(Seconds(t) * 1000);
     }
     const double mb = static_cast<double>(bytes) / 1e6;
     nlohmann::json out = {
@@ -162,8 +174,12 @@ int main(int argc, char** argv) {
         {"vin_search_ms_p95", Quantile(vinMs, 0.95)},
         {"fault_search_ms_median", Median(faultMs)},
         {"fault_search_ms_p95", Quantile(faultMs, 0.95)},
+        {"date_search_ms_median", Median(dateMs)},
+        {"date_search_ms_p95", Quantile(dateMs, 0.95)},
+        {"index_seconds", indexSeconds},
         {"vin_hits", vinHits},
         {"fault_hits", faultHits},
+        {"date_hits", dateHits},
     };
     std::cout << out.dump() << '\n';
     return 0;

@@ -91,8 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0; // the indexer skips it
 
     ArchiveStore& store = Store();
+    store.BeginBatch();
     fuzz::Require(store.Write(rows) == WriteResult::Added, "a new trace is added");
     fuzz::Require(store.Write(rows) == WriteResult::Unchanged, "the same trace again is unchanged");
+    store.CommitBatch();
     const std::optional<StoredTrace> stored = store.Find(path);
     fuzz::Require(stored && stored->m_Size == static_cast<std::int64_t>(size) &&
                       stored->m_ContentHash == hash.Hex(),
@@ -113,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Require(same && index == expected.size(), "the stored trace reads back as the file");
 
     fuzz::Require(store.RemoveTrace(stored->m_Id), "the stored trace can be removed");
-    for (const TableSpec* table : ArchiveTables::Children())
+    for (const TableSpec* table : ArchiveTables::All())
         fuzz::Require(
             store.Select(std::string("SELECT 1 FROM ") + table->m_Name + " LIMIT 1", {}).empty(),
             "a removed trace leaves no row");
