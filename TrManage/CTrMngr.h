@@ -6,6 +6,7 @@
 #include "TrManage/CTrElmt.h"
 #include "TrManage/CTrFile.h"
 #include "TrManage/InfoBlocks.h"
+#include "host/IniSnapshot.h"
 #include "platform/FileError.h"
 
 #include <memory>
@@ -67,6 +68,8 @@ public:
     std::string GetTracePath() const;
     // The name of the data-set file of the trace being recorded: "trjdd" + the
     // last data-set number given out (0 when the settings hold none) + ".jdd".
+    // Asked at every data-set card: the settings' text is kept and read again
+    // only when the file has changed.
     std::string DataSetFileName() const;
 
     // Replay.
@@ -141,6 +144,8 @@ private:
     int m_Mode = kIdle;
 
     std::unique_ptr<Walk> m_Walk;
+    // The settings as the recorder last read them (DataSetFileName).
+    mutable IniSnapshot m_Settings;
     // The file of the last replay once EndSimulate closed it while nothing is
     // recorded: it stays the current trace file until another is opened.
     std::unique_ptr<CTrFile> m_EndedReplay;

@@ -76,7 +76,8 @@ std::string CTrMngr::TraceFileName(int kind, const std::string& number, int with
 }
 
 std::string CTrMngr::DataSetFileName() const {
-    return DataSetFile(LastDataSetNumber(ReadSetting("JDD", "LastSaved")));
+    return DataSetFile(LastDataSetNumber(
+        m_Settings.Read(ResolveToolFile(kSettings), "JDD", "LastSaved", kNotFound)));
 }
 
 std::unique_ptr<CTrFile> CTrMngr::NewHistoTrace() {

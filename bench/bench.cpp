@@ -9,6 +9,8 @@
 //   sesmark_bench read READER PATH     (child mode: one reader, one file)
 //   sesmark_bench session DIR CARDS    (a small full session, replay and print,
 //                                       used by scripts/valgrind.sh)
+//   sesmark_bench profile SHAPE DIR CARDS  (one session of a shape, realistic
+//                                       or long, for a profiler)
 //
 // Work files go to a fresh directory under /tmp, removed at the end.
 #include "SessionScript.h"
@@ -1145,6 +1147,26 @@ int SessionMode(const std::string& root, int cards) {
     return played == cards && elements > cards ? 0 : 7;
 }
 
+// One session of a shape recorded in a new tool directory under root, for a
+// profiler (valgrind --tool=callgrind sesmark_bench profile realistic DIR N):
+// the realistic mix's data-set cards name a file the host has not written, as
+// in the table's target row.
+int ProfileMode(const std::string& shape, const std::string& root, int cards) {
+    const bool realistic = shape == ShapeName(Shape::kRealistic) || shape == "realistic";
+    if (!realistic && shape != "long")
+        throw std::runtime_error("profile: the shape is realistic or long, not " + shape);
+    const std::string tool = MakeToolDir(root, "profile-tool");
+    sesmark::Reattach(tool);
+    const SessionScript script(realistic ? Shape::kRealistic : Shape::kLongFrames, cards,
+                               root + "absent/dataset.jdd", realistic ? 20270103u : 20261222u);
+    NewTrace();
+    script.Run();
+    EndTrace(1);
+    std::printf("profile: %d cards of the %s recorded in %s\n", cards, ShapeName(script.shape()),
+                tool.c_str());
+    return 0;
+}
+
 // A command line the driver cannot take: said so, exit status 2.
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -1254,6 +1276,9 @@ int main(int argc, char** argv) {
             return RecordMode(args[1], {std::stoi(args[2]), std::stol(args[3]), std::stol(args[4]),
                                         std::stoi(args[5]), std::string(),
                                         static_cast<unsigned>(std::stoul(args[6]))});
+        if (args.size() == 4 && args[0] == "profile")
+            return ProfileMode(args[1], args[2].back() == '/' ? args[2] : args[2] + "/",
+                               std::stoi(args[3]));
         if (args.size() == 3 && args[0] == "session")
             return SessionMode(args[1].back() == '/' ? args[1] : args[1] + "/", std::stoi(args[2]));
         // "check-options ARGS": only whether the command line is good (bench/run

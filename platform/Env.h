@@ -61,6 +61,11 @@ struct FileInfo {
     // Two paths name the same file when both numbers are equal.
     std::uint64_t device = 0;
     std::uint64_t id = 0;
+    // When the file's content (modified) and the file itself (changed: its
+    // content, name or attributes) last changed, in nanoseconds since 1970;
+    // 0 where the system does not tell.
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
     // POSIX permission bits and owner (0 on Windows).
     unsigned mode = 0;
     unsigned owner = 0;

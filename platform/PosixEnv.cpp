@@ -31,6 +31,11 @@ FileInfo InfoFrom(const struct stat& st) {
     info.size = static_cast<std::uint64_t>(st.st_size);
     info.device = static_cast<std::uint64_t>(st.st_dev);
     info.id = static_cast<std::uint64_t>(st.st_ino);
+    const auto Nanoseconds = [](const timespec& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    info.modified = Nanoseconds(st.st_mtim);
+    info.changed = Nanoseconds(st.st_ctim);
     info.mode = static_cast<unsigned>(st.st_mode);
     info.owner = static_cast<unsigned>(st.st_uid);
     info.group = static_cast<unsigned>(st.st_gid);

@@ -7,15 +7,22 @@
 #include "TrManage/CTrParamCatalogue.h"
 #include "TrManage/Globals.h"
 #include "host/DebugLog.h"
+#include "platform/Env.h"
 #include "platform/TraceStream.h"
 
 #include <sesmark/sesmark.h>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <typeindex>
 #include <typeinfo>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -314,6 +321,92 @@ TEST_F(DataSetTest, NameComesFromTheLastDataSetNumber) {
         if (c.settings != nullptr)
             dir.Write("Kelvamo.ini", c.settings);
         EXPECT_EQ(g_pTraceManager->DataSetFileName(), c.name) << (c.settings ? c.settings : "");
+    }
+}
+
+// Counts the opens of the files whose name ends with name, while it lives.
+class OpenCounter : public EnvWrapper {
+public:
+    explicit OpenCounter(std::string name)
+        : EnvWrapper(Env::Current()), m_Name(std::move(name)), m_Replaced(Env::Install(this)) {}
+    ~OpenCounter() override { Env::Install(m_Replaced); }
+    FileHandle Open(const std::string& path, OpenMode mode) override {
+        if (path.size() >= m_Name.size() &&
+            path.compare(path.size() - m_Name.size(), m_Name.size(), m_Name) == 0)
+            ++opens;
+        return EnvWrapper::Open(path, mode);
+    }
+    int opens = 0;
+
+private:
+    std::string m_Name;
+    Env* m_Replaced;
+};
+
+// The recorder reads the settings once and again only when the file has
+// changed: a change another process makes between two data-set cards is seen
+// by the next one, whether it replaces the file or edits it in place.
+TEST_F(DataSetTest, SettingsAreReadAgainOnlyWhenTheFileChanged) {
+    dir.Write("host/out.jdd", "data set");
+    const std::string host = dir.Path("host/out.jdd");
+    const std::string settings = dir.Path("Kelvamo.ini");
+    const auto InPlace = [](const std::string& path, const std::string& text) {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        const bool written = fd >= 0 && ::pwrite(fd, text.data(), text.size(), 0) ==
+                                            static_cast<ssize_t>(text.size());
+        if (fd >= 0)
+            ::close(fd);
+        return written;
+    };
+    struct Case {
+        const char* how;
+        std::function<bool(const std::string&)> change;
+        const char* name;
+    } cases[] = {
+        {"replaced",
+         [](const std::string& path) {
+             const std::string fresh = path + ".new";
+             std::ofstream(fresh) << "[JDD]\nLastSaved=42\n";
+             return ::rename(fresh.c_str(), path.c_str()) == 0;
+         },
+         "trjdd42.jdd"},
+        {"edited in place, same size",
+         [&](const std::string& path) { return InPlace(path, "[JDD]\nLastSaved=47\n"); },
+         "trjdd47.jdd"},
+        {"edited in place, longer",
+         [&](const std::string& path) { return InPlace(path, "[JDD]\nLastSaved=99\n\n\n"); },
+         "trjdd99.jdd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        dir.Write("Kelvamo.ini", "[JDD]\nLastSaved=11\n");
+        NewTrace(); // data set 12, written into the settings
+        // Modified long ago, so that the file's identity vouches for its text.
+        const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 10, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, settings.c_str(), times, 0), 0);
+        const auto DataSetCard = [&] {
+            S(2, 106, "DEBUT");
+            S(3, 32, host.c_str());
+            std::string name;
+            g_pTraceManager->GetCurElmt()->GetParam()->GetAttribut(32, name);
+            S(2, 106, "FIN");
+            return name;
+        };
+        {
+            OpenCounter reads("Kelvamo.ini");
+            EXPECT_EQ(DataSetCard(), "trjdd12.jdd");
+            EXPECT_EQ(DataSetCard(), "trjdd12.jdd");
+            EXPECT_EQ(reads.opens, 1);
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            ::_exit(c.change(settings) ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(DataSetCard(), c.name);
+        EndTrace(1);
     }
 }
 
