@@ -3,7 +3,7 @@
 #include "TrManage/LocalTime.h"
 
 #include "TrManage/CTrParamCatalogue.h"
-#include "TrManage/CardDecoder.h"
+#include "TrManage/TraceDecoder.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -197,10 +197,14 @@ void CTrCard::SetAttributFromFile(std::string_view name, std::string_view value)
 }
 
 void CTrCard::XMLLoad(TraceStream& stream) {
-    CardDecoder decoder;
+    TraceDecoder decoder;
     CardRecord record;
     decoder.Decode(stream, record);
     Load(record);
+}
+
+void CTrCard::LoadWith(TraceDecoder& decoder, TraceStream& stream) {
+    Load(decoder.DecodeCard(stream));
 }
 
 void CTrCard::Load(const CardRecord& record) {

@@ -36,10 +36,11 @@ public:
     int GetAttribut(int n, std::string& value) override;
     // Reads the card at the stream with the card decoder and loads it.
     void XMLLoad(TraceStream& stream) override;
-    // Loads what the card decoder read (CardDecoder.h): the values of the
+    // Loads what the card decoder read (TraceDecoder.h): the values of the
     // stored card as the card's own setters take them, the last PARAM child's
     // lines through its parameter.
     void Load(const CardRecord& record);
+    void LoadWith(TraceDecoder& decoder, TraceStream& stream) override;
     void SetAttributByName(std::string name, std::string value) override;
     int GetType() const override { return 2; }
     CTrParam* GetParam() override { return m_Param.get(); }

@@ -1,7 +1,7 @@
 #include "TrManage/CTrCmd.h"
 
-#include "TrManage/CXMLElt.h"
 #include "TrManage/Globals.h"
+#include "TrManage/TraceDecoder.h"
 #include "platform/Text.h"
 
 void CTrCmd::SetCommand(int kind) {
@@ -33,11 +33,15 @@ int CTrCmd::GetAttribut(int n, std::string& value) {
 // element by element, and moves past the start tag afterwards. Parsing the
 // whole command here would hold every card of a long command in memory at once.
 void CTrCmd::XMLLoad(TraceStream& stream) {
-    CXMLElt element(&stream, 0);
-    element.ParseStartTag();
-    for (int i = 0; i < element.GetAttrCount(); ++i)
-        SetAttributByName(element.GetAttrName(i), element.GetAttrValue(i));
-    element.DeleteTree();
+    TraceDecoder decoder;
+    LoadWith(decoder, stream);
+}
+
+void CTrCmd::LoadWith(TraceDecoder& decoder, TraceStream& stream) {
+    std::vector<sesmark::Attribute> attributes;
+    decoder.DecodeStartTag(stream, attributes);
+    for (sesmark::Attribute& attribute : attributes)
+        SetAttributByName(std::move(attribute.name), std::move(attribute.value));
 }
 
 void CTrCmd::SetAttributByName(std::string name, std::string value) {

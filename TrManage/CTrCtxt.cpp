@@ -1,6 +1,6 @@
 #include "TrManage/CTrCtxt.h"
 
-#include "TrManage/CXMLElt.h"
+#include "TrManage/TraceDecoder.h"
 #include "platform/TraceStream.h"
 
 // Name and text are written as they are: contexts are not sanitised.
@@ -21,16 +21,18 @@ int CTrCtxt::GetAttribut(int, std::string&) {
     return 0;
 }
 
-// Called just after "<CONTEXT " was consumed. Stepping back 11 puts the stream
-// at or shortly before the "<"; the element reader skips forward to it.
+// Called just after "<CONTEXT " was consumed; the trace decoder reads it.
 void CTrCtxt::XMLLoad(TraceStream& stream) {
-    stream.Back(11);
-    CXMLElt element(&stream, 0);
-    element.Parse("CONTEXT");
-    for (int i = 0; i < element.GetAttrCount(); ++i)
-        SetAttributByName(element.GetAttrName(i), element.GetAttrValue(i));
-    m_Text = element.GetText();
-    element.DeleteTree();
+    TraceDecoder decoder;
+    LoadWith(decoder, stream);
+}
+
+void CTrCtxt::LoadWith(TraceDecoder& decoder, TraceStream& stream) {
+    ContextRecord record;
+    decoder.DecodeContext(stream, record);
+    if (record.hasName)
+        m_Name = std::move(record.name);
+    m_Text = std::move(record.text);
 }
 
 void CTrCtxt::SetAttributByName(std::string name, std::string value) {

@@ -10,6 +10,7 @@
 
 class CTrParam;
 class TraceStream;
+class TraceDecoder;
 
 class CTrElmt {
 public:
@@ -34,6 +35,12 @@ public:
     // Reads the element back from a stored trace, the stream standing where the
     // trace reader leaves it for this kind of element.
     virtual void XMLLoad(TraceStream& stream) = 0;
+    // The same with the reader's trace decoder, whose parse state and room
+    // serve every element the reader loads (TraceDecoder.h).
+    virtual void LoadWith(TraceDecoder& decoder, TraceStream& stream) {
+        (void)decoder;
+        XMLLoad(stream);
+    }
     // Applies one attribute read from a file; unknown names are ignored.
     virtual void SetAttributByName(std::string name, std::string value) = 0;
     // The element kind (E_TrElement).

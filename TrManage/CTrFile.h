@@ -3,8 +3,8 @@
 // traces for reading and holds the trace reader (ReadElement and its helpers).
 #pragma once
 
-#include "TrManage/CardDecoder.h"
 #include "TrManage/CardPool.h"
+#include "TrManage/TraceDecoder.h"
 #include "platform/HiddenWindow.h"
 #include "platform/TextBuffer.h"
 #include "platform/TraceStream.h"
@@ -93,7 +93,6 @@ private:
     HiddenWindow m_Window;
     CardPool m_SpareCards;
     std::unique_ptr<CTrCard> m_ReadCard; // given back, cleared for the next card read
-    // The cards read are decoded here and loaded from here, room kept.
-    CardDecoder m_CardDecoder;
-    CardRecord m_CardRecord;
+    // Every element read is decoded by it (its parse state, its room kept).
+    TraceDecoder m_Decoder;
 };

@@ -14,14 +14,14 @@ constexpr int kEnd = -1;
 
 // Parses one whole element from the "<" of the tag just scanned (tag text plus
 // the blank or ">" that ended it) and discards it.
-void SkipElement(TraceStream& stream, const std::string& tag) {
+void SkipElement(TraceStream& stream, const std::string& tag, CXMLParseState& state) {
     // A blank met outside any tag scans as the empty tag: there is no element
     // to parse, and the scan already stands past the blank.
     if (tag.empty())
         return;
     const long reached = stream.Tell();
     stream.Back(static_cast<long>(tag.size()) + 1);
-    CXMLElt element(&stream, 0);
+    CXMLElt element(&stream, 0, state);
     element.Parse(tag.substr(1));
     element.DeleteTree(); // flat: a skipped command holds every card inside it
     // A scan always moves forward, even over damaged input whose parse ends
@@ -83,7 +83,7 @@ std::unique_ptr<CTrElmt> CTrFile::ReadElement(int kind) {
         const int tagKind = row != nullptr ? row->kind : 0;
         // Not asked for, or of a kind this build cannot create yet: pass over it.
         if ((kind != 0 && tagKind != kind) || (row != nullptr && row->create == nullptr)) {
-            SkipElement(m_Stream, tag);
+            SkipElement(m_Stream, tag, m_Decoder.ParseState());
             continue;
         }
         if (row == nullptr)
@@ -96,22 +96,16 @@ std::unique_ptr<CTrElmt> CTrFile::ReadElement(int kind) {
             const long start = m_Stream.Tell() > toTag ? m_Stream.Tell() - toTag : 0;
             const long pastStartTag = SkipPastTagEnd();
             m_Stream.Seek(start);
-            element->XMLLoad(m_Stream);
+            element->LoadWith(m_Decoder, m_Stream);
             m_Stream.Seek(pastStartTag); // the content is read by the next calls
             break;
         }
         case TagPlacement::kAtTag:
             m_Stream.Back(toTag);
-            if (row->kind == 2) {
-                // Type 2 is the card and nothing else: decoded once, loaded.
-                m_CardDecoder.Decode(m_Stream, m_CardRecord);
-                static_cast<CTrCard&>(*element).Load(m_CardRecord);
-            } else {
-                element->XMLLoad(m_Stream);
-            }
+            element->LoadWith(m_Decoder, m_Stream);
             break;
         case TagPlacement::kAfterTagBlank:
-            element->XMLLoad(m_Stream);
+            element->LoadWith(m_Decoder, m_Stream);
             break;
         }
         return element;

@@ -1,6 +1,6 @@
 #include "TrManage/CTrInfo.h"
 
-#include "TrManage/CXMLElt.h"
+#include "TrManage/TraceDecoder.h"
 #include "TrManage/XmlClean.h"
 #include "platform/Text.h"
 #include "platform/TraceStream.h"
@@ -76,10 +76,10 @@ void CTrInfo::AppendAttribute(std::string& xml, std::string_view lead, std::stri
     xml.append("\"\n");
 }
 
-void CTrInfo::LoadElement(TraceStream& stream, long stepBack, const std::string& name) {
-    stream.Back(stepBack);
-    CXMLElt element(&stream, 0);
-    element.Parse(name);
-    for (int i = 0; i < element.GetAttrCount(); ++i)
-        SetAttributByName(element.GetAttrName(i), element.GetAttrValue(i));
+void CTrInfo::LoadElement(TraceDecoder& decoder, TraceStream& stream, long stepBack,
+                          const std::string& name) {
+    std::vector<sesmark::Attribute> attributes;
+    decoder.DecodeBlock(stream, stepBack, name, attributes);
+    for (sesmark::Attribute& attribute : attributes)
+        SetAttributByName(std::move(attribute.name), std::move(attribute.value));
 }

@@ -70,7 +70,8 @@ protected:
     // Reads the block's element back: steps the stream back by stepBack
     // characters (to or just before the "<" of the tag the reader has just
     // passed), parses the element and applies its attributes in document order.
-    void LoadElement(TraceStream& stream, long stepBack, const std::string& name);
+    void LoadElement(TraceDecoder& decoder, TraceStream& stream, long stepBack,
+                     const std::string& name);
 
     long m_Position = kNoPosition;
 };

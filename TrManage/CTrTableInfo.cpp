@@ -1,5 +1,7 @@
 #include "TrManage/CTrTableInfo.h"
 
+#include "TrManage/TraceDecoder.h"
+
 #include "platform/Text.h"
 
 #include <cstring>
@@ -82,7 +84,12 @@ int CTrTableInfo::GetAttribut(int n, std::string& value) {
 }
 
 void CTrTableInfo::XMLLoad(TraceStream& stream) {
-    LoadElement(stream, m_Layout->stepBack, m_Layout->element);
+    TraceDecoder decoder;
+    LoadWith(decoder, stream);
+}
+
+void CTrTableInfo::LoadWith(TraceDecoder& decoder, TraceStream& stream) {
+    LoadElement(decoder, stream, m_Layout->stepBack, m_Layout->element);
 }
 
 void CTrTableInfo::SetAttributByName(std::string name, std::string value) {

@@ -50,6 +50,7 @@ public:
     void SetAttribut(int n, const std::string& value) override;
     int GetAttribut(int n, std::string& value) override;
     void XMLLoad(TraceStream& stream) override;
+    void LoadWith(TraceDecoder& decoder, TraceStream& stream) override;
     void SetAttributByName(std::string name, std::string value) override;
 
 protected:

@@ -2,25 +2,12 @@
 
 #include "platform/TraceStream.h"
 
-struct CXMLElt::ThreadState {
-    int deepestLevel = 0;
-    int parseDepth = 0;
-    bool depthLimitMet = false;
-    std::vector<std::unique_ptr<CXMLElt>> spareNodes;
-};
+CXMLParseState::CXMLParseState() = default;
+CXMLParseState::~CXMLParseState() = default;
 
-thread_local CXMLElt::ThreadState CXMLElt::s_Thread;
-
-// Out of line: the caller holds the address as a plain pointer, where code
-// that names the thread-local object asks the system for its address again
-// after every call.
-[[gnu::noinline]] CXMLElt::ThreadState& CXMLElt::ThisThread() {
-    return s_Thread;
-}
-
-bool CXMLElt::TakeDepthLimitMet() {
-    const bool met = s_Thread.depthLimitMet;
-    s_Thread.depthLimitMet = false;
+bool CXMLParseState::TakeDepthLimitMet() {
+    const bool met = m_DepthLimitMet;
+    m_DepthLimitMet = false;
     return met;
 }
 
@@ -31,12 +18,12 @@ constexpr int kEnd = -1;
 // are read into the current element instead, so hostile input cannot exhaust the
 // stack.
 constexpr int kMaxParseDepth = 2 * CXMLElt::kMaxLevel + 8;
-// Released nodes kept per thread, at most: more than a card's tree holds.
+// Released nodes kept per parse state, at most: more than a card's tree holds.
 constexpr std::size_t kMaxSpareNodes = 256;
 // A kept node keeps the room of its text up to this size (a card's frames fit
 // in it), that of a name or an attribute's name or value up to the smaller
-// size, and this many attributes' places: what the spare nodes of a thread
-// hold stays bounded whatever the trees were.
+// size, and this many attributes' places: what the spare nodes of a parse
+// state hold stays bounded whatever the trees were.
 constexpr std::size_t kKeptTextRoom = 64 * 1024;
 constexpr std::size_t kKeptNameRoom = 1024;
 constexpr std::size_t kKeptAttributes = 32;
@@ -50,29 +37,28 @@ bool IsBlank(int c) {
 }
 } // namespace
 
-CXMLElt::CXMLElt(TraceStream* source, int level)
-    : m_Source(source), m_Level(level), m_Thread(&s_Thread) {
-    if (level > m_Thread->deepestLevel)
-        m_Thread->deepestLevel = level;
+CXMLElt::CXMLElt(TraceStream* source, int level, CXMLParseState& state)
+    : m_Source(source), m_Level(level), m_State(&state) {
+    if (level > m_State->m_DeepestLevel)
+        m_State->m_DeepestLevel = level;
 }
 
 CXMLElt::~CXMLElt() {
-    // A node whose links are kept has been released by DeleteTree, which set
-    // the thread's state; the kept nodes are destroyed with that state itself.
-    // An element without links has nothing to release: it does not touch the
-    // thread's state, which may be gone already (a reader's root can outlive
-    // the thread that read with it).
+    // A node whose links are kept has been released by DeleteTree into the
+    // parse state's spare nodes, and is destroyed with that state. An element
+    // without links has nothing to release and does not touch the state.
     if (!m_KeepLinks && (m_FirstChild || m_NextSibling))
         DeleteTree();
 }
 
 void CXMLElt::DeleteTree() {
-    // Everything reachable joins the thread's spare nodes, level by level, each
-    // link taken out of its element so that no destructor below has anything
-    // left to release; the nodes are emptied for the next tree of the thread
-    // releasing them (a kept node keeps m_KeepLinks: it has nothing to release).
-    ThreadState& here = ThisThread();
-    std::vector<std::unique_ptr<CXMLElt>>& spare = here.spareNodes;
+    // Everything reachable joins the parse state's spare nodes, level by
+    // level, each link taken out of its element so that no destructor below
+    // has anything left to release; the nodes are emptied for the next tree
+    // parsed with that state (a kept node keeps m_KeepLinks: it has nothing to
+    // release).
+    CXMLParseState& here = *m_State;
+    std::vector<std::unique_ptr<CXMLElt>>& spare = here.m_SpareNodes;
     const std::size_t first = spare.size();
     if (m_FirstChild)
         spare.push_back(std::move(m_FirstChild));
@@ -92,7 +78,7 @@ void CXMLElt::DeleteTree() {
         spare.resize(kMaxSpareNodes);
         spare.shrink_to_fit();
     }
-    here.deepestLevel = 0;
+    here.m_DeepestLevel = 0;
     m_KeepLinks = true;
 }
 
@@ -100,10 +86,9 @@ void CXMLElt::Reset() {
     if (m_FirstChild || m_NextSibling)
         DeleteTree();
     Empty();
-    m_Thread = &s_Thread;
     m_KeepLinks = false;
-    if (m_Level > m_Thread->deepestLevel)
-        m_Thread->deepestLevel = m_Level;
+    if (m_Level > m_State->m_DeepestLevel)
+        m_State->m_DeepestLevel = m_Level;
 }
 
 void CXMLElt::Empty() {
@@ -141,23 +126,23 @@ const std::string& CXMLElt::GetAttrValue(int index) const {
 }
 
 std::unique_ptr<CXMLElt> CXMLElt::NewNode(int level) {
-    std::vector<std::unique_ptr<CXMLElt>>& spare = m_Thread->spareNodes;
+    std::vector<std::unique_ptr<CXMLElt>>& spare = m_State->m_SpareNodes;
     if (spare.empty())
-        return std::make_unique<CXMLElt>(m_Source, level);
+        return std::make_unique<CXMLElt>(m_Source, level, *m_State);
     std::unique_ptr<CXMLElt> node = std::move(spare.back());
     spare.pop_back();
     // As the constructor makes it.
     node->m_Source = m_Source;
     node->m_Level = level;
-    node->m_Thread = m_Thread;
+    node->m_State = m_State;
     node->m_KeepLinks = false;
-    if (level > m_Thread->deepestLevel)
-        m_Thread->deepestLevel = level;
+    if (level > m_State->m_DeepestLevel)
+        m_State->m_DeepestLevel = level;
     return node;
 }
 
 bool CXMLElt::CanNest() const {
-    return m_Level < kMaxLevel && m_Thread->parseDepth < kMaxParseDepth;
+    return m_Level < kMaxLevel && m_State->m_ParseDepth < kMaxParseDepth;
 }
 
 // After a "<": an end tag reads as "/" and everything up to the ">" (consumed,
@@ -245,7 +230,7 @@ CXMLElt* CXMLElt::ReadOwnContent(const std::string& tag, bool& done) {
     if (c == '<') {
         if (CanNest())
             return CreateFirstChild(done);
-        m_Thread->depthLimitMet = true;
+        m_State->m_DepthLimitMet = true;
         m_Source->Back(1); // too deep: the next start tag is read into this element
         return this;
     }
@@ -298,8 +283,8 @@ CXMLElt* CXMLElt::Parse(const std::string& name) {
 }
 
 CXMLElt* CXMLElt::ParseFrom(std::string_view name, const std::string* tag) {
-    ThreadState& thread = *m_Thread;
-    ++thread.parseDepth;
+    CXMLParseState& state = *m_State;
+    ++state.m_ParseDepth;
     CXMLElt* last = nullptr;
     if (tag == nullptr || TakeTag(name, *tag, last)) {
         std::string next;
@@ -311,20 +296,20 @@ CXMLElt* CXMLElt::ParseFrom(std::string_view name, const std::string* tag) {
                 break;
         }
     }
-    --thread.parseDepth;
+    --state.m_ParseDepth;
     return this;
 }
 
 bool CXMLElt::TakeTag(std::string_view name, const std::string& tag, CXMLElt*& last) {
-    ThreadState& thread = *m_Thread;
+    const CXMLParseState& state = *m_State;
     if (tag.empty() || tag[0] == '/') {
         const bool ownEnd = tag.size() == name.size() + 1 && tag.compare(1, name.size(), name) == 0;
-        return !(m_Level == 0 || m_Level == thread.deepestLevel || ownEnd);
+        return !(m_Level == 0 || m_Level == state.m_DeepestLevel || ownEnd);
     }
-    const bool sibling = m_Level < thread.deepestLevel && !m_Name.empty() && last != nullptr;
-    if (sibling && thread.parseDepth >= kMaxParseDepth)
-        thread.depthLimitMet = true;
-    if (sibling && thread.parseDepth < kMaxParseDepth) {
+    const bool sibling = m_Level < state.m_DeepestLevel && !m_Name.empty() && last != nullptr;
+    if (sibling && state.m_ParseDepth >= kMaxParseDepth)
+        m_State->m_DepthLimitMet = true;
+    if (sibling && state.m_ParseDepth < kMaxParseDepth) {
         last = CreateNextSibling(last, tag);
         return true;
     }

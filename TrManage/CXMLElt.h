@@ -19,13 +19,42 @@ public:
     std::string m_Value;
 };
 
+class CXMLElt;
+
+// The state of the parses of one reader, which the reader owns and hands to
+// every root it parses: the deepest level of any element constructed since
+// the last release (one tree is alive at a time in a reader), how deep Parse
+// calls are nested now, whether a parse met the depth limit, and the nodes of
+// released trees, emptied, kept for the next trees (a trace is thousands of
+// small trees of the same shape). Readers in other threads have their own.
+// It must outlive every element parsed with it.
+class CXMLParseState {
+public:
+    CXMLParseState();
+    ~CXMLParseState();
+    CXMLParseState(const CXMLParseState&) = delete;
+    CXMLParseState& operator=(const CXMLParseState&) = delete;
+
+    // Whether a parse met the nesting limit since the last call (a start tag
+    // read into an element instead of nested below it); clears the flag.
+    bool TakeDepthLimitMet();
+
+private:
+    friend class CXMLElt;
+    int m_DeepestLevel = 0;
+    int m_ParseDepth = 0;
+    bool m_DepthLimitMet = false;
+    std::vector<std::unique_ptr<CXMLElt>> m_SpareNodes;
+};
+
 class CXMLElt {
 public:
     // Elements nest at most this deep; a start tag met deeper is read as content
     // of the deepest element (its name and attributes replace that element's).
     static constexpr int kMaxLevel = 64;
 
-    CXMLElt(TraceStream* source, int level);
+    // An element parsed with state (its reader's, Parse state above).
+    CXMLElt(TraceStream* source, int level, CXMLParseState& state);
     ~CXMLElt();
     CXMLElt(const CXMLElt&) = delete;
     CXMLElt& operator=(const CXMLElt&) = delete;
@@ -60,15 +89,10 @@ public:
     // Releases every element below and beside this one without recursion.
     void DeleteTree();
 
-    // Makes this element read a new tree in the calling thread: the tree
-    // below it released, its name, text and attributes emptied, the room of
-    // its texts kept. A reader reads one element after another into one root.
+    // Makes this element read a new tree: the tree below it released, its
+    // name, text and attributes emptied, the room of its texts kept. A reader
+    // reads one element after another into one root.
     void Reset();
-
-    // Whether a parse in this thread met the nesting limit since the last
-    // call (a start tag read into an element instead of nested below it);
-    // clears the flag.
-    static bool TakeDepthLimitMet();
 
 private:
     // Parse, with the element's own start tag already read (tag, the stream
@@ -92,19 +116,9 @@ private:
     void Empty();
     bool CanNest() const;
     // A node for a child or sibling of this tree: one released by an earlier
-    // tree of this thread when there is one (with the room of its texts), else
+    // tree of this reader when there is one (with the room of its texts), else
     // a new one.
     std::unique_ptr<CXMLElt> NewNode(int level);
-
-    // The state of the parses of one thread: the deepest level of any element
-    // constructed since the last destruction (one tree is alive at a time in a
-    // thread), how deep Parse calls are nested now, whether a parse met the
-    // depth limit, and the nodes of released trees, emptied, kept for the next
-    // trees (a trace is thousands of small trees of the same shape). Per
-    // thread, so that readers in other threads parse on their own.
-    struct ThreadState;
-    static thread_local ThreadState s_Thread;
-    static ThreadState& ThisThread();
 
     TraceStream* m_Source;
     std::string m_Name;
@@ -117,7 +131,6 @@ private:
     std::unique_ptr<CXMLElt> m_FirstChild;
     std::unique_ptr<CXMLElt> m_NextSibling;
     bool m_KeepLinks = false;
-    // This thread's state, looked up once for a tree by its root and handed
-    // down to every node: not once for every node.
-    ThreadState* m_Thread;
+    // The reader's parse state, handed down from the root to every node.
+    CXMLParseState* m_State;
 };

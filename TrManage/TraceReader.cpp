@@ -9,9 +9,9 @@
 #include "TrManage/CTrCmd.h"
 #include "TrManage/CTrTableInfo.h"
 #include "TrManage/CXMLElt.h"
-#include "TrManage/CardDecoder.h"
 #include "TrManage/InfoBlocks.h"
 #include "TrManage/TagScan.h"
+#include "TrManage/TraceDecoder.h"
 #include "TrManage/TraceTags.h"
 #include "platform/Text.h"
 #include "platform/TraceStream.h"
@@ -122,9 +122,11 @@ struct ReaderState {
     // Lines are counted by the stream as its bytes pass; an element's line is
     // asked for before the element is parsed, while its start is still held.
     TraceStream stream;
-    // Every element is read into this root, which keeps the room of its
-    // texts from one element to the next.
-    CXMLElt root{&stream, 0};
+    // The one decoder of the elements, with the parse state of every tree
+    // this reader parses.
+    TraceDecoder decoder;
+    // An unknown element is read into this root and thrown away.
+    CXMLElt root{&stream, 0, decoder.ParseState()};
     CXMLElt& FreshRoot() {
         root.Reset();
         return root;
@@ -141,9 +143,9 @@ struct ReaderState {
     // The card last read, handed out with its Card entry (ahead of the queue
     // when cardReady) and then frame by frame; decoded by the library's card
     // decoder, into the room the record keeps from card to card.
-    CardDecoder decoder;
     CardRecord record;
     Card& card = record.card;
+    ContextRecord context; // the context being read
     bool cardReady = false;
     bool cardPending = false;
     bool frameEntries = true;
@@ -192,7 +194,7 @@ std::uint64_t ReaderState::TagOffset() const {
 
 // What the element reader met while parsing the element at offset.
 void ReaderState::ParseChecks(std::uint64_t offset, const char* what) {
-    if (CXMLElt::TakeDepthLimitMet())
+    if (decoder.TakeDepthLimitMet())
         AddProblem(ProblemKind::DepthLimit, offset,
                    std::string(what) + " nests deeper than " + std::to_string(CXMLElt::kMaxLevel) +
                        " levels: the deeper elements are read into the one above");
@@ -273,21 +275,16 @@ void ReaderState::ReadCard(std::uint64_t offset) {
 
 void ReaderState::ReadContext(std::uint64_t offset) {
     const long reached = stream.Tell();
-    stream.Back(11); // as the context loader steps back
     const std::uint64_t line = stream.LineAt(static_cast<long>(offset));
-    CXMLElt& element = FreshRoot();
-    element.Parse("CONTEXT");
     Entry& entry = queue.emplace_back();
     entry.kind = EntryKind::Context;
     entry.command = command;
     entry.offset = offset;
     entry.context.offset = offset;
     entry.context.line = line;
-    for (int i = 0; i < element.GetAttrCount(); ++i)
-        if (element.GetAttrName(i) == "NAME")
-            entry.context.name = element.GetAttrValue(i);
-    entry.context.text = element.GetText();
-    element.DeleteTree();
+    decoder.DecodeContext(stream, context);
+    entry.context.name = std::move(context.name);
+    entry.context.text = std::move(context.text);
     if (stream.Tell() < reached)
         stream.Seek(reached);
     ParseChecks(offset, "context");
@@ -296,10 +293,7 @@ void ReaderState::ReadContext(std::uint64_t offset) {
 void ReaderState::ReadBlock(const TraceTag& row, std::uint64_t offset) {
     const InfoLayout& layout = *LayoutOfKind(row.kind);
     const long reached = stream.Tell();
-    stream.Back(layout.stepBack); // as the block loaders step back
     const std::uint64_t line = stream.LineAt(static_cast<long>(offset));
-    CXMLElt& element = FreshRoot();
-    element.Parse(layout.element);
 
     Entry& entry = queue.emplace_back();
     entry.kind = EntryKind::HeaderBlock;
@@ -310,9 +304,7 @@ void ReaderState::ReadBlock(const TraceTag& row, std::uint64_t offset) {
     block.offset = offset;
     block.line = line;
     block.expectedLength = layout.TextLength() - 1; // without the line feed after "/>"
-    for (int i = 0; i < element.GetAttrCount(); ++i)
-        block.attributes.push_back({element.GetAttrName(i), element.GetAttrValue(i)});
-    element.DeleteTree();
+    decoder.DecodeBlock(stream, layout.stepBack, layout.element, block.attributes);
     const bool cut = stream.TakeEndMet();
 
     // The parse stops behind the blanks that follow "/>": the block ends at the
@@ -372,7 +364,7 @@ void ReaderState::ReadCommand(std::uint64_t offset) {
     const bool cut = stream.TakeEndMet();
     stream.Seek(static_cast<long>(offset));
     CTrCmd element;
-    element.XMLLoad(stream);
+    element.LoadWith(decoder, stream);
     stream.Seek(pastStartTag);
     stream.TakeEndMet();
 
@@ -449,7 +441,7 @@ void ReaderState::Produce() {
         epilogueSeen = false; // something follows the closing root tag
         const std::uint64_t offset = TagOffset();
         stream.TakeEndMet();
-        CXMLElt::TakeDepthLimitMet();
+        decoder.TakeDepthLimitMet();
         const TraceTag* row = FindTraceTag(tag);
         if (row == nullptr) {
             SkipUnknown(offset);

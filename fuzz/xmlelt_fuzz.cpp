@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TraceStream stream;
     if (!stream.Open(path, TraceStream::kRead))
         return 0;
-    CXMLElt root(&stream, 0);
+    CXMLParseState state;
+    CXMLElt root(&stream, 0, state);
     if (choice & 0x80)
         root.ParseStartTag();
     else

@@ -91,7 +91,8 @@ TEST(XmlEltTest, TreesGivenByTheReadingRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TextStream in(c.input);
-        CXMLElt root(&in.Stream(), 0);
+        CXMLParseState state;
+        CXMLElt root(&in.Stream(), 0, state);
         EXPECT_EQ(root.Parse(c.name), &root);
         EXPECT_EQ(Dump(root), c.tree);
         root.DeleteTree();
@@ -101,7 +102,8 @@ TEST(XmlEltTest, TreesGivenByTheReadingRules) {
 
 TEST(XmlEltTest, AttributeIndexOutOfRangeGivesEmptyText) {
     TextStream in("<E A=\"1\"/>");
-    CXMLElt root(&in.Stream(), 0);
+    CXMLParseState state;
+    CXMLElt root(&in.Stream(), 0, state);
     root.Parse("E");
     ASSERT_EQ(root.GetAttrCount(), 1);
     for (int i : {-1, 1, 2}) {
@@ -125,7 +127,8 @@ TEST(XmlEltTest, ParseStopsWhereTheElementEnds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         TextStream in(c.input);
-        CXMLElt root(&in.Stream(), 0);
+        CXMLParseState state;
+        CXMLElt root(&in.Stream(), 0, state);
         root.Parse("E");
         EXPECT_EQ(in.Stream().Tell(), c.stop);
     }
@@ -140,7 +143,8 @@ TEST(XmlEltTest, DeepNestingIsReadIntoTheDeepestElement) {
     for (int i = 0; i < depth; ++i)
         input += "</a>";
     TextStream in(input);
-    CXMLElt root(&in.Stream(), 0);
+    CXMLParseState state;
+    CXMLElt root(&in.Stream(), 0, state);
     root.Parse("a");
     int levels = 1;
     const CXMLElt* deepest = &root;
@@ -165,7 +169,8 @@ TEST(XmlEltTest, LongSiblingChainsAreBuiltAndReleasedFlat) {
     for (bool withDeleteTree : {true, false}) {
         SCOPED_TRACE(withDeleteTree ? "DeleteTree" : "destructor");
         TextStream in("<R>\n" + siblings + "</R>\n");
-        CXMLElt root(&in.Stream(), 0);
+        CXMLParseState state;
+        CXMLElt root(&in.Stream(), 0, state);
         root.Parse("R");
         int n = 0;
         for (const CXMLElt* e = root.GetFirstChild(); e != nullptr; e = e->GetNextSibling())
@@ -179,8 +184,8 @@ TEST(XmlEltTest, LongSiblingChainsAreBuiltAndReleasedFlat) {
 }
 
 // The nodes of a released tree are kept for the next tree with the room of
-// their texts, but not with the room of texts that grew large: what a thread
-// keeps stays small whatever the trees it read.
+// their texts, but not with the room of texts that grew large: what a parse
+// state keeps stays small whatever the trees it read.
 TEST(XmlEltTest, ReleasedTreesKeepNoLargeRoom) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator does not count the heap in use";
@@ -191,9 +196,11 @@ TEST(XmlEltTest, ReleasedTreesKeepNoLargeRoom) {
         input += "<T A=\"" + large + "\">" + large + "</T>";
     input += "</R>";
     TextStream in(input);
+    // The parse state, which keeps the released nodes, outlives the tree.
+    CXMLParseState state;
     const std::size_t before = mallinfo2().uordblks;
     {
-        CXMLElt root(&in.Stream(), 0);
+        CXMLElt root(&in.Stream(), 0, state);
         root.Parse("R");
         ASSERT_NE(root.GetFirstChild(), nullptr);
         EXPECT_EQ(root.GetFirstChild()->GetText(), large);
@@ -213,7 +220,8 @@ TEST(XmlEltTest, ElementsThatEachAddTheirOwnSiblingDoNotExhaustTheStack) {
     for (int i = 0; i < count; ++i)
         input += "<A>t";
     TextStream in(input);
-    CXMLElt root(&in.Stream(), 0);
+    CXMLParseState state;
+    CXMLElt root(&in.Stream(), 0, state);
     root.Parse("R");
     int n = 0;
     for (const CXMLElt* e = root.GetFirstChild(); e != nullptr; e = e->GetNextSibling())

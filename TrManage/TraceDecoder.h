@@ -1,12 +1,16 @@
-// The one decoder of a stored card: it turns the CARD element of a trace into
-// a CardRecord, which the public reader hands out and the library's card
-// loader (replay, print) loads from. A card as the recorder writes it is
+// The one decoder of a stored trace's elements: it turns a CARD element into
+// a CardRecord, a CONTEXT into a ContextRecord and a header block into its
+// attributes, which the public reader hands out and the library's loaders
+// (replay, print) load from (the command's start tag is read by the command
+// itself, CTrCmd::XMLLoad, for both). A card as the recorder writes it is
 // scanned straight into the record, each text once into the room the record
 // keeps from card to card: no tree, no allocation once the room is there. Any
 // other input (damaged, cut, hand-made) is read by the element reader's tree,
 // which gives the very same record: what either path yields is what the
 // element reader's rules give.
 #pragma once
+
+#include "TrManage/CXMLElt.h"
 
 #include <sesmark/reader.h>
 
@@ -37,8 +41,33 @@ struct CardRecord {
     std::size_t lastParamFrames = 0;
 };
 
-class CardDecoder {
+// A context element: its NAME (the last one given) and its text.
+struct ContextRecord {
+    bool hasName = false;
+    std::string name;
+    std::string text;
+};
+
+class TraceDecoder {
 public:
+    // A context, the stream just after its tag "<CONTEXT" and the blank: the
+    // loader steps back 11 characters, to or before its "<", and reads it.
+    void DecodeContext(TraceStream& stream, ContextRecord& record);
+    // A header block's attributes in file order, the stream just after its
+    // tag and the blank: stepBack brings it to or before the block's "<".
+    void DecodeBlock(TraceStream& stream, long stepBack, const std::string& element,
+                     std::vector<sesmark::Attribute>& attributes);
+    // The attributes of the next start tag alone, no content (a command: the
+    // elements inside it are read one by one after it).
+    void DecodeStartTag(TraceStream& stream, std::vector<sesmark::Attribute>& attributes);
+    // The card at the stream (as Decode) into the decoder's own record, for a
+    // loader that takes the values over at once.
+    const CardRecord& DecodeCard(TraceStream& stream);
+    // The parse state of the element reader's trees, for every tree this
+    // decoder's reader parses; whether one met the depth limit.
+    CXMLParseState& ParseState() { return m_ParseState; }
+    bool TakeDepthLimitMet() { return m_ParseState.TakeDepthLimitMet(); }
+
     // Reads the card whose start tag's "<" the stream stands at (or after
     // blanks before it), with its children, up to and with its end tag, into
     // record; the stream then stands as the element reader leaves it.
@@ -56,6 +85,8 @@ private:
     // Any input, through the element reader's tree.
     void DecodeAny(TraceStream& stream, CardRecord& record);
     std::size_t m_TreeReads = 0;
+    CXMLParseState m_ParseState;
+    CardRecord m_Record;
     void Begin(CardRecord& record);
     void Finish(CardRecord& record);
     void TakeRootAttribute(CardRecord& record, const std::string& name, const std::string& value);

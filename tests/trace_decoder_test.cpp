@@ -4,7 +4,7 @@
 // differ from the recorder's shape; the quick path is the one sound cards take.
 #include "TestSupport.h"
 
-#include "TrManage/CardDecoder.h"
+#include "TrManage/TraceDecoder.h"
 #include "platform/TraceStream.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +110,7 @@ void Compare(const std::string& bytes, bool quick, const std::string& what) {
     TraceStream byTree, byDecoder;
     ASSERT_TRUE(byTree.Open(tool.Path("card.xml"), TraceStream::kRead));
     ASSERT_TRUE(byDecoder.Open(tool.Path("card.xml"), TraceStream::kRead));
-    CardDecoder tree, decoder;
+    TraceDecoder tree, decoder;
     CardRecord expected, got;
     tree.DecodeByTree(byTree, expected);
     decoder.Decode(byDecoder, got);
@@ -119,7 +119,7 @@ void Compare(const std::string& bytes, bool quick, const std::string& what) {
     EXPECT_EQ(decoder.TreeReads(), quick ? 0u : 1u) << what;
 }
 
-TEST(CardDecoder, TheQuickPathReadsWhatTheTreeReads) {
+TEST(TraceDecoder, TheQuickPathReadsWhatTheTreeReads) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         Compare(c.card + "<CARD NAME=\"1\">", c.quick, "LF");
@@ -129,10 +129,10 @@ TEST(CardDecoder, TheQuickPathReadsWhatTheTreeReads) {
 
 // A card cut at every offset: the quick path gives way to the tree, which
 // reads what the cut leaves; a record filled before keeps nothing of it.
-TEST(CardDecoder, ACardCutAnywhereReadsAsTheTreeReadsIt) {
+TEST(TraceDecoder, ACardCutAnywhereReadsAsTheTreeReadsIt) {
     const std::string card = WithCrlf(kWritten);
     TempToolDir tool;
-    CardDecoder decoder;
+    TraceDecoder decoder;
     CardRecord reused;
     for (std::size_t cut = 0; cut <= card.size(); ++cut) {
         SCOPED_TRACE(cut);
@@ -140,7 +140,7 @@ TEST(CardDecoder, ACardCutAnywhereReadsAsTheTreeReadsIt) {
         TraceStream byTree, byDecoder;
         ASSERT_TRUE(byTree.Open(tool.Path("card.xml"), TraceStream::kRead));
         ASSERT_TRUE(byDecoder.Open(tool.Path("card.xml"), TraceStream::kRead));
-        CardDecoder tree;
+        TraceDecoder tree;
         CardRecord expected;
         tree.DecodeByTree(byTree, expected);
         decoder.Decode(byDecoder, reused);
@@ -151,7 +151,7 @@ TEST(CardDecoder, ACardCutAnywhereReadsAsTheTreeReadsIt) {
         tool.Write("whole.xml", card);
         ASSERT_TRUE(whole.Open(tool.Path("whole.xml"), TraceStream::kRead));
         CardRecord fresh;
-        CardDecoder other;
+        TraceDecoder other;
         other.Decode(whole, fresh);
         TraceStream again;
         ASSERT_TRUE(again.Open(tool.Path("whole.xml"), TraceStream::kRead));

@@ -1,4 +1,4 @@
-#include "TrManage/CardDecoder.h"
+#include "TrManage/TraceDecoder.h"
 
 #include "TrManage/CTrCard.h"
 #include "TrManage/CXMLElt.h"
@@ -116,7 +116,7 @@ const auto kNoAttribute = [](int, const std::string&, const std::string&) {};
 
 } // namespace
 
-void CardDecoder::Begin(CardRecord& r) {
+void TraceDecoder::Begin(CardRecord& r) {
     sesmark::Card& card = r.card;
     card.type = 0;
     card.caller.clear();
@@ -130,7 +130,7 @@ void CardDecoder::Begin(CardRecord& r) {
     m_Statuses = m_Parameters = m_Frames = 0;
 }
 
-void CardDecoder::Finish(CardRecord& r) {
+void TraceDecoder::Finish(CardRecord& r) {
     sesmark::Card& card = r.card;
     Cut(card.status, m_Statuses, m_SpareTexts);
     Cut(card.parameters, m_Parameters, m_SpareParameters);
@@ -145,8 +145,8 @@ void CardDecoder::Finish(CardRecord& r) {
     }
 }
 
-void CardDecoder::TakeRootAttribute(CardRecord& r, const std::string& name,
-                                    const std::string& value) {
+void TraceDecoder::TakeRootAttribute(CardRecord& r, const std::string& name,
+                                     const std::string& value) {
     if (Is(name, "NAME")) {
         r.card.type = CTrCard::ValidateCardKind(text::LeadingNumber(value));
         r.hasKind = true;
@@ -165,7 +165,7 @@ void CardDecoder::TakeRootAttribute(CardRecord& r, const std::string& name,
     }
 }
 
-std::string& CardDecoder::LineValue(CardRecord& r, std::string& tag) {
+std::string& TraceDecoder::LineValue(CardRecord& r, std::string& tag) {
     if (Is(tag, "COMTRAME")) {
         std::string& frame = Place(r.card.frames, m_Frames, m_SpareTexts);
         frame.clear();
@@ -177,7 +177,7 @@ std::string& CardDecoder::LineValue(CardRecord& r, std::string& tag) {
     return parameter.value;
 }
 
-void CardDecoder::Decode(TraceStream& stream, CardRecord& record) {
+void TraceDecoder::Decode(TraceStream& stream, CardRecord& record) {
     const long start = stream.Tell();
     Begin(record);
     if (!DecodeWritten(stream, record)) {
@@ -192,7 +192,7 @@ void CardDecoder::Decode(TraceStream& stream, CardRecord& record) {
     Finish(record);
 }
 
-void CardDecoder::DecodeByTree(TraceStream& stream, CardRecord& record) {
+void TraceDecoder::DecodeByTree(TraceStream& stream, CardRecord& record) {
     Begin(record);
     DecodeAny(stream, record);
     Finish(record);
@@ -208,7 +208,7 @@ void CardDecoder::DecodeByTree(TraceStream& stream, CardRecord& record) {
 // Every step reads exactly what the element reader reads at that place and
 // builds the tree it would build (the children of the card and the lines of
 // each PARAM as siblings); anything else ends this path.
-bool CardDecoder::DecodeWritten(TraceStream& s, CardRecord& r) {
+bool TraceDecoder::DecodeWritten(TraceStream& s, CardRecord& r) {
     if (!ToNextTag(s))
         return false;
     m_Word.clear();
@@ -253,7 +253,7 @@ bool CardDecoder::DecodeWritten(TraceStream& s, CardRecord& r) {
     }
 }
 
-bool CardDecoder::ReadParam(TraceStream& s, CardRecord& r) {
+bool TraceDecoder::ReadParam(TraceStream& s, CardRecord& r) {
     if (ReadAttributes(s, m_Name, m_Value, kNoAttribute) != 1 || SkipBlanksGet(s) != '<')
         return false;
     r.hasParam = true;
@@ -280,7 +280,7 @@ bool CardDecoder::ReadParam(TraceStream& s, CardRecord& r) {
     }
 }
 
-bool CardDecoder::ReadLine(TraceStream& s, CardRecord& r) {
+bool TraceDecoder::ReadLine(TraceStream& s, CardRecord& r) {
     // The first attribute's value names the row, whatever the attribute is called.
     m_Tag.clear();
     const auto first = [&](int index, const std::string&, std::string& value) {
@@ -301,7 +301,7 @@ bool CardDecoder::ReadLine(TraceStream& s, CardRecord& r) {
     return ReadContent(s, LineValue(r, m_Tag), "/ATTRIBUT>"sv);
 }
 
-bool CardDecoder::ReadStatus(TraceStream& s, CardRecord& r) {
+bool TraceDecoder::ReadStatus(TraceStream& s, CardRecord& r) {
     if (ReadAttributes(s, m_Name, m_Value, kNoAttribute) != 1)
         return false;
     std::string& text = Place(r.card.status, m_Statuses, m_SpareTexts);
@@ -309,7 +309,7 @@ bool CardDecoder::ReadStatus(TraceStream& s, CardRecord& r) {
     return ReadContent(s, text, "/STATUS>"sv);
 }
 
-bool CardDecoder::ReadContent(TraceStream& s, std::string& text, std::string_view endTag) {
+bool TraceDecoder::ReadContent(TraceStream& s, std::string& text, std::string_view endTag) {
     // Past the blanks the element reader skips, the text up to the next "<",
     // then the end tag (endTag: its text after the "<", with its ">").
     const int c = SkipBlanksGet(s);
@@ -327,8 +327,8 @@ bool CardDecoder::ReadContent(TraceStream& s, std::string& text, std::string_vie
     return ReadTag(s, m_Word, end) && end && Is(m_Word, endTag.substr(0, endTag.size() - 1));
 }
 
-void CardDecoder::DecodeAny(TraceStream& stream, CardRecord& r) {
-    CXMLElt root(&stream, 0);
+void TraceDecoder::DecodeAny(TraceStream& stream, CardRecord& r) {
+    CXMLElt root(&stream, 0, m_ParseState);
     root.Parse("CARD");
     for (int i = 0; i < root.GetAttrCount(); ++i)
         TakeRootAttribute(r, root.GetAttrName(i), root.GetAttrValue(i));
@@ -348,4 +348,47 @@ void CardDecoder::DecodeAny(TraceStream& stream, CardRecord& r) {
         }
     }
     root.DeleteTree();
+}
+
+void TraceDecoder::DecodeContext(TraceStream& stream, ContextRecord& record) {
+    stream.Back(11); // "<CONTEXT " and one more: at or before the "<"
+    CXMLElt element(&stream, 0, m_ParseState);
+    element.Parse("CONTEXT");
+    record.hasName = false;
+    record.name.clear();
+    for (int i = 0; i < element.GetAttrCount(); ++i) {
+        if (Is(element.GetAttrName(i), "NAME")) {
+            record.name = element.GetAttrValue(i);
+            record.hasName = true;
+        }
+    }
+    record.text.clear();
+    element.SwapText(record.text);
+    element.DeleteTree();
+}
+
+void TraceDecoder::DecodeBlock(TraceStream& stream, long stepBack, const std::string& name,
+                               std::vector<sesmark::Attribute>& attributes) {
+    stream.Back(stepBack);
+    CXMLElt element(&stream, 0, m_ParseState);
+    element.Parse(name);
+    attributes.clear();
+    for (int i = 0; i < element.GetAttrCount(); ++i)
+        attributes.push_back({element.GetAttrName(i), element.GetAttrValue(i)});
+    element.DeleteTree();
+}
+
+void TraceDecoder::DecodeStartTag(TraceStream& stream,
+                                  std::vector<sesmark::Attribute>& attributes) {
+    CXMLElt element(&stream, 0, m_ParseState);
+    element.ParseStartTag();
+    attributes.clear();
+    for (int i = 0; i < element.GetAttrCount(); ++i)
+        attributes.push_back({element.GetAttrName(i), element.GetAttrValue(i)});
+    element.DeleteTree();
+}
+
+const CardRecord& TraceDecoder::DecodeCard(TraceStream& stream) {
+    Decode(stream, m_Record);
+    return m_Record;
 }
