@@ -69,6 +69,9 @@ Field MakeField(const char* key, Kind kind, int& number) {
 
 const char* const kInvalidLine = "LIGNE_INVALIDE";
 
+// The least width of a value in a workplace line rewritten from the record.
+constexpr std::size_t kTraceValueWidth = 30;
+
 // A "<" cannot stand in a value of the file: the value of a line ends at its
 // first "<". It is written "&lt;", and read back as "<". An "&" is written "&amp;"
 // only where it would otherwise read back as one of these two forms, so every
@@ -227,20 +230,26 @@ int InfoPointDeVente::SauveGarder_Trace(const std::string& p_TracePath) {
         std::string key;
         std::string text;
     };
-    // Each line as the workplace block writes it (its layout gives lead and
-    // width): POSTBOX, INTERNATIONAL and COUNTRY have no width and stay empty,
-    // written wider they would lengthen the block and move everything after it.
     std::vector<Replacement> replacements;
+    // Each line is the block's lead and name with the whole value, padded to at
+    // least the block's width: POSTBOX, INTERNATIONAL and COUNTRY too, which
+    // the recorder writes empty. A line may so grow longer than the recorder
+    // writes it; the trace is rewritten whole, so nothing after it is harmed.
+    const auto Add = [&](const char* lead, const char* name, const std::string& value) {
+        std::string text = std::string(lead) + name + "=\"" + value;
+        if (value.size() < kTraceValueWidth)
+            text.append(kTraceValueWidth - value.size(), ' ');
+        text += '"';
+        replacements.push_back({std::string(text::Trim(std::string(lead) + name)), text});
+    };
     const InfoLayout& layout = CTrIPdV::Layout();
     for (const InfoLine& line : layout.lines)
         if (line.number >= 0 && line.number < static_cast<int>(std::size(fields)))
-            replacements.push_back({line.Key(), line.Text(Cleaned(*fields[line.number]))});
-    // The firmware version goes to a line of its own name, with the lead and
-    // width of the block's VERSIONPPI line.
-    if (const InfoLine* version = layout.Find("VERSIONPPI")) {
-        const InfoLine firmware{version->number, version->lead, "VERSION_CARTE_QZ", version->width};
-        replacements.push_back({firmware.Key(), firmware.Text(Cleaned(m_VersionFirmwareQZ))});
-    }
+            Add(line.lead, line.name, Cleaned(*fields[line.number]));
+    // The firmware version goes to a line of its own name, with the lead of
+    // the block's VERSIONPPI line.
+    if (const InfoLine* version = layout.Find("VERSIONPPI"))
+        Add(version->lead, "VERSION_CARTE_QZ", Cleaned(m_VersionFirmwareQZ));
 
     const int result = TraceLineRewriter::Rewrite(p_TracePath, recording, [&](std::string& text) {
         // The header ends the lines to examine; the rest is copied as it is.

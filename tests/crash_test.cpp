@@ -392,16 +392,30 @@ const char* const kNames[] = {"GARAGE UN", "GARAGE DEUX", "GARAGE TROIS"};
     }
 }
 
+// The header of a stored trace whose workplace lines the point-of-sale
+// record has rewritten: the lines the recorder leaves empty (POSTBOX,
+// INTERNATIONAL, COUNTRY) then hold 30 characters too.
+std::vector<HeaderBlock> RewrittenHeader() {
+    std::vector<HeaderBlock> blocks = Header();
+    for (HeaderBlock& block : blocks)
+        if (block.tag == "<WORKPLACE")
+            for (const InfoLine& line : InfoBlocks::Layout(kWorkplaceBlock).lines)
+                if (line.width == 0)
+                    block.length += 30;
+    return blocks;
+}
+
 // A stored trace after a killed rewrite: old or new, so whole, of the same
-// size (every rewrite keeps each line's width), each header block at its
-// place with its length, its VIN one of those written.
+// size (once its workplace lines have been rewritten, every rewrite keeps each
+// line's width), each header block at its place with its length, its VIN one
+// of those written.
 void ExpectStoredTraceWhole(const std::string& path, std::size_t size, const std::string& where) {
     SCOPED_TRACE(where);
     const std::string text = ReadFile(path);
     ASSERT_EQ(text.size(), size) << "the stored trace changed its size";
     ASSERT_EQ(text.compare(0, kProlog.size(), kProlog), 0) << "prolog damaged";
     std::size_t at = kProlog.size() + 7;
-    for (const HeaderBlock& block : Header()) {
+    for (const HeaderBlock& block : RewrittenHeader()) {
         ASSERT_EQ(text.compare(at, block.tag.size(), block.tag), 0) << block.tag;
         ASSERT_EQ(text.compare(at + block.length - 3, 3, "/>\n"), 0) << block.tag;
         at += block.length;
@@ -432,6 +446,11 @@ TEST(CrashTest, KilledRewritesAndCopiesLeaveOldOrNew) {
     Store(2, 105, "FIN", 0);
     EndTrace(1);
     const std::string stored = tool.Histo() + "trace1.xml";
+    {
+        // Its workplace lines take their full width once, before the kills.
+        InfoPointDeVente record;
+        ASSERT_EQ(record.SauveGarder_Trace(stored), 1);
+    }
     const std::size_t size = ReadFile(stored).size();
     int copies = 0, rewritten = 0;
     std::string last = ReadFile(stored);

@@ -272,8 +272,7 @@ TEST_F(Faults, VehicleDataRewriteIsAllOrNothing) {
 }
 
 // SauveGarder_Trace with one failing step: -1 leaves the stored trace byte for
-// byte as it was; 1 leaves every byte outside the workplace block as it was,
-// and the block its length.
+// byte as it was; 1 leaves it as a rewrite without failure does.
 TEST_F(Faults, WorkplaceRewriteOfAStoredTraceIsAllOrNothing) {
     for (const OpName& o : kOps) {
         SCOPED_TRACE(o.name);
@@ -281,6 +280,13 @@ TEST_F(Faults, WorkplaceRewriteOfAStoredTraceIsAllOrNothing) {
         Session();
         const std::string path = tool.Histo() + "trace1.xml";
         const std::string before = ReadFile(path);
+        std::string rewritten;
+        {
+            InfoPointDeVente record;
+            ASSERT_EQ(record.SauveGarder_Trace(path), 1);
+            rewritten = ReadFile(path);
+            WriteFile(path, before);
+        }
         int result = 0, refused = 0;
         const int reached = Sweep(
             o.op, [&] { WriteFile(path, before); },
@@ -295,13 +301,7 @@ TEST_F(Faults, WorkplaceRewriteOfAStoredTraceIsAllOrNothing) {
                     ++refused;
                 } else {
                     EXPECT_EQ(result, 1);
-                    const std::string after = ReadFile(path);
-                    EXPECT_EQ(after.size(), before.size());
-                    const std::size_t start = before.find("<WORKPLACE");
-                    ASSERT_EQ(after.compare(0, start, before, 0, start), 0);
-                    const std::size_t end = before.find("/>\n", start) + 3;
-                    const std::size_t afterEnd = after.find("/>\n", start) + 3;
-                    EXPECT_EQ(after.substr(afterEnd), before.substr(end));
+                    EXPECT_EQ(ReadFile(path), rewritten);
                 }
             });
         if (o.op == Op::Open || o.op == Op::Write) {

@@ -345,15 +345,15 @@ TEST_F(TraceRewrite, WorkplaceLinesAreReplacedAndEverythingElseKept) {
     } expected[] = {
         {"<WORKPLACE    TRADE_NAME",
          "<WORKPLACE    TRADE_NAME=\"GARAGE MARTI" + std::string(18, ' ') + "\""},
-        {"ADDRESS", std::string(17, ' ') + "ADDRESS=\"123456789012345678901234567890\""},
+        {"ADDRESS", std::string(17, ' ') + "ADDRESS=\"1234567890123456789012345678901234567890\""},
         {"POSTCODE", std::string(16, ' ') + "POSTCODE=\"" + Width30("69001") + "\""},
-        {"POSTBOX", std::string(17, ' ') + "POSTBOX=\"\""},
+        {"POSTBOX", std::string(17, ' ') + "POSTBOX=\"" + Width30("BP 7") + "\""},
         {"CITY", std::string(20, ' ') + "CITY=\"" + Width30("Lyon AND Co") + "\""},
         {"CONTACT", std::string(17, ' ') + "CONTACT=\"" + Width30("M. Martin") + "\""},
-        {"INTERNATIONAL", std::string(11, ' ') + "INTERNATIONAL=\"\""},
+        {"INTERNATIONAL", std::string(11, ' ') + "INTERNATIONAL=\"" + Width30("+33") + "\""},
         {"TEL", std::string(21, ' ') + "TEL=\"" + Width30("0472000001") + "\""},
         {"FAX", std::string(21, ' ') + "FAX=\"" + Width30("0472000002") + "\""},
-        {"COUNTRY", std::string(17, ' ') + "COUNTRY=\"\""},
+        {"COUNTRY", std::string(17, ' ') + "COUNTRY=\"" + Width30("FR") + "\""},
         {"LANGUAGE", std::string(16, ' ') + "LANGUAGE=\"" + Width30("fr") + "\""},
     };
     // Line by line: the workplace lines of the header are the standard lines,
@@ -400,6 +400,29 @@ TEST_F(TraceRewrite, WorkplaceLinesAreReplacedAndEverythingElseKept) {
     EXPECT_GE(elements, 6); // five header blocks and the note
     EXPECT_EQ(trade, "GARAGE MARTI");
     EXPECT_EQ(city, "Lyon AND Co");
+}
+
+// The workplace block of a recorded trace after a rewrite with every field
+// set, byte for byte: POSTBOX, INTERNATIONAL and COUNTRY filled, an address
+// longer than 30 kept whole, "&" cleaned, every other byte as it was.
+TEST_F(TraceRewrite, EveryFieldSetGivesTheRewrittenTraceByteForByte) {
+    tool.Write("hist/stored.xml", ReadFile(kFixtures + "workplace_recorded.xml"));
+    InfoPointDeVente r;
+    r.SetCorporateName("Garage Vorlane & Fils");
+    r.SetAddress("Zone artisanale des Quatre Chemins, lot 7");
+    r.SetZipCode("69003");
+    r.SetPOBox("BP 17");
+    r.SetCity("Lyon");
+    r.SetInterlocutor("Helene Martin");
+    r.SetPrefixNumberCountry("+33");
+    r.SetPhoneNumber("0478000000");
+    r.SetFaxNumber("0478000001");
+    r.SetCountry("FR");
+    r.SetLanguage("fr");
+    r.SetVersionFirmwareQZ("QZ 4.2");
+    ASSERT_EQ(r.SauveGarder_Trace(tool.Histo() + "stored.xml"), 1);
+    EXPECT_EQ(ReadFile(tool.Histo() + "stored.xml"),
+              ReadFile(kFixtures + "workplace_rewritten.xml"));
 }
 
 // A value with line ends or control characters, set through the record,

@@ -36,10 +36,11 @@ public:
     /// be written is left as it was, without report.
     void SauveGarder();
     /// Rewrites the workplace lines of a stored trace with the record's address
-    /// part, each value 30 characters wide; every other byte stays. 1 done, and
-    /// the record's fields written are then cleaned as cleanData does; -1 not
-    /// possible: the trace and the record are then left as they were (the
-    /// trace being recorded is refused).
+    /// part (post-office box, dialling prefix and country included), each value
+    /// whole and padded with blanks to at least 30 characters; every other byte
+    /// stays. 1 done, and the record's fields written are then cleaned as
+    /// cleanData does; -1 not possible: the trace and the record are then left
+    /// as they were (the trace being recorded is refused).
     int SauveGarder_Trace(const std::string& p_TracePath);
     /// Makes the fields written into traces safe for the trace document.
     void cleanData();

@@ -1,6 +1,7 @@
 // The archive's own conversions: card dates to ISO 8601, trace bytes to the
 // stored UTF-8 and back, search arguments.
 #include <ArchiveQuery.h>
+#include <ArchiveTables.h>
 #include <ArchiveTrace.h>
 #include <PgStore.h>
 #include <TraceIngest.h>
@@ -92,4 +93,58 @@ TEST(ArchiveSearch, FieldArguments) {
         EXPECT_EQ(m.m_Value, c.value);
         EXPECT_EQ(m.m_Contains, c.contains);
     }
+}
+
+// A table's DDL is the schema of stored archives: a change to it needs a
+// migration, so the text made from a description is pinned here.
+TEST(ArchiveTables, DdlOfBothDialects) {
+    const TableSpec& faults = ArchiveTables::Faults();
+    EXPECT_EQ(faults.CreateSql(Dialect::Sqlite),
+              "CREATE TABLE faults (trace_id INTEGER NOT NULL, card_seq INTEGER NOT NULL, seq "
+              "INTEGER NOT NULL, family TEXT, ecu TEXT, code TEXT, pcode TEXT, characteristic "
+              "TEXT, label TEXT, date DATETIME CHECK (date GLOB "
+              "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]'), "
+              "PRIMARY KEY (trace_id, card_seq, seq), FOREIGN KEY (trace_id, card_seq) "
+              "REFERENCES cards (trace_id, seq) ON DELETE CASCADE) WITHOUT ROWID");
+    EXPECT_EQ(faults.CreateSql(Dialect::Postgres),
+              "CREATE TABLE faults (trace_id bigint NOT NULL, trace_date timestamp NOT NULL, "
+              "card_seq bigint NOT NULL, seq bigint NOT NULL, family text, ecu text, code text, "
+              "pcode text, characteristic text, label text, date timestamp, PRIMARY KEY "
+              "(trace_id, card_seq, seq, trace_date), FOREIGN KEY (trace_id) REFERENCES traces "
+              "(id) ON DELETE CASCADE) PARTITION BY RANGE (trace_date)");
+    EXPECT_EQ(ArchiveTables::Commands().CreateSql(Dialect::Postgres),
+              "CREATE TABLE commands (trace_id bigint NOT NULL, seq bigint NOT NULL, entry_seq "
+              "bigint NOT NULL, number bigint NOT NULL, end_seen boolean NOT NULL, byte_offset "
+              "bigint NOT NULL, end_offset bigint NOT NULL, PRIMARY KEY (trace_id, seq), "
+              "FOREIGN KEY (trace_id) REFERENCES traces (id) ON DELETE CASCADE)");
+    EXPECT_EQ(faults.InsertSql(Dialect::Postgres),
+              "INSERT INTO faults (trace_id, trace_date, card_seq, seq, family, ecu, code, pcode, "
+              "characteristic, label, date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    EXPECT_EQ(faults.SelectSql(), "SELECT card_seq, seq, family, ecu, code, pcode, characteristic, "
+                                  "label, date FROM faults WHERE trace_id = ? ORDER BY card_seq, "
+                                  "seq");
+}
+
+TEST(ArchiveTables, RowsReadBackAsEitherStoreGivesThem) {
+    const Table<CommandRow>& commands = ArchiveTables::Commands();
+    for (const char* yes : {"t", "1"}) {
+        const CommandRow row = commands.Parse({"3", "7", "12", std::string(yes), "100", "180"});
+        EXPECT_TRUE(row.m_EndSeen) << yes;
+        EXPECT_EQ(row.m_Seq, 3);
+        EXPECT_EQ(row.m_EndOffset, 180);
+    }
+    EXPECT_FALSE(commands.Parse({"3", "7", "12", std::string("f"), "100", "180"}).m_EndSeen);
+    const Table<CardRow>& cards = ArchiveTables::Cards();
+    SqlRow values(cards.m_Columns.size());
+    values[0] = "0";
+    values[1] = "4";
+    values[3] = "0";
+    values[4] = "102";
+    values[9] = "2026-01-08 09:12:11"; // PostgreSQL's form of a timestamp
+    values[14] = "10";
+    values[15] = "2";
+    const CardRow card = cards.Parse(values);
+    EXPECT_EQ(card.m_Date.value_or(""), "2026-01-08T09:12:11");
+    EXPECT_FALSE(card.m_CommandSeq);
+    EXPECT_EQ(card.m_Type, 102);
 }

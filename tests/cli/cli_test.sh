@@ -923,19 +923,23 @@ TABLE
     run 2 sm pdv set $'Ville=Besan\xe7on'
     has "cannot be written in ISO-8859-1" "$WORK/err"
     run 2 sm pdv set
-    # The workplace lines of a stored trace: the record's values 30 wide,
-    # every other line as it was, and the trace still checks clean.
+    # The workplace lines of a stored trace: the record's values at least 30
+    # wide, every other line as it was, and the trace still checks clean.
     cp "$TRACE" before.xml
     run 0 sm pdv apply "$TRACE"
     grep -qxF $'<WORKPLACE    TRADE_NAME="Garage M\xfcller                 "' "$TRACE" ||
         fail "trade name line: $(grep -a TRADE_NAME "$TRACE")"
     grep -qxF $'                    CITY="Besan\xe7on                      "' "$TRACE" ||
         fail "city line: $(grep -a ' CITY=' "$TRACE")"
-    # The block keeps its length: POSTBOX, INTERNATIONAL and COUNTRY stay empty.
-    for name in POSTBOX INTERNATIONAL COUNTRY; do
-        grep -aqE "^ *$name=\"\"\$" "$TRACE" || fail "$name line: $(grep -a " $name=" "$TRACE")"
-    done
-    keep='TRADE_NAME=|^ *CITY='
+    # POSTBOX, INTERNATIONAL and COUNTRY, empty as recorded, get the record's
+    # values too: the block grows by their width.
+    grep -qxF '                 POSTBOX="BP 17                         "' "$TRACE" ||
+        fail "POSTBOX line: $(grep -a ' POSTBOX=' "$TRACE")"
+    grep -qxF '           INTERNATIONAL="+33                           "' "$TRACE" ||
+        fail "INTERNATIONAL line: $(grep -a ' INTERNATIONAL=' "$TRACE")"
+    grep -qxF '                 COUNTRY="FR                            "' "$TRACE" ||
+        fail "COUNTRY line: $(grep -a ' COUNTRY=' "$TRACE")"
+    keep='TRADE_NAME=|^ *CITY=|^ *POSTBOX=|^ *INTERNATIONAL=|^ *COUNTRY='
     cmp -s <(grep -avE "$keep" before.xml) <(grep -avE "$keep" "$TRACE") ||
         fail "pdv apply changed other lines: $(diff -a before.xml "$TRACE")"
     run 0 sm check "$TRACE"
