@@ -16,7 +16,8 @@ namespace {
 
 // Screen and print styles: compact on screen; words wrap at blanks only
 // (a code is never cut, a word longer than its cell is broken only when it
-// cannot fit); below 40em the tables become label and value rows; in print
+// cannot fit); below 40em the tables become label and value rows (a list
+// cell's value in a span of its own, the grid's second item); in print
 // the frames expanded, no heading left alone at a page's foot, no card cut
 // across pages when it fits on one. The page's margins (VIN, date, page
 // numbers) follow the style, made from the trace.
@@ -74,8 +75,8 @@ table.kv th,table.kv td{border:0}
 table.list,table.list tbody,table.list tr{display:block}
 table.list thead{display:none}
 table.list tr{border:1px solid var(--line);margin:0 0 .4em;padding:.15em 0}
-table.list td{display:block;position:relative;border:0;padding:1px 7px 1px calc(38% + 7px);min-height:1.45em}
-table.list td::before{content:attr(data-label);position:absolute;left:7px;width:36%;font-weight:600;color:var(--muted)}
+table.list td{display:grid;grid-template-columns:minmax(6em,36%) 1fr;gap:.6em;border:0;padding:1px 7px}
+table.list td::before{content:attr(data-label);font-weight:600;color:var(--muted)}
 nav.toc ol{columns:1}
 }
 @page{size:A4;margin:14mm 12mm}
@@ -432,7 +433,7 @@ void HtmlReport::WriteSummary() {
 
     // A cell of a list table, labelled for the narrow layout.
     auto cell = [](const char* label, const std::string& html) {
-        return std::string("<td data-label=\"") + label + "\">" + html + "</td>";
+        return std::string("<td data-label=\"") + label + "\"><span>" + html + "</span></td>";
     };
     auto more = [this, &w](std::size_t all, std::size_t shown) {
         if (all > shown)
@@ -625,10 +626,10 @@ void HtmlReport::WriteCard(const sesmark::Card& card) {
             m_Body << "<tr>";
             for (std::size_t k = 0; k < columns.size(); ++k) {
                 const Column& c = columns[k];
-                m_Body << "<td data-label=\"" << labels[k] << "\">"
+                m_Body << "<td data-label=\"" << labels[k] << "\"><span>"
                        << (r < c.m_Values.size() ? FieldValue(c.m_Tag, c.m_Values[r])
                                                  : std::string())
-                       << "</td>";
+                       << "</span></td>";
             }
             m_Body << "</tr>\n";
         }
