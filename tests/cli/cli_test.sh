@@ -544,7 +544,12 @@ check)
     : >empty.xml
     run 1 sm check empty.xml
     has "empty.xml:1: not well-formed XML: the document is empty"
+    has "empty.xml: damaged trace: empty"
     grep -q 'Extra content' <<<"$OUT" && fail "an empty file is said to hold extra content"
+    # What a power cut leaves of a trace never synced: its size in NUL bytes.
+    head -c 3000 /dev/zero >nul.xml
+    run 1 sm check nul.xml
+    has "nul.xml: damaged trace: filled with NUL bytes"
     run 1 sm check - </dev/null
     has "standard input:1: not well-formed XML: the document is empty"
     grep -v '<VERSION\|VERSION_CD\|^/>$' "$TRACE" >noversion.xml
@@ -1131,6 +1136,24 @@ failures)
         has "names no history directory" "$WORK/err"
         [[ -z $(find . -name 'Not found*') ]] || fail "$kind SETUP.CAD: recorded into $(find . -name 'Not found*')"
     done
+    # A SETUP.CAD copied from a workshop PC: each Windows path (drive letter,
+    # share, backslashes) is named with its key, for listing and recording,
+    # and no file named after it appears here.
+    for value in 'C:\ZOLVANE\HIST\' 'D:/ZOLVANE/HIST/' '\\atelier\traces\' 'hist\'; do
+        rm -f "$TOOL/SETUP.CAD"
+        printf 'PathTraceHistorise=%s\r\nPathTraceMemorise=%s\r\n' "$value" "$TOOL/memo/" >"$TOOL/SETUP.CAD"
+        cp "$FIXTURES/short.session" here.session
+        for command in list "record here.session"; do
+            # shellcheck disable=SC2086
+            timeout 10 "$SESMARK" --tool-dir "$TOOL" $command >"$WORK/out" 2>"$WORK/err"
+            status=$?
+            [[ $status -eq 2 ]] || fail "$command with PathTraceHistorise=$value: exit $status"
+            has "SETUP.CAD: PathTraceHistorise=$value is a Windows path" "$WORK/err"
+            ! grep -q "no traces" "$WORK/out" || fail "$command with PathTraceHistorise=$value: lists no traces"
+        done
+        [[ -z $(find . -name '*trace*.xml*' -newer here.session) ]] ||
+            fail "PathTraceHistorise=$value: recorded into $(find . -name '*trace*.xml*' -newer here.session)"
+    done
     rm -f "$TOOL/SETUP.CAD"
     cp setup.before "$TOOL/SETUP.CAD"
     # A FIFO as the point-of-sale record: refused at once.
@@ -1173,6 +1196,17 @@ failures)
     [[ $(tail -c 10 "$memo1") == "</SESMARK>" ]] || fail "the cut slot was not replaced whole"
     run 0 sm list
     grep -q "CUT SHORT" <<<"$OUT" && fail "a replaced slot is still flagged"
+    # What a power cut leaves of traces never synced, empty or their size in
+    # NUL bytes: damaged, and the list fails.
+    : >"$TOOL/hist/trace7.xml"
+    head -c 5000 /dev/zero >"$TOOL/hist/trace8.xml"
+    run 2 sm list
+    has "DAMAGED"
+    has "trace7.xml: damaged trace (empty)" "$WORK/err"
+    has "trace8.xml: damaged trace (filled with NUL bytes)" "$WORK/err"
+    run 2 sm list --json
+    [[ $(python3 -c 'import json,sys; print(sum(r["damaged"] for r in json.load(sys.stdin)))' <<<"$OUT") == 2 ]] ||
+        fail "list --json: not two damaged slots"
     ;;
 private)
     # Files of mode 600 hold customer and vehicle data: every command that
