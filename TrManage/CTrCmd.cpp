@@ -1,8 +1,10 @@
 #include "TrManage/CTrCmd.h"
 
-#include "TrManage/Globals.h"
 #include "TrManage/TraceDecoder.h"
 #include "platform/Text.h"
+#include "platform/TextBuffer.h"
+
+#include <charconv>
 
 void CTrCmd::SetCommand(int kind) {
     m_Kind = kind >= 1 && kind <= 53 ? kind : 0;
@@ -11,10 +13,22 @@ void CTrCmd::SetCommand(int kind) {
 // One bracket, chosen by the command phase at the moment the text is asked for:
 // the recorder sets the phase just before it posts the write.
 std::string CTrCmd::XMLFormat(long& pos) {
+    TextBuffer text;
+    AppendXML(text, pos);
+    return std::string(text.View());
+}
+
+void CTrCmd::AppendXML(TextBuffer& out, long& pos) {
+    using namespace std::string_view_literals;
     pos = kAtEnd;
-    if (g_CommandPhase == -1)
-        return "<COMMAND NAME=\"" + std::to_string(m_Kind) + "\">\n";
-    return "</COMMAND>\n\n";
+    if (*m_Phase != -1) {
+        out.Append("</COMMAND>\n\n"sv);
+        return;
+    }
+    char kind[16];
+    const auto [end, ec] = std::to_chars(kind, kind + sizeof kind, m_Kind);
+    (void)ec; // an int always fits
+    text::AppendPieces(out, "<COMMAND NAME=\""sv, std::string_view(kind, end), "\">\n"sv);
 }
 
 void CTrCmd::SetAttribut(int n, const std::string& value) {

@@ -1,13 +1,25 @@
 #include "TrManage/CTrCtxt.h"
 
 #include "TrManage/TraceDecoder.h"
+#include "platform/Text.h"
+#include "platform/TextBuffer.h"
 #include "platform/TraceStream.h"
 
 // Name and text are written as they are: contexts are not sanitised.
 std::string CTrCtxt::XMLFormat(long& pos) {
+    TextBuffer text;
+    AppendXML(text, pos);
+    return std::string(text.View());
+}
+
+void CTrCtxt::AppendXML(TextBuffer& out, long& pos) {
+    using namespace std::string_view_literals;
     pos = kAtEnd;
-    return "<CONTEXT NAME=\"" + m_Name.value_or(std::string()) + "\">" +
-           m_Text.value_or(std::string()) + "</CONTEXT>\n\n";
+    const auto Value = [](const std::optional<std::string>& v) {
+        return v ? std::string_view(*v) : std::string_view();
+    };
+    text::AppendPieces(out, "<CONTEXT NAME=\""sv, Value(m_Name), "\">"sv, Value(m_Text),
+                       "</CONTEXT>\n\n"sv);
 }
 
 void CTrCtxt::SetAttribut(int n, const std::string& value) {

@@ -8,6 +8,7 @@
 class CTrCtxt : public CTrElmt {
 public:
     std::string XMLFormat(long& pos) override;
+    void AppendXML(TextBuffer& out, long& pos) override;
     void SetAttribut(int n, const std::string& value) override;
     int GetAttribut(int n, std::string& value) override;
     void XMLLoad(TraceStream& stream) override;

@@ -62,7 +62,7 @@ void CTrMngr::NewTrace() {
 void CTrMngr::Store(unsigned type, unsigned kind, std::string_view text) {
     switch (type) {
     case 1: { // command bracket
-        auto command = std::make_unique<CTrCmd>();
+        auto command = std::make_unique<CTrCmd>(g_CommandPhase);
         command->SetCommand(static_cast<int>(kind));
         g_PendingElements.Add(std::move(command));
         if (IsWord(text, "DEBUT")) {

@@ -289,7 +289,10 @@ const Table<CardRow>& ArchiveTables::Cards() {
     using R = CardRow;
     TableDef spec = OfTrace("cards", {"trace_id", "seq"});
     spec.m_Partitioned = true;
-    spec.m_Indexes = {{"cards_type", "type"},      // search --type
+    // search --type, and --type with dates (the cards of a type in a month
+    // without a look at the others: 5.8 ms for 7 000 of 15 000, against 8.9
+    // through the date's index)
+    spec.m_Indexes = {{"cards_type_date", "type, date"},
                       {"cards_ecu", "upper(ecu)"}, // search --ecu
                       {"cards_date", "date"}};     // search of cards --from, --to
     static const Table<R> kTable(spec,

@@ -4,7 +4,7 @@
 
 #include "TrManage/CTrCmd.h"
 #include "TrManage/CTrCtxt.h"
-#include "TrManage/Globals.h"
+#include "platform/TextBuffer.h"
 #include "platform/TraceStream.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +13,6 @@
 #include <optional>
 
 namespace {
-
-// Restores the recorder's command phase after a test changed it.
-class PhaseGuard {
-public:
-    PhaseGuard() : m_Saved(g_CommandPhase) {}
-    ~PhaseGuard() { g_CommandPhase = m_Saved; }
-
-private:
-    int m_Saved;
-};
 
 TEST(CmdTest, SetCommandKeepsOneTo53) {
     const std::pair<int, int> cases[] = {{1, 1},  {7, 7},   {53, 53},     {54, 0},  {0, 0},
@@ -80,7 +70,6 @@ TEST(CmdTest, AttributesByNumberAndByName) {
 }
 
 TEST(CmdTest, BracketFollowsThePhaseWhenTheTextIsAskedFor) {
-    PhaseGuard guard;
     struct Case {
         int phase;
         int kind;
@@ -93,13 +82,16 @@ TEST(CmdTest, BracketFollowsThePhaseWhenTheTextIsAskedFor) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        g_CommandPhase = c.phase == -1 ? 0 : -1; // the phase at creation does not count
-        CTrCmd cmd;
+        int phase = c.phase == -1 ? 0 : -1; // the phase at creation does not count
+        CTrCmd cmd(phase);
         cmd.SetCommand(c.kind);
-        g_CommandPhase = c.phase;
+        phase = c.phase;
         long pos = 1234;
         EXPECT_EQ(cmd.XMLFormat(pos), c.text);
         EXPECT_EQ(pos, CTrElmt::kAtEnd);
+        TextBuffer appended;
+        cmd.AppendXML(appended, pos);
+        EXPECT_EQ(appended.View(), c.text);
     }
 }
 
@@ -126,6 +118,9 @@ TEST(CtxtTest, TextIsWrittenAsItIs) {
         long pos = 99;
         EXPECT_EQ(ctx.XMLFormat(pos), c.xml);
         EXPECT_EQ(pos, CTrElmt::kAtEnd);
+        TextBuffer appended;
+        ctx.AppendXML(appended, pos);
+        EXPECT_EQ(appended.View(), c.xml);
         std::string value = "untouched";
         for (int n : {0, 1, 2})
             EXPECT_EQ(ctx.GetAttribut(n, value), 0);
