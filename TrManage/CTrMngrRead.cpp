@@ -7,6 +7,8 @@
 #include "TrManage/Globals.h"
 #include "platform/Text.h"
 
+#include <sesmark/sesmark.h>
+
 namespace {
 
 // The trace directory + file opened for reading, or null when it cannot be.
@@ -27,7 +29,7 @@ std::unique_ptr<CTrFile> OpenForReading(const std::string& directory, const std:
 std::unique_ptr<CTrElmt> CTrMngr::ReadNext(Walk& walk, int kind) {
     walk.file->GiveBackRead(std::move(walk.current));
     std::unique_ptr<CTrElmt> element = walk.file->ReadElement(kind);
-    if (!element || element->GetType() != 2)
+    if (!element || element->GetType() != TR_CARD)
         return element;
     CTrParam* param = element->GetParam();
     const ParamDescription* description = param ? param->Description() : nullptr;
@@ -69,17 +71,17 @@ int CTrMngr::Simulate(const std::string& file, const std::string& directory) {
 
 int CTrMngr::Play(int element, int& kind, const std::string& text, std::string* value) {
     if (!m_Walk) {
-        if (element == 1 && text == "DEBUT")
+        if (element == TR_COMMAND && text == "DEBUT")
             kind = 0;
         return 0;
     }
     Walk& walk = *m_Walk;
     std::unique_ptr<CTrElmt>& current = walk.current;
     switch (element) {
-    case 1:
+    case TR_COMMAND:
         if (text == "DEBUT") {
             current.reset();
-            std::unique_ptr<CTrElmt> command = walk.file->ReadElement(1);
+            std::unique_ptr<CTrElmt> command = walk.file->ReadElement(TR_COMMAND);
             if (!command) {
                 kind = 0;
                 return 0;
@@ -92,9 +94,9 @@ int CTrMngr::Play(int element, int& kind, const std::string& text, std::string* 
         if (text == "FIN")
             current.reset();
         return 0;
-    case 2:
+    case TR_CARD:
         if (text == "DEBUT") {
-            current = ReadNext(walk, 2);
+            current = ReadNext(walk, TR_CARD);
             if (!current)
                 return 0;
             std::string type;
@@ -112,7 +114,7 @@ int CTrMngr::Play(int element, int& kind, const std::string& text, std::string* 
             return current->GetAttribut(kind, unused) == 1 ? 1 : 0;
         }
         return 0;
-    case 3: {
+    case TR_PARAM: {
         CTrParam* param = current ? current->GetParam() : nullptr;
         if (param == nullptr)
             return 0;
@@ -214,9 +216,9 @@ int CTrMngr::GetInfoDiag() {
 
 int CTrMngr::GiveCardType() const {
     const CTrElmt* current = m_Walk ? m_Walk->current.get() : nullptr;
-    if (current == nullptr || current->GetType() != 2)
+    if (current == nullptr || current->GetType() != TR_CARD)
         return 0;
-    // Type 2 is the card and nothing else; its kind is the number its NAME
+    // TR_CARD is the card and nothing else; its kind is the number its NAME
     // attribute (GetAttribut 0) shows.
     return static_cast<const CTrCard*>(current)->GetKind();
 }

@@ -11,6 +11,8 @@
 #include "TrManage/Globals.h"
 #include "platform/FileOps.h"
 
+#include <sesmark/sesmark.h>
+
 #include <cstring>
 
 namespace {
@@ -61,7 +63,7 @@ void CTrMngr::NewTrace() {
 
 void CTrMngr::Store(unsigned type, unsigned kind, std::string_view text) {
     switch (type) {
-    case 1: { // command bracket
+    case TR_COMMAND: { // command bracket
         auto command = std::make_unique<CTrCmd>(g_CommandPhase);
         command->SetCommand(static_cast<int>(kind));
         g_PendingElements.Add(std::move(command));
@@ -74,7 +76,7 @@ void CTrMngr::Store(unsigned type, unsigned kind, std::string_view text) {
         }
         break;
     }
-    case 2: // card
+    case TR_CARD:
         if (IsWord(text, "DEBUT")) {
             // A card still open is dropped unwritten.
             m_pCurElmt = m_pTrFile ? m_pTrFile->SpareCards().Take(static_cast<int>(kind))
@@ -84,38 +86,38 @@ void CTrMngr::Store(unsigned type, unsigned kind, std::string_view text) {
             g_ComTrames.clear();
             m_ComTrameFull = 0;
         } else if (IsWord(text, "FIN")) {
-            if (!m_pCurElmt || m_pCurElmt->GetType() != 2)
+            if (!m_pCurElmt || m_pCurElmt->GetType() != TR_CARD)
                 break;
             CloseCardActions(kind, *m_pCurElmt);
             m_pCurElmt->Close();
             HandOver(std::move(m_pCurElmt));
-        } else if (m_pCurElmt && m_pCurElmt->GetType() == 2) {
+        } else if (m_pCurElmt && m_pCurElmt->GetType() == TR_CARD) {
             m_pCurElmt->SetAttribut(static_cast<int>(kind), std::string(text));
         }
         break;
-    case 3: // a value of the open card's parameter, or a frame
+    case TR_PARAM: // a value of the open card's parameter, or a frame
         if (m_Mode != kRecording)
             break;
-        if (kind == 100) {
+        if (kind == TR_PARAM_COMTRAME) {
             AdmitFrame(text);
-        } else if (m_pCurElmt && m_pCurElmt->GetType() == 2) {
+        } else if (m_pCurElmt && m_pCurElmt->GetType() == TR_CARD) {
             if (CTrParam* param = m_pCurElmt->GetParam())
                 SetParam(*param, static_cast<int>(kind), text);
         }
         break;
-    case 6:
+    case TR_INFO_MEMO:
         RefreshBlock(kMemoBlock);
         break;
-    case 7:
+    case TR_INFO_WORKPLACE:
         RefreshBlock(kWorkplaceBlock);
         break;
-    case 8:
+    case TR_INFO_CLIENT:
         RefreshBlock(kCustomerBlock);
         break;
-    case 9:
+    case TR_INFO_VEHICLE:
         RefreshBlock(kVehicleBlock);
         break;
-    case 10:
+    case TR_INFO_VERSION:
         RefreshBlock(kVersionBlock);
         break;
     default:
@@ -147,29 +149,29 @@ void CTrMngr::SetParam(CTrParam& param, int number, std::string_view text) {
 
 void CTrMngr::CloseCardActions(unsigned kind, CTrElmt& card) {
     switch (kind) {
-    case 3:
-    case 4:
+    case TR_CARD_VEHICLE:
+    case TR_CARD_DAM:
         RefreshBlock(kVehicleBlock);
         break;
-    case 9:
+    case TR_CARD_WORKPLACE:
         RefreshBlock(kWorkplaceBlock);
         break;
-    case 10:
+    case TR_CARD_CUSTOMER:
         RefreshBlock(kCustomerBlock);
         if (CTrICstm* customer = g_InfoBlocks.Customer())
             customer->SetSaved(1);
         break;
-    case 11:
+    case TR_CARD_VIN:
         RefreshBlock(kVehicleBlock);
         if (CTrIVhc* vehicle = g_InfoBlocks.Vehicle())
             vehicle->SetVINCaptured(1);
         break;
-    case 12:
+    case TR_CARD_KM:
         RefreshBlock(kVehicleBlock);
         if (CTrIVhc* vehicle = g_InfoBlocks.Vehicle())
             vehicle->SetKMCaptured(1);
         break;
-    case 13: {
+    case TR_CARD_MEMO: {
         // The memo card's place, date, operator, vehicle and registration become
         // the memo block's values.
         static constexpr int kFromParam[] = {39, 40, 41, 6, 42};

@@ -747,76 +747,80 @@ const std::string& CtrPTelecodagePVN::SingleValue(int index) const {
 
 // ---------------------------------------------------------------------------
 
-// The parameter class of each card kind.
-// clang-format off
-std::unique_ptr<CTrParam> CreateParamForCardKind(int kind) {
-    switch (kind) {
-    case 1: return std::make_unique<CTrPMenu>();
-    case 2: return std::make_unique<CTrPCurC>();
-    case 3: return std::make_unique<CTrPVhc>();
-    case 4: return std::make_unique<CTrPDAM>();
-    case 5: return std::make_unique<CTrPItCh>();
-    case 6: return std::make_unique<CTrPTG>();
-    case 7: return std::make_unique<CTrPAfLD>();
-    case 8: return std::make_unique<CTrPAfJD>();
-    case 9: return std::make_unique<CTrPLBox>();
-    case 10: return std::make_unique<CTrPLBox>();
-    case 11: return std::make_unique<CTrPVIN>();
-    case 12: return std::make_unique<CTrPKm>();
-    case 13: return std::make_unique<CTrPMemo>();
-    case 14: return std::make_unique<CTrPTrEv>();
-    case 15: return std::make_unique<CTrPDSys>();
-    case 16: return nullptr;
-    case 17: return std::make_unique<CTrPOptA>();
-    case 18: return std::make_unique<CTrPIden>();
-    case 19: return std::make_unique<CtrPDamage>();
-    case 20: return std::make_unique<CtrPTelecodagePVN>();
-    case 100: return std::make_unique<CTrPZI>();
-    case 101: return std::make_unique<CTrPZIF>();
-    case 102: return std::make_unique<CTrPLDef>();
-    case 103: return std::make_unique<CTrPEffD>();
-    case 104: return std::make_unique<CTrPTAct>();
-    case 105: return std::make_unique<CTrPMPar>();
-    case 106: return std::make_unique<CTrPJDD>();
-    case 107: return std::make_unique<CTrPVAss>();
-    case 108: return std::make_unique<CTrPRTEP>();
-    case 109: return std::make_unique<CTrPMPM>();
-    case 110: return std::make_unique<CTrPCodesPR>();
-    case 111: return std::make_unique<CTrPBranchement>();
-    case 112: return std::make_unique<CTrPInternet>();
-    case 113: return std::make_unique<CTrPTlcdPR>();
-    case 114: return std::make_unique<CTrPNotification>();
-    case 115: return std::make_unique<CTrPTlcdPRCfg>();
-    case 116: return std::make_unique<CTrPCalcGetInfo>();
-    case 117: return std::make_unique<CTrPTchgtCalc>();
-    case 118: return std::make_unique<CTrPGestionComp>();
-    case 119: return std::make_unique<CTrPTchgtCalcMult>();
-    case 120: return std::make_unique<CTrPTelechargementCalc>();
-    case 121: return std::make_unique<CTrPGetRefHardSoft>();
-    case 122: return std::make_unique<CTrPTchgtFileDownLoad>();
-    case 123: return std::make_unique<CTrPChoixPays>();
-    case 124: return std::make_unique<CTrPHtmlFile>();
-    case 125: return std::make_unique<CTrPTchgtCalc>();
-    case 126: return std::make_unique<CTrPCalcGetInfoFiat>();
-    case 127: return std::make_unique<CTrTestBatterie>();
-    case 128: return std::make_unique<CTrTestBatteriePVN>();
-    case 129: return std::make_unique<CTrIdentificationPVN>();
-    case 130: return std::make_unique<CTrModernisationPVN>();
-    case 131: return std::make_unique<CTrPreparationPVN>();
-    case 132: return std::make_unique<CTrReprisePVN>();
-    case 133: return std::make_unique<CTrListPVN>();
-    case 134: return std::make_unique<CTrStopPVN>();
-    case 135: return std::make_unique<CTrCalcGetInfoMMC>();
-    case 136: return std::make_unique<CTrGetRefHardSoftMMC>();
-    case 137: return std::make_unique<CTrTelecodageManuel>();
-    case 138: return std::make_unique<CTrApprentissage>();
-    case 139: return std::make_unique<CTrOperationSpecifique>();
-    case 140: return std::make_unique<CTrPTGPvn>();
-    case 141: return std::make_unique<CTrTchgtCalcLocal>();
-    default: return nullptr;
-    }
+// What makes a parameter of each class, by the class's name in the catalogue
+// below (which says which class each card type has).
+namespace {
+template <class T> std::unique_ptr<CTrParam> Make() {
+    return std::make_unique<T>();
 }
+struct ClassFactory {
+    std::string_view className;
+    std::unique_ptr<CTrParam> (*make)();
+};
+// clang-format off
+constexpr ClassFactory kFactories[] = {
+    {"CTrPMenu", &Make<CTrPMenu>},
+    {"CTrPCurC", &Make<CTrPCurC>},
+    {"CTrPVhc", &Make<CTrPVhc>},
+    {"CTrPDAM", &Make<CTrPDAM>},
+    {"CTrPItCh", &Make<CTrPItCh>},
+    {"CTrPTG", &Make<CTrPTG>},
+    {"CTrPAfLD", &Make<CTrPAfLD>},
+    {"CTrPAfJD", &Make<CTrPAfJD>},
+    {"CTrPLBox", &Make<CTrPLBox>},
+    {"CTrPVIN", &Make<CTrPVIN>},
+    {"CTrPKm", &Make<CTrPKm>},
+    {"CTrPMemo", &Make<CTrPMemo>},
+    {"CTrPTrEv", &Make<CTrPTrEv>},
+    {"CTrPDSys", &Make<CTrPDSys>},
+    {"CTrPOptA", &Make<CTrPOptA>},
+    {"CTrPIden", &Make<CTrPIden>},
+    {"CtrPDamage", &Make<CtrPDamage>},
+    {"CtrPTelecodagePVN", &Make<CtrPTelecodagePVN>},
+    {"CTrPZI", &Make<CTrPZI>},
+    {"CTrPZIF", &Make<CTrPZIF>},
+    {"CTrPLDef", &Make<CTrPLDef>},
+    {"CTrPEffD", &Make<CTrPEffD>},
+    {"CTrPTAct", &Make<CTrPTAct>},
+    {"CTrPMPar", &Make<CTrPMPar>},
+    {"CTrPJDD", &Make<CTrPJDD>},
+    {"CTrPVAss", &Make<CTrPVAss>},
+    {"CTrPRTEP", &Make<CTrPRTEP>},
+    {"CTrPMPM", &Make<CTrPMPM>},
+    {"CTrPCodesPR", &Make<CTrPCodesPR>},
+    {"CTrPBranchement", &Make<CTrPBranchement>},
+    {"CTrPInternet", &Make<CTrPInternet>},
+    {"CTrPTlcdPR", &Make<CTrPTlcdPR>},
+    {"CTrPNotification", &Make<CTrPNotification>},
+    {"CTrPTlcdPRCfg", &Make<CTrPTlcdPRCfg>},
+    {"CTrPCalcGetInfo", &Make<CTrPCalcGetInfo>},
+    {"CTrPTchgtCalc", &Make<CTrPTchgtCalc>},
+    {"CTrPGestionComp", &Make<CTrPGestionComp>},
+    {"CTrPTchgtCalcMult", &Make<CTrPTchgtCalcMult>},
+    {"CTrPTelechargementCalc", &Make<CTrPTelechargementCalc>},
+    {"CTrPGetRefHardSoft", &Make<CTrPGetRefHardSoft>},
+    {"CTrPTchgtFileDownLoad", &Make<CTrPTchgtFileDownLoad>},
+    {"CTrPChoixPays", &Make<CTrPChoixPays>},
+    {"CTrPHtmlFile", &Make<CTrPHtmlFile>},
+    {"CTrPCalcGetInfoFiat", &Make<CTrPCalcGetInfoFiat>},
+    {"CTrTestBatterie", &Make<CTrTestBatterie>},
+    {"CTrTestBatteriePVN", &Make<CTrTestBatteriePVN>},
+    {"CTrIdentificationPVN", &Make<CTrIdentificationPVN>},
+    {"CTrModernisationPVN", &Make<CTrModernisationPVN>},
+    {"CTrPreparationPVN", &Make<CTrPreparationPVN>},
+    {"CTrReprisePVN", &Make<CTrReprisePVN>},
+    {"CTrListPVN", &Make<CTrListPVN>},
+    {"CTrStopPVN", &Make<CTrStopPVN>},
+    {"CTrCalcGetInfoMMC", &Make<CTrCalcGetInfoMMC>},
+    {"CTrGetRefHardSoftMMC", &Make<CTrGetRefHardSoftMMC>},
+    {"CTrTelecodageManuel", &Make<CTrTelecodageManuel>},
+    {"CTrApprentissage", &Make<CTrApprentissage>},
+    {"CTrOperationSpecifique", &Make<CTrOperationSpecifique>},
+    {"CTrPTGPvn", &Make<CTrPTGPvn>},
+    {"CTrTchgtCalcLocal", &Make<CTrTchgtCalcLocal>},
+};
 // clang-format on
+} // namespace
 
 // ---------------------------------------------------------------------------
 // The public catalogue: every card type with its class, a short label and the
@@ -903,6 +907,7 @@ namespace {
 struct CatalogueIndex {
     static constexpr int kTypes = 142; // card types 0 to 141
     const sesmark::CardClass* byType[kTypes] = {};
+    std::unique_ptr<CTrParam> (*makeByType[kTypes])() = {};
     using TagRow = std::pair<std::string_view, const sesmark::CatalogueRow*>;
     std::vector<std::vector<TagRow>> byTag; // by class, in the table's order
 
@@ -910,8 +915,12 @@ struct CatalogueIndex {
         byTag.resize(std::size(kCardClasses));
         for (std::size_t i = 0; i < std::size(kCardClasses); ++i) {
             const sesmark::CardClass& cls = kCardClasses[i];
-            if (cls.cardType >= 0 && cls.cardType < kTypes && byType[cls.cardType] == nullptr)
+            if (cls.cardType >= 0 && cls.cardType < kTypes && byType[cls.cardType] == nullptr) {
                 byType[cls.cardType] = &cls;
+                for (const ClassFactory& factory : kFactories)
+                    if (factory.className == cls.className)
+                        makeByType[cls.cardType] = factory.make;
+            }
             for (const sesmark::CatalogueRow& row : cls.rows)
                 byTag[i].emplace_back(row.tag, &row);
             std::stable_sort(byTag[i].begin(), byTag[i].end(),
@@ -926,6 +935,13 @@ const CatalogueIndex& Index() {
 }
 
 } // namespace
+
+std::unique_ptr<CTrParam> CreateParamForCardKind(int kind) {
+    if (kind < 0 || kind >= CatalogueIndex::kTypes)
+        return nullptr;
+    const auto make = Index().makeByType[kind];
+    return make != nullptr ? make() : nullptr;
+}
 
 const sesmark::CardClass* sesmark::FindCardClass(int cardType) {
     if (cardType < 0 || cardType >= CatalogueIndex::kTypes)
