@@ -140,7 +140,7 @@ std::vector<std::string> Version2(Dialect d) {
             out.push_back(std::string("ALTER TABLE ") + t + " RENAME TO " + Old(t, d));
     }
     out.emplace_back("CREATE TABLE schema_version (version INTEGER PRIMARY KEY)");
-    for (const TableSpec* table : ArchiveTables::All()) {
+    for (const TableSchema* table : ArchiveTables::All()) {
         out.push_back(table->CreateSql(d));
         if (pg && table->m_Partitioned)
             out.push_back(std::string("CREATE TABLE ") + table->m_Name + "_undated PARTITION OF " +
@@ -150,7 +150,7 @@ std::vector<std::string> Version2(Dialect d) {
     }
     if (pg) {
         std::string names;
-        for (const TableSpec* table : ArchiveTables::All())
+        for (const TableSchema* table : ArchiveTables::All())
             if (table->m_Partitioned)
                 names += std::string(names.empty() ? "'" : ", '") + table->m_Name + "'";
         out.push_back(
@@ -171,9 +171,9 @@ std::vector<std::string> Version2(Dialect d) {
     const std::string indexedAt =
         pg ? "replace(o.indexed_at, 'Z', '')::timestamp" : "substr(o.indexed_at, 1, 19)";
     {
-        const TableSpec& traces = ArchiveTables::Traces();
+        const TableSchema& traces = ArchiveTables::Traces();
         std::vector<std::string> names{"id"}, values{"o.id"};
-        for (const ColumnSpec& c : traces.m_Columns) {
+        for (const ColumnDef& c : traces.m_Columns) {
             const std::string n = c.m_Name;
             names.push_back(n);
             if (n == "indexed_at_utc")
@@ -202,7 +202,7 @@ std::vector<std::string> Version2(Dialect d) {
                          "date_trunc('month', first_date) AS m FROM traces WHERE first_date IS "
                          "NOT NULL) months");
     }
-    for (const TableSpec* table : ArchiveTables::Children()) {
+    for (const TableSchema* table : ArchiveTables::Children()) {
         std::vector<std::string> values;
         for (const std::string& n : table->StoredColumns(d)) {
             if (n == "trace_id") {
@@ -215,7 +215,7 @@ std::vector<std::string> Version2(Dialect d) {
                 continue;
             }
             ColumnType type = ColumnType::Text;
-            for (const ColumnSpec& c : table->m_Columns)
+            for (const ColumnDef& c : table->m_Columns)
                 if (n == c.m_Name)
                     type = c.m_Type;
             values.push_back(Converted(n, type, d));

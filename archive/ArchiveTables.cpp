@@ -16,7 +16,7 @@ constexpr bool kNull = false;
 const char* const kDateGlob =
     "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]'";
 
-std::string TypeSql(const ColumnSpec& c, Dialect d) {
+std::string TypeSql(const ColumnDef& c, Dialect d) {
     const std::string name = c.m_Name;
     std::string sql;
     if (d == Dialect::Postgres) {
@@ -68,18 +68,18 @@ std::string Joined(const std::vector<const char*>& names, const char* extra = nu
 
 } // namespace
 
-std::vector<std::string> TableSpec::StoredColumns(Dialect d) const {
+std::vector<std::string> TableSchema::StoredColumns(Dialect d) const {
     std::vector<std::string> out;
     if (m_OfTrace)
         out.emplace_back("trace_id");
     if (m_Partitioned && d == Dialect::Postgres)
         out.emplace_back("trace_date");
-    for (const ColumnSpec& c : m_Columns)
+    for (const ColumnDef& c : m_Columns)
         out.emplace_back(c.m_Name);
     return out;
 }
 
-std::string TableSpec::CreateSql(Dialect d) const {
+std::string TableSchema::CreateSql(Dialect d) const {
     const bool pg = d == Dialect::Postgres;
     const bool partitioned = m_Partitioned && pg;
     std::string sql = std::string("CREATE TABLE ") + m_Name + " (";
@@ -95,7 +95,7 @@ std::string TableSpec::CreateSql(Dialect d) const {
     // A trace without a card date has -infinity, which the DEFAULT partition holds.
     if (partitioned)
         add("trace_date timestamp NOT NULL");
-    for (const ColumnSpec& c : m_Columns)
+    for (const ColumnDef& c : m_Columns)
         add(std::string(c.m_Name) + " " + TypeSql(c, d));
     // A partitioned table's keys include the partition key.
     if (!m_Key.empty())
@@ -118,15 +118,15 @@ std::string TableSpec::CreateSql(Dialect d) const {
     return sql;
 }
 
-std::vector<std::string> TableSpec::IndexSql(Dialect) const {
+std::vector<std::string> TableSchema::IndexSql(Dialect) const {
     std::vector<std::string> out;
-    for (const IndexSpec& i : m_Indexes)
+    for (const IndexDef& i : m_Indexes)
         out.push_back(std::string(i.m_Unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
                       i.m_Name + " ON " + m_Name + " (" + i.m_On + ")");
     return out;
 }
 
-std::string TableSpec::InsertSql(Dialect d) const {
+std::string TableSchema::InsertSql(Dialect d) const {
     std::string names, marks;
     for (const std::string& c : StoredColumns(d)) {
         names += (names.empty() ? "" : ", ") + c;
@@ -135,9 +135,9 @@ std::string TableSpec::InsertSql(Dialect d) const {
     return std::string("INSERT INTO ") + m_Name + " (" + names + ") VALUES (" + marks + ")";
 }
 
-std::string TableSpec::SelectSql() const {
+std::string TableSchema::SelectSql() const {
     std::string names;
-    for (const ColumnSpec& c : m_Columns)
+    for (const ColumnDef& c : m_Columns)
         names += (names.empty() ? "" : ", ") + std::string(c.m_Name);
     std::vector<const char*> order;
     for (const char* k : m_Key)
@@ -146,7 +146,7 @@ std::string TableSpec::SelectSql() const {
     return "SELECT " + names + " FROM " + m_Name + " WHERE trace_id = ? ORDER BY " + Joined(order);
 }
 
-void TableSpec::EmitContext(const RowContext& context, Dialect d, RowSink& sink) const {
+void TableSchema::EmitContext(const RowContext& context, Dialect d, RowSink& sink) const {
     if (m_OfTrace)
         sink.Int(context.m_TraceId);
     if (m_Partitioned && d == Dialect::Postgres)
@@ -159,15 +159,15 @@ void TableSpec::EmitContext(const RowContext& context, Dialect d, RowSink& sink)
 
 const Table<TraceRow>& ArchiveTables::Traces() {
     using R = TraceRow;
-    TableDef spec;
-    spec.m_Name = "traces";
-    spec.m_GeneratedId = true;
-    spec.m_Indexes = {{"traces_content_hash", "content_hash", true}, // add, show and remove
-                      {"traces_vin_key", "vin_key"},                 // search --vin
-                      {"traces_first_date", "first_date"},           // search --to
-                      {"traces_last_date", "last_date"}};            // search --from
+    TableDef def;
+    def.m_Name = "traces";
+    def.m_GeneratedId = true;
+    def.m_Indexes = {{"traces_content_hash", "content_hash", true}, // add, show and remove
+                     {"traces_vin_key", "vin_key"},                 // search --vin
+                     {"traces_first_date", "first_date"},           // search --to
+                     {"traces_last_date", "last_date"}};            // search --from
     static const Table<R> kTable(
-        spec,
+        def,
         {{{"content_hash", kBytes, kNotNull}, &R::m_ContentHash},
          {{"size", kInt, kNotNull}, &R::m_Size},
          {{"indexed_at_utc", kDate, kNotNull}, &R::m_IndexedAtUtc},
@@ -195,16 +195,16 @@ const Table<TraceRow>& ArchiveTables::Traces() {
 
 const Table<PathRow>& ArchiveTables::Paths() {
     using R = PathRow;
-    TableDef spec;
-    spec.m_Name = "trace_paths";
-    spec.m_OfTrace = true;
-    spec.m_Key = {"path"};
-    spec.m_Parent = "traces";
-    spec.m_ParentColumns = {"trace_id"};
-    spec.m_ParentKey = {"id"};
-    spec.m_Indexes = {{"trace_paths_trace", "trace_id"}}; // a trace's paths; its removal
+    TableDef def;
+    def.m_Name = "trace_paths";
+    def.m_OfTrace = true;
+    def.m_Key = {"path"};
+    def.m_Parent = "traces";
+    def.m_ParentColumns = {"trace_id"};
+    def.m_ParentKey = {"id"};
+    def.m_Indexes = {{"trace_paths_trace", "trace_id"}}; // a trace's paths; its removal
     static const Table<R> kTable(
-        spec,
+        def,
         {{{"path", kBytes, kNotNull}, &R::m_Path},
          {{"modified_utc", kDate, kNull}, &R::m_ModifiedUtc},
          {{"added_utc", kDate, kNotNull}, &R::m_AddedUtc}},
@@ -219,26 +219,26 @@ template <class R> std::pair<const R*, std::size_t> ListOf(const std::vector<R>&
 }
 
 TableDef OfTrace(const char* name, std::vector<const char*> key) {
-    TableDef spec;
-    spec.m_Name = name;
-    spec.m_OfTrace = true;
-    spec.m_Key = std::move(key);
-    spec.m_Parent = "traces";
-    spec.m_ParentColumns = {"trace_id"};
-    spec.m_ParentKey = {"id"};
-    return spec;
+    TableDef def;
+    def.m_Name = name;
+    def.m_OfTrace = true;
+    def.m_Key = std::move(key);
+    def.m_Parent = "traces";
+    def.m_ParentColumns = {"trace_id"};
+    def.m_ParentKey = {"id"};
+    return def;
 }
 
 TableDef OfCard(const char* name) {
-    TableDef spec;
-    spec.m_Name = name;
-    spec.m_OfTrace = true;
-    spec.m_Partitioned = true;
-    spec.m_Key = {"trace_id", "card_seq", "seq"};
-    spec.m_Parent = "cards";
-    spec.m_ParentColumns = {"trace_id", "card_seq"};
-    spec.m_ParentKey = {"trace_id", "seq"};
-    return spec;
+    TableDef def;
+    def.m_Name = name;
+    def.m_OfTrace = true;
+    def.m_Partitioned = true;
+    def.m_Key = {"trace_id", "card_seq", "seq"};
+    def.m_Parent = "cards";
+    def.m_ParentColumns = {"trace_id", "card_seq"};
+    def.m_ParentKey = {"trace_id", "seq"};
+    return def;
 }
 
 } // namespace
@@ -258,11 +258,11 @@ const Table<HeaderBlockRow>& ArchiveTables::HeaderBlocks() {
 
 const Table<HeaderFieldRow>& ArchiveTables::HeaderFields() {
     using R = HeaderFieldRow;
-    TableDef spec = OfTrace("header_fields", {"trace_id", "block_seq", "field_seq"});
-    spec.m_Parent = "header_blocks";
-    spec.m_ParentColumns = {"trace_id", "block_seq"};
-    spec.m_ParentKey = {"trace_id", "seq"};
-    static const Table<R> kTable(spec,
+    TableDef def = OfTrace("header_fields", {"trace_id", "block_seq", "field_seq"});
+    def.m_Parent = "header_blocks";
+    def.m_ParentColumns = {"trace_id", "block_seq"};
+    def.m_ParentKey = {"trace_id", "seq"};
+    static const Table<R> kTable(def,
                                  {{{"block_seq", kInt, kNotNull}, &R::m_BlockSeq},
                                   {{"field_seq", kInt, kNotNull}, &R::m_FieldSeq},
                                   {{"block", kText, kNotNull}, &R::m_Block},
@@ -287,15 +287,15 @@ const Table<CommandRow>& ArchiveTables::Commands() {
 
 const Table<CardRow>& ArchiveTables::Cards() {
     using R = CardRow;
-    TableDef spec = OfTrace("cards", {"trace_id", "seq"});
-    spec.m_Partitioned = true;
+    TableDef def = OfTrace("cards", {"trace_id", "seq"});
+    def.m_Partitioned = true;
     // search --type, and --type with dates (the cards of a type in a month
     // without a look at the others: 5.8 ms for 7 000 of 15 000, against 8.9
     // through the date's index)
-    spec.m_Indexes = {{"cards_type_date", "type, date"},
-                      {"cards_ecu", "upper(ecu)"}, // search --ecu
-                      {"cards_date", "date"}};     // search of cards --from, --to
-    static const Table<R> kTable(spec,
+    def.m_Indexes = {{"cards_type_date", "type, date"},
+                     {"cards_ecu", "upper(ecu)"}, // search --ecu
+                     {"cards_date", "date"}};     // search of cards --from, --to
+    static const Table<R> kTable(def,
                                  {{{"seq", kInt, kNotNull}, &R::m_Seq},
                                   {{"entry_seq", kInt, kNotNull}, &R::m_EntrySeq},
                                   {{"command_seq", kInt, kNull}, &R::m_CommandSeq},
@@ -318,11 +318,11 @@ const Table<CardRow>& ArchiveTables::Cards() {
 
 const Table<ParameterRow>& ArchiveTables::Parameters() {
     using R = ParameterRow;
-    TableDef spec = OfCard("parameters");
+    TableDef def = OfCard("parameters");
     // search --field TAG=VALUE: values can be long, the index holds their
     // first 200 characters.
-    spec.m_Indexes = {{"parameters_tag_value", "tag, substr(value, 1, 200)"}};
-    static const Table<R> kTable(spec,
+    def.m_Indexes = {{"parameters_tag_value", "tag, substr(value, 1, 200)"}};
+    static const Table<R> kTable(def,
                                  {{{"card_seq", kInt, kNotNull}, &R::m_CardSeq},
                                   {{"seq", kInt, kNotNull}, &R::m_Seq},
                                   {{"tag", kText, kNotNull}, &R::m_Tag},
@@ -373,11 +373,11 @@ const Table<ProblemRow>& ArchiveTables::Problems() {
 
 const Table<FaultRow>& ArchiveTables::Faults() {
     using R = FaultRow;
-    TableDef spec = OfCard("faults");
-    spec.m_Indexes = {{"faults_code", "upper(code)"},   // search --fault
-                      {"faults_pcode", "upper(pcode)"}, // search --fault
-                      {"faults_ecu", "upper(ecu)"}};    // Python faults(ecu=...)
-    static const Table<R> kTable(spec,
+    TableDef def = OfCard("faults");
+    def.m_Indexes = {{"faults_code", "upper(code)"},   // search --fault
+                     {"faults_pcode", "upper(pcode)"}, // search --fault
+                     {"faults_ecu", "upper(ecu)"}};    // Python faults(ecu=...)
+    static const Table<R> kTable(def,
                                  {{{"card_seq", kInt, kNotNull}, &R::m_CardSeq},
                                   {{"seq", kInt, kNotNull}, &R::m_Seq},
                                   {{"family", kText, kNull}, &R::m_Family},
@@ -405,16 +405,16 @@ const Table<DownloadRow>& ArchiveTables::Downloads() {
     return kTable;
 }
 
-const std::vector<const TableSpec*>& ArchiveTables::Children() {
-    static const std::vector<const TableSpec*> kTables{
+const std::vector<const TableSchema*>& ArchiveTables::Children() {
+    static const std::vector<const TableSchema*> kTables{
         &HeaderBlocks(), &HeaderFields(), &Commands(), &Cards(),  &Parameters(),
         &Frames(),       &Contexts(),     &Problems(), &Faults(), &Downloads()};
     return kTables;
 }
 
-const std::vector<const TableSpec*>& ArchiveTables::All() {
-    static const std::vector<const TableSpec*> kTables = [] {
-        std::vector<const TableSpec*> all{&Traces(), &Paths()};
+const std::vector<const TableSchema*>& ArchiveTables::All() {
+    static const std::vector<const TableSchema*> kTables = [] {
+        std::vector<const TableSchema*> all{&Traces(), &Paths()};
         all.insert(all.end(), Children().begin(), Children().end());
         return all;
     }();

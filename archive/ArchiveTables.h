@@ -25,13 +25,13 @@ enum class ColumnType {
     Date,     // timestamp, naive local time / ISO 8601 text YYYY-MM-DDTHH:MM:SS
 };
 
-struct ColumnSpec {
+struct ColumnDef {
     const char* m_Name;
     ColumnType m_Type;
     bool m_NotNull;
 };
 
-struct IndexSpec {
+struct IndexDef {
     const char* m_Name;
     const char* m_On; // the indexed columns or expressions
     bool m_Unique = false;
@@ -43,24 +43,24 @@ struct RowContext {
     OptText m_TraceDate; // the trace's first card date, the month partitions' key
 };
 
-// What describes a table (TableSpec adds what is made from it).
+// What describes a table (TableSchema adds what is made from it).
 struct TableDef {
     const char* m_Name = "";
-    bool m_GeneratedId = false;        // an "id" key the database gives (traces)
-    bool m_OfTrace = false;            // a first column trace_id, the traces row it belongs to
-    bool m_Partitioned = false;        // on PostgreSQL: by month of the trace's date (trace_date)
-    std::vector<ColumnSpec> m_Columns; // the row's own values, in order
-    std::vector<const char*> m_Key;    // the primary key (without trace_date)
-    const char* m_Parent = nullptr;    // the table the rows belong to, deleted with it
+    bool m_GeneratedId = false;       // an "id" key the database gives (traces)
+    bool m_OfTrace = false;           // a first column trace_id, the traces row it belongs to
+    bool m_Partitioned = false;       // on PostgreSQL: by month of the trace's date (trace_date)
+    std::vector<ColumnDef> m_Columns; // the row's own values, in order
+    std::vector<const char*> m_Key;   // the primary key (without trace_date)
+    const char* m_Parent = nullptr;   // the table the rows belong to, deleted with it
     std::vector<const char*> m_ParentColumns; // this table's columns naming the parent's key
     std::vector<const char*> m_ParentKey;     // the parent's key columns
-    std::vector<IndexSpec> m_Indexes;
+    std::vector<IndexDef> m_Indexes;
 };
 
-class TableSpec : public TableDef {
+class TableSchema : public TableDef {
 public:
-    explicit TableSpec(TableDef def) : TableDef(std::move(def)) {}
-    virtual ~TableSpec() = default;
+    explicit TableSchema(TableDef def) : TableDef(std::move(def)) {}
+    virtual ~TableSchema() = default;
 
     // The columns stored, in order: trace_id, trace_date (when partitioned on
     // PostgreSQL), then the row's own.
@@ -83,20 +83,20 @@ protected:
 };
 
 // A table whose rows are `Row`s: each column read from a member of Row.
-template <class Row> class Table : public TableSpec {
+template <class Row> class Table : public TableSchema {
 public:
     using Member = std::variant<std::int64_t Row::*, OptInt Row::*, std::string Row::*,
                                 OptText Row::*, bool Row::*>;
     struct Column {
-        ColumnSpec m_Spec;
+        ColumnDef m_Def;
         Member m_Member;
     };
     using Rows = std::pair<const Row*, std::size_t> (*)(const TraceRows&);
 
     Table(TableDef def, std::vector<Column> columns, Rows rows)
-        : TableSpec(std::move(def)), m_Members(), m_Rows(rows) {
+        : TableSchema(std::move(def)), m_Members(), m_Rows(rows) {
         for (Column& c : columns) {
-            m_Columns.push_back(c.m_Spec);
+            m_Columns.push_back(c.m_Def);
             m_Members.push_back(c.m_Member);
         }
     }
@@ -184,9 +184,9 @@ public:
     static const Table<DownloadRow>& Downloads();
     // The tables of a trace's content, in the order they are written (a
     // table after the one its rows belong to).
-    static const std::vector<const TableSpec*>& Children();
+    static const std::vector<const TableSchema*>& Children();
     // Every table, parents first.
-    static const std::vector<const TableSpec*>& All();
+    static const std::vector<const TableSchema*>& All();
 };
 
 } // namespace sesmark::archive

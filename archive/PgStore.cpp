@@ -246,7 +246,7 @@ std::int64_t PgStore::InsertTrace(const TraceRows& rows) {
         void Null() override { m_Values.emplace_back(std::monostate{}); }
         void EndRow() override {}
     } collect;
-    const TableSpec& traces = ArchiveTables::Traces();
+    const TableSchema& traces = ArchiveTables::Traces();
     traces.Emit(rows, RowContext{}, Dialect::Postgres, collect);
     const std::vector<SqlRow> out =
         Select(traces.InsertSql(Dialect::Postgres) + " RETURNING id", collect.m_Values);
@@ -254,7 +254,7 @@ std::int64_t PgStore::InsertTrace(const TraceRows& rows) {
 }
 
 void PgStore::InsertRows(const TraceRows& rows, const RowContext& context) {
-    const std::vector<const TableSpec*>& tables = ArchiveTables::Children();
+    const std::vector<const TableSchema*>& tables = ArchiveTables::Children();
     for (std::size_t t = 0; t < tables.size(); ++t) {
         if (tables[t]->RowCount(rows) == 0)
             continue;
@@ -297,7 +297,7 @@ void PgStore::Flush() {
         m_Months.insert(month);
     }
     m_NewMonths.clear();
-    const std::vector<const TableSpec*>& tables = ArchiveTables::Children();
+    const std::vector<const TableSchema*>& tables = ArchiveTables::Children();
     for (std::size_t t = 0; t < tables.size(); ++t) {
         if (m_Pending[t].empty())
             continue;
@@ -308,7 +308,7 @@ void PgStore::Flush() {
     m_PendingBytes = 0;
 }
 
-void PgStore::Copy(const TableSpec& table, const std::string& rows) {
+void PgStore::Copy(const TableSchema& table, const std::string& rows) {
     std::string sql = std::string("COPY ") + table.m_Name + " (";
     bool first = true;
     for (const std::string& c : table.StoredColumns(Dialect::Postgres)) {

@@ -47,7 +47,7 @@ private:
     class CopySink;
     pg_result* Run(const std::string& sql, const std::vector<SqlParam>& params);
     [[noreturn]] void Fail(const std::string& what);
-    void Copy(const TableSpec& table, const std::string& rows);
+    void Copy(const TableSchema& table, const std::string& rows);
 
     std::string m_Target; // the URI without its password, for messages
     pg_conn* m_Conn = nullptr;

@@ -7,7 +7,7 @@ namespace sesmark::archive {
 // Binds each value of a row to a table's cached INSERT and runs it.
 class SqliteStore::Sink : public RowSink {
 public:
-    Sink(SqliteStore& store, const TableSpec& table)
+    Sink(SqliteStore& store, const TableSchema& table)
         : m_Store(store), m_Stmt(store.Prepare(table.InsertSql(Dialect::Sqlite))) {}
     ~Sink() override { sqlite3_clear_bindings(m_Stmt); }
     void Int(std::int64_t value) override { Check(sqlite3_bind_int64(m_Stmt, ++m_Column, value)); }
@@ -180,7 +180,7 @@ std::int64_t SqliteStore::InsertTrace(const TraceRows& rows) {
 }
 
 void SqliteStore::InsertRows(const TraceRows& rows, const RowContext& context) {
-    for (const TableSpec* table : ArchiveTables::Children()) {
+    for (const TableSchema* table : ArchiveTables::Children()) {
         if (table->RowCount(rows) == 0)
             continue;
         Sink sink(*this, *table);

@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Require(same && index == expected.size(), "the stored trace reads back as the file");
 
     fuzz::Require(store.RemoveTrace(stored->m_Id), "the stored trace can be removed");
-    for (const TableSpec* table : ArchiveTables::All())
+    for (const TableSchema* table : ArchiveTables::All())
         fuzz::Require(
             store.Select(std::string("SELECT 1 FROM ") + table->m_Name + " LIMIT 1", {}).empty(),
             "a removed trace leaves no row");

@@ -98,7 +98,7 @@ TEST(ArchiveSearch, FieldArguments) {
 // A table's DDL is the schema of stored archives: a change to it needs a
 // migration, so the text made from a description is pinned here.
 TEST(ArchiveTables, DdlOfBothDialects) {
-    const TableSpec& faults = ArchiveTables::Faults();
+    const TableSchema& faults = ArchiveTables::Faults();
     EXPECT_EQ(faults.CreateSql(Dialect::Sqlite),
               "CREATE TABLE faults (trace_id INTEGER NOT NULL, card_seq INTEGER NOT NULL, seq "
               "INTEGER NOT NULL, family TEXT, ecu TEXT, code TEXT, pcode TEXT, characteristic "
