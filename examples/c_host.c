@@ -1,8 +1,10 @@
 /* A host of libsesmark written in C, through sesmark/sesmark_c.h: records a
  * short session, memorises it in the first free memo slot, prints the memo
  * through the print functions and reads the recorded file back with the
- * trace reader. It prints what it does, line by line, and exits with 1 when
- * the recording could not be written.
+ * trace reader. It prints what it does, line by line, and exits with 1 and a
+ * message when the tool directory has no SETUP.CAD (the library would then
+ * record into files named from its "Not found" defaults, in the current
+ * directory) or when the recording could not be written.
  *
  *   c_host [tool-directory]
  *
@@ -94,10 +96,35 @@ static void read_back(const char* path) {
     sesmark_reader_close(reader);
 }
 
+/* Whether the tool directory holds a setup file the library can read. */
+static int has_setup(void) {
+    char* dir = sesmark_tool_directory();
+    char setup[4096];
+    snprintf(setup, sizeof setup, "%sSETUP.CAD", dir != NULL ? dir : "");
+    FILE* file = fopen(setup, "rb");
+    if (file == NULL)
+        fprintf(stderr,
+                "c_host: %s: cannot be read: the tool directory needs its setup "
+                "(sesmark init %s makes one)\n",
+                setup, dir != NULL ? dir : "");
+    else
+        fclose(file);
+    sesmark_free(dir);
+    return file != NULL;
+}
+
 int main(int argc, char** argv) {
     sesmark_reattach(argc > 1 ? argv[1] : NULL);
+    if (!has_setup())
+        return 1;
     record();
     char* path = sesmark_recording_file();
+    if (path == NULL || path[0] == '\0') {
+        fprintf(stderr, "c_host: no trace is being recorded (NewTrace opened no file)\n");
+        sesmark_free(path);
+        sesmark_end_trace(1);
+        return 1;
+    }
     const int slot = memorise();
     sesmark_end_trace(1);
 

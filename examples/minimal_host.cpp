@@ -3,7 +3,9 @@
 // free memo slot, prints the memo through the print functions and reads the
 // recorded file back with the trace reader. It prints what it does, line by
 // line (examples/c_host.c does the same through the C interface), and exits
-// with 1 when the recording could not be written.
+// with 1 and a message when the tool directory has no SETUP.CAD (the library
+// would then record into files named from its "Not found" defaults, in the
+// current directory) or when the recording could not be written.
 //
 //   minimal_host [tool-directory]
 //
@@ -13,6 +15,7 @@
 #include <sesmark/reader.h>
 #include <sesmark/sesmark.h>
 
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -92,8 +95,20 @@ void ReadBack(const std::string& path) {
 
 int main(int argc, char** argv) {
     sesmark::Reattach(argc > 1 ? argv[1] : "");
+    const std::string setup = sesmark::ToolDirectory() + "SETUP.CAD";
+    if (!std::ifstream(setup)) {
+        std::cerr << "minimal_host: " << setup
+                  << ": cannot be read: the tool directory needs its setup (sesmark init "
+                  << sesmark::ToolDirectory() << " makes one)\n";
+        return 1;
+    }
     Record();
     const std::string path = sesmark::RecordingFile();
+    if (path.empty()) {
+        std::cerr << "minimal_host: no trace is being recorded (NewTrace opened no file)\n";
+        EndTrace(1);
+        return 1;
+    }
     const int slot = Memorise();
     EndTrace(1);
 

@@ -259,7 +259,7 @@ int RunSearch(const CliContext& context, const ArchiveArgs& args) {
     }
     if (found == static_cast<std::size_t>(c.m_Limit))
         std::cerr << "sesmark: the first " << c.m_Limit << " matches (--limit N for more)\n";
-    return found > 0 ? kExitDone : kExitRefused;
+    return found > 0 ? kExitDone : kExitNoMatch;
 }
 
 nlohmann::json CountsJson(const RankedCounts& rows, const std::vector<const char*>& keys,

@@ -655,7 +655,7 @@ int CheckOne(const std::string& trace, const std::string& toolDir) {
         show(f);
     for (const Finding& f : notes)
         show(f);
-    return findings.empty() ? kExitDone : kExitBadInput;
+    return findings.empty() ? kExitDone : kExitNoMatch;
 }
 
 int RunCheck(const CliContext& context, const std::vector<std::string>& traces) {
@@ -673,7 +673,7 @@ int RunCheck(const CliContext& context, const std::vector<std::string>& traces) 
 
 void AddCheckCommands(CLI::App& app, CliContext& context) {
     auto* check = app.add_subcommand(
-        "check", "report what is wrong with stored traces (exit 0 when clean, 2 when not)");
+        "check", "report what is wrong with stored traces (exit 0 when clean, 1 when not)");
     auto traces = std::make_shared<std::vector<std::string>>();
     check->add_option("TRACE", *traces, "trace files, or - for standard input")->required();
     check->callback([&context, traces] {

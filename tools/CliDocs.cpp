@@ -232,9 +232,9 @@ std::string EnvironmentText(const std::vector<std::string>& names) {
 
 constexpr const char* kExitTable = "Exit status (every command):\n"
                                    "  0  done\n"
-                                   "  1  not found, refused, or no match\n"
-                                   "  2  bad usage or bad input (the message names the file and "
-                                   "line)\n";
+                                   "  1  nothing matched, or a finding (check)\n"
+                                   "  2  bad usage, or input missing, unreadable or damaged, or a "
+                                   "failure (the message names the file and line)\n";
 
 std::string Footer(const CommandDoc& doc) {
     std::string out = "\n" + EnvironmentText(Words(doc.m_Environment)) + "\nExamples:\n";
@@ -794,8 +794,9 @@ std::string ManPage(CLI::App& app) {
     s << ".SH ENVIRONMENT\n";
     for (const EnvVar& env : kEnvironment)
         s << ".TP\n\\fB" << env.m_Name << "\\fR\n" << RoffEscape(env.m_Meaning) << ".\n";
-    s << ".SH EXIT STATUS\n.TP\n0\ndone\n.TP\n1\nnot found, refused, or no match\n.TP\n2\n"
-         "bad usage or bad input (the message names the file and line)\n"
+    s << ".SH EXIT STATUS\n.TP\n0\ndone\n.TP\n1\nnothing matched, or a finding (check)\n.TP\n2\n"
+         "bad usage, or input missing, unreadable or damaged, or a failure (the message names the "
+         "file and line)\n"
       << ".SH FILES\n.TP\n\\fISETUP.CAD\\fR, \\fIKelvamo.ini\\fR, \\fIhist/\\fR, "
          "\\fImemo/\\fR\nthe tool directory's setup, settings, history and memo slots "
          "(\\fBsesmark init\\fR creates them)\n";
@@ -895,8 +896,9 @@ std::string MarkdownPage(CLI::App& app) {
     s << "\n## Exit status\n\nEvery command keeps it:\n\n"
          "| Status | Meaning |\n|---|---|\n"
          "| 0 | done |\n"
-         "| 1 | not found, refused, or no match |\n"
-         "| 2 | bad usage or bad input (the message names the file and line) |\n";
+         "| 1 | nothing matched, or a finding (check) |\n"
+         "| 2 | bad usage, or input missing, unreadable or damaged, or a failure (the message "
+         "names the file and line) |\n";
     return s.str();
 }
 

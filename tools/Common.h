@@ -13,11 +13,14 @@
 
 namespace cli {
 
-// Exit statuses of every command.
+// Exit statuses of every command, as grep has them: 0 done; 1 nothing
+// matched or a finding; 2 trouble (bad usage, input that is missing,
+// unreadable or damaged, a file not written, a refusal of the library).
 enum ExitStatus : int {
     kExitDone = 0,
-    kExitRefused = 1, // not found, or refused by the library
-    kExitBadInput = 2 // bad usage or bad input
+    kExitNoMatch = 1,  // nothing matched (list --vin, archive search), a finding (check)
+    kExitBadInput = 2, // bad usage or bad input
+    kExitRefused = 2   // not found, cannot be read or written, refused by the library
 };
 
 // A failure reported to the user as "sesmark: <message>" with its status.

@@ -203,7 +203,11 @@ int ListSlots(const std::string& toolDir, const std::string& vin, bool json) {
         throw CliError(kExitBadInput, "--vin: not a text of the trace's character set");
     if (!vin.empty())
         std::erase_if(rows, [&prefix](const SlotRow& r) { return !VinMatches(r.m_Vin, prefix); });
-    if (json) {
+    const bool noMatch = rows.empty() && !vin.empty();
+    if (noMatch && !json) {
+        // Nothing on standard output, as grep: what a script reads is empty.
+        std::cerr << "sesmark: no trace of VIN " << ShownText(prefix) << "...\n";
+    } else if (json) {
         nlohmann::json list = nlohmann::json::array();
         for (const SlotRow& r : rows) {
             const std::string iso = IsoDateTime(r.m_Date);
@@ -252,13 +256,13 @@ int ListSlots(const std::string& toolDir, const std::string& vin, bool json) {
             std::cout << ShownPath(cells[6]) << '\n';
         }
         if (rows.empty())
-            std::cout << (vin.empty() ? "(no traces)\n" : "(no trace of that VIN)\n");
+            std::cout << "(no traces)\n";
         for (const SlotRow& r : rows)
             if (r.m_Cut)
                 std::cout << "memo " << r.m_Slot << ": " << kCutSlotNote << '\n';
     }
     FinishStandardOutput();
-    return rows.empty() && !vin.empty() ? kExitRefused : kExitDone;
+    return noMatch ? kExitNoMatch : kExitDone;
 }
 
 void AddPrintCommands(CLI::App& app, CliContext& context) {

@@ -28,7 +28,7 @@ int RunVinEntry(const CliContext& context, VinEntryArgs args) {
     std::cout << "VIN=" << ShownText(args.m_Vin) << "\nKM=" << ShownText(args.m_Km)
               << "\nDAM=" << ShownText(args.m_Dam) << '\n'
               << (accepted == 1 ? "accepted" : "not accepted") << '\n';
-    return accepted == 1 ? kExitDone : kExitRefused;
+    return accepted == 1 ? kExitDone : kExitNoMatch;
 }
 
 } // namespace

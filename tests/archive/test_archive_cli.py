@@ -226,7 +226,7 @@ def test_remove_and_prune(archive, corpus, tmp_path):
     archive.sm("add", directory, check=0)
     ids = json.loads(archive.sm("search", "--json", check=0).out)["results"]
     archive.sm("remove", ids[0]["id"], directory / manifest[1]["file"], check=0)
-    assert archive.sm("remove", ids[0]["id"]).returncode == 1
+    assert archive.sm("remove", ids[0]["id"]).returncode == 2
     for name in (manifest[2]["file"], manifest[3]["file"]):
         os.remove(directory / name)
     r = archive.sm("prune", "--dry-run", check=0)
@@ -241,8 +241,8 @@ def test_remove_and_prune(archive, corpus, tmp_path):
         (orphans,), = archive.rows(
             "SELECT count(*) FROM {} WHERE trace_id NOT IN (SELECT id FROM traces)".format(table))
         assert orphans == 0, table
-    assert archive.sm("show", "999999").returncode == 1
-    assert archive.sm("show", "x1").returncode == 1  # no such id, path or hash
+    assert archive.sm("show", "999999").returncode == 2
+    assert archive.sm("show", "x1").returncode == 2  # no such id, path or hash
 
 
 def test_two_adds_at_once_both_finish(archive, corpus, tmp_path):
@@ -424,14 +424,14 @@ def test_archives_it_cannot_use_are_refused_by_name(archive, corpus, tmp_path):
         with psycopg2.connect(archive.target) as db, db.cursor() as cur:
             cur.execute("UPDATE schema_version SET version = 99")
     r = archive.sm("stats")
-    assert r.returncode == 1 and "schema version 99, newer than this program's 2" in r.err
+    assert r.returncode == 2 and "schema version 99, newer than this program's 2" in r.err
     garbage = tmp_path / "garbage.sqlite"
     garbage.write_bytes(b"not a database at all, " * 100)
     r = sm("archive", "--db", garbage, "search")
-    assert r.returncode == 1 and str(garbage) in r.err
+    assert r.returncode == 2 and str(garbage) in r.err
     assert garbage.read_bytes() == b"not a database at all, " * 100
     r = sm("--tool-dir", tmp_path / "no-such-tool", "archive", "stats")
     assert r.returncode == 2 and "archive stats needs a tool directory" in r.err
     missing = tmp_path / "none.sqlite"
     r = sm("archive", "--db", missing, "search", "--vin", "QZ")
-    assert r.returncode == 1 and "no such archive" in r.err and not missing.exists()
+    assert r.returncode == 2 and "no such archive" in r.err and not missing.exists()

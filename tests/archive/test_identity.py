@@ -67,7 +67,7 @@ def test_copies_are_one_trace_with_every_path(archive, corpus, tmp_path):
     assert "1 paths pruned, 0 traces removed" in r.out and "the path only" in r.out
     # What names no trace, or more than one, is refused.
     assert "not in the archive" in archive.sm("show", "zzzz").err
-    assert archive.sm("remove", "0123456789abcdef" * 4).returncode == 1
+    assert archive.sm("remove", "0123456789abcdef" * 4).returncode == 2
 
 
 def test_add_refuses_fifos_and_devices_at_once(archive, corpus, tmp_path):

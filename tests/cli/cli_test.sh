@@ -55,9 +55,9 @@ recorded_tool() {
 
 case $GROUP in
 init)
-    # A directory that cannot be made: exit 1, and the system's reason.
+    # A directory that cannot be made: exit 2, and the system's reason.
     touch afile
-    run 1 "$SESMARK" init afile/tool
+    run 2 "$SESMARK" init afile/tool
     has "afile/tool/: cannot create the directory (Not a directory)" "$WORK/err"
     run 0 "$SESMARK" init "$TOOL"
     setup=$(printf 'PathTraceHistorise=%shist/\nPathTraceMemorise=%smemo/\nPathPreservedFiles=%s\nLanguage=en\n' "$TOOL" "$TOOL" "$TOOL")
@@ -90,6 +90,10 @@ demo)
     has "memo 1"
     [[ -f "$default/memo/traceS1.xml" && -f "$default/hist/trace2.xml" ]] || fail "demo files"
     [[ -f "$default/hist/trjdd1.jdd" ]] || fail "the data-set file was not copied into the history"
+    # Every measure of the demo is kept (one a card: a second value on the
+    # same single-valued row would replace the first).
+    has "MPARVALUE (31): Engine speed 812 rpm"
+    has "MPARVALUE (31): Coolant temperature 88 °C"
     # Run again: the next free memo slot is taken.
     run 0 "$SESMARK" demo
     has "memo slot 2: copied"
@@ -134,7 +138,7 @@ PY
     [[ -f "$OUT" && "$(tail -c 10 "$OUT")" == "</SESMARK>" ]] || fail "record printed $OUT, not the trace"
     # A recording that cannot be written is reported, not passed off as done.
     rm -rf "$TOOL/hist"
-    run 1 sm record "$FIXTURES/short.session"
+    run 2 sm record "$FIXTURES/short.session"
     [[ "$OUT" == "${TOOL}hist/trace"*".xml" ]] || fail "failed record printed $OUT"
     [[ "$ERR" == "sesmark: $FIXTURES/short.session:1: the trace is not recorded whole: cannot open $OUT: No such file or directory" ]] ||
         fail "failed record reported: $ERR"
@@ -239,9 +243,9 @@ PY
     run 0 sm print "$TRACE" --html hist.html
     has "4242" hist.html
     [[ "$(ls "$TOOL/memo")" == "$before" ]] || fail "printing a history trace changed the memo directory"
-    run 1 sm print 9
+    run 2 sm print 9
     has "memo slot 9" "$WORK/err"
-    run 1 sm print "$WORK/none.xml"
+    run 2 sm print "$WORK/none.xml"
     ;;
 vehicle_memo)
     recorded_tool
@@ -253,10 +257,10 @@ vehicle_memo)
     run 0 sm check "$TRACE"
     run 2 sm vehicle set "$TRACE" --vin "$(printf 'V%.0s' {1..31})" --km 1 --dam 1 --force
     has "--vin: longer than 30 characters" "$WORK/err"
-    run 1 sm vehicle get "$WORK/none.xml"
+    run 2 sm vehicle get "$WORK/none.xml"
     run 0 sm memo delete 1
     [[ -e "$TOOL/memo/traceS1.xml" ]] && fail "memo delete left the file"
-    run 1 sm memo delete 1
+    run 2 sm memo delete 1
     run 2 sm memo delete one
     ;;
 vehicle_edit)
@@ -337,7 +341,7 @@ conventions)
     # help: the top level, and one command as its --help shows it.
     run 0 "$SESMARK" help
     has "Exit status (every command):"
-    has "2  bad usage or bad input"
+    has "2  bad usage, or input missing, unreadable or damaged"
     run 0 "$SESMARK" help vehicle set
     help_text=$OUT
     run 0 "$SESMARK" vehicle set --help
@@ -516,12 +520,12 @@ check)
     has ": ok"
     # Cut in the body: a crashed session.
     head -c 1700 "$TRACE" >cut.xml
-    run 2 sm check cut.xml
+    run 1 sm check cut.xml
     has "cut.xml: no epilogue </SESMARK>"
     has "not well-formed XML"
     # A vehicle value one character longer: the block grows to 192.
     sed 's/KM="4242 /KM="42420 /' "$TRACE" >edited.xml
-    run 2 sm check edited.xml
+    run 1 sm check edited.xml
     has "header block VEHICLE is 192 characters long, not 191"
     grep -q 'well-formed' <<<"$OUT" && fail "edited.xml is well-formed XML"
     # The same trace with CR LF line ends is whole, and stays whole when its
@@ -533,21 +537,21 @@ check)
     run 0 sm check crlf.xml
     # No root, no block, not XML at all.
     printf 'hello' >junk.xml
-    run 2 sm check junk.xml
+    run 1 sm check junk.xml
     has "no root element <SESMARK>"
     has "junk.xml:1:1: not well-formed XML"
     # An empty file or input is said to be empty, not to hold extra content.
     : >empty.xml
-    run 2 sm check empty.xml
+    run 1 sm check empty.xml
     has "empty.xml:1: not well-formed XML: the document is empty"
     grep -q 'Extra content' <<<"$OUT" && fail "an empty file is said to hold extra content"
-    run 2 sm check - </dev/null
+    run 1 sm check - </dev/null
     has "standard input:1: not well-formed XML: the document is empty"
     grep -v '<VERSION\|VERSION_CD\|^/>$' "$TRACE" >noversion.xml
-    run 2 sm check noversion.xml
+    run 1 sm check noversion.xml
     has "header block VERSION missing"
     has "does not load"
-    run 1 sm check "$WORK/none.xml"
+    run 2 sm check "$WORK/none.xml"
     # Bytes from 0x80 up in names, values and text of a trace in ISO-8859-1
     # are one character each: libxml2's finding after them keeps its line and
     # column, also past the first 64 KiB; a trace declared UTF-8 holding such
@@ -557,7 +561,7 @@ check)
     while IFS='|' read -r encoding body want; do
         printf '<?xml version="1.0" encoding="%s" standalone="yes" ?>\n<SESMARK>\n<CONTEXT NAME="Kerva\xebn">\xc9lav\xe9e</CONTEXT>\n%b\n</SESMARK>\n' \
             "$encoding" "${body//LONG/$long}" >latin1.xml
-        run 2 sm check latin1.xml
+        run 1 sm check latin1.xml
         got=$(grep -a -e 'well-formed' -e 'control characters' <<<"$OUT")
         [[ "$got" == "$(printf '%b' "$want")" ]] || fail "check of $body: $got"
     done <<'TABLE'
@@ -588,7 +592,7 @@ errors)
             # shellcheck disable=SC2086
             timeout 10 "$SESMARK" --tool-dir "$TOOL" $command "$file" >"$WORK/out" 2>"$WORK/err"
             status=$?
-            [[ $status -eq 1 ]] || fail "$command $file: exit $status, not 1"
+            [[ $status -eq 2 ]] || fail "$command $file: exit $status, not 2"
             has "$file: $message" "$WORK/err"
         done <<'TABLE'
 nowhere.xml|no such trace file
@@ -642,6 +646,15 @@ TABLE
     rm sub/nowhere.jdd
     sed 's/\t106\t/\t105\t/' sub/jdd.session >sub/measure.session
     run 0 sm record sub/measure.session
+    # Command and card numbers the catalogue does not know: recorded as the
+    # library records them (0), with a warning naming the line, once a number.
+    printf 'NewTrace\nStore\t1\t99\tDEBUT\nStore\t2\t77\tDEBUT\nStore\t2\t77\tFIN\nStore\t2\t11\tDEBUT\nStore\t2\t11\tFIN\nStore\t1\t99\tFIN\nStore\t1\t0\tDEBUT\nStore\t1\t0\tFIN\nEndTrace\t1\n' >unknown.session
+    run 0 sm record unknown.session
+    [[ $ERR == "sesmark: warning: unknown.session:2: command 99 is not in the catalogue (1 to 53): the library records it as command 0
+sesmark: warning: unknown.session:3: card 77 is not in the catalogue (1 to 20, 100 to 141): the library records it as card 0
+sesmark: warning: unknown.session:8: command 0 is not in the catalogue (1 to 53): the library records it as command 0" ]] || fail "unknown numbers: $ERR"
+    grep -q '<CARD NAME="0" ' "$OUT" || fail "card 77 not recorded as card 0: $(grep -a '<CARD' "$OUT")"
+    grep -q '<CARD NAME="11" ' "$OUT" || fail "card 11 not recorded"
     # A script that leaves its trace open: ended with EndTrace 1 and a warning.
     printf 'NewTrace\nStore\t1\t5\tDEBUT\nStore\t1\t5\tFIN\n' >open.session
     run 0 sm record open.session
@@ -652,7 +665,7 @@ TABLE
     printf 'NewTrace\nStoreContexte\tA\\tB\tx\\\\y\\x41\\n\nEndTrace\t1\n' >esc.session
     run 0 sm record esc.session
     grep -qF "$(printf '<CONTEXT NAME="A\tB">x\\yA\n</CONTEXT>')" "$OUT" || fail "escapes: $(grep -A1 CONTEXT "$OUT")"
-    run 1 sm record "$WORK/none.session"
+    run 2 sm record "$WORK/none.session"
     # A directory without SETUP.CAD is refused with a hint.
     run 2 "$SESMARK" --tool-dir "$WORK/empty" list
     has "sesmark init" "$WORK/err"
@@ -725,9 +738,9 @@ PY
         fail "chromium (filter): $(tail -3 chromium.log)"
     shown=$(grep -o '<article class="card" id="c[0-9]*" data-type="[0-9]*">' filtered.html | grep -o 'data-type="[0-9]*"' | tr '\n' ' ')
     [[ "$shown" == 'data-type="102" ' ]] || fail "the filter shows the cards $shown"
-    has "1 sur 9 écrans" filtered.html
+    has "1 sur 10 écrans" filtered.html
     # The page without its script: every card shown, no filter box.
-    grep -c '<article class="card"' report.html | grep -qx 9 || fail "the page does not hold the 9 cards"
+    grep -c '<article class="card"' report.html | grep -qx 10 || fail "the page does not hold the 10 cards"
     # A screenshot, and a print to PDF of the demo (2 pages) and of a session of
     # many commands: no heading alone at the foot of a page, frames expanded.
     chromium "${flags[@]}" --screenshot="$WORK/shot.png" --window-size=1100,1500 "file://$WORK/report.html" 2>>chromium.log
@@ -943,22 +956,22 @@ TABLE
     run 0 sm check "$TRACE"
     run 0 sm replay "$TRACE"
     # Refusals: no trace, and a rewrite that cannot be written (a file size
-    # limit of 1 KiB stops its new text, as a full disk would): exit 1, the
+    # limit of 1 KiB stops its new text, as a full disk would): exit 2, the
     # trace as it was, no temporary file left.
-    run 1 sm pdv apply "$WORK/none.xml"
+    run 2 sm pdv apply "$WORK/none.xml"
     cp "$TRACE" applied.xml
-    run 1 bash -c 'ulimit -f 1; trap "" XFSZ; exec "$@"' - "$SESMARK" --tool-dir "$TOOL" pdv apply "$TRACE"
+    run 2 bash -c 'ulimit -f 1; trap "" XFSZ; exec "$@"' - "$SESMARK" --tool-dir "$TOOL" pdv apply "$TRACE"
     [[ -z $(find "$(dirname "$TRACE")" -name 'sesmark-*.tmp') ]] || fail "temporary file left beside the trace"
     has "could not be rewritten" "$WORK/err"
     cmp -s applied.xml "$TRACE" || fail "a refused pdv apply changed the trace"
     # A record that cannot be saved is not reported as saved; with no record
     # there is nothing to show or apply.
     sed -i "s|^PathPreservedFiles=.*|PathPreservedFiles=$WORK/nowhere/|" "$TOOL/SETUP.CAD"
-    run 1 sm pdv set Ville=Paris
+    run 2 sm pdv set Ville=Paris
     has "$WORK/nowhere/infopdv.xml: cannot be written" "$WORK/err"
-    run 1 sm pdv show
+    run 2 sm pdv show
     has "no point-of-sale record" "$WORK/err"
-    run 1 sm pdv apply applied.xml
+    run 2 sm pdv apply applied.xml
     cmp -s applied.xml "$TRACE" || fail "pdv apply without a record changed the trace"
     ;;
 pdv_form)
@@ -1022,7 +1035,7 @@ tool_id)
     done
     # A preserved-files directory that does not exist: nothing to show.
     sed -i "s|^PathPreservedFiles=.*|PathPreservedFiles=$WORK/nowhere/|" "$TOOL/SETUP.CAD"
-    run 1 sm tool-id --serial a --major 1 --minor 2 --cd 3
+    run 2 sm tool-id --serial a --major 1 --minor 2 --cd 3
     has "$WORK/nowhere/InfoTool.xml: cannot be written" "$WORK/err"
     ;;
 pdv_race)
@@ -1046,13 +1059,13 @@ pdv_race)
 failures)
     # Every failure is reported: a non-zero exit and a message, nothing older lost.
     recorded_tool
-    run 1 bash -c '"$@" >/dev/full' - "$SESMARK" --tool-dir "$TOOL" record "$FIXTURES/short.session"
+    run 2 bash -c '"$@" >/dev/full' - "$SESMARK" --tool-dir "$TOOL" record "$FIXTURES/short.session"
     has "write error on standard output" "$WORK/err"
-    run 1 bash -c '"$@" >/dev/full' - "$SESMARK" --tool-dir "$TOOL" list
+    run 2 bash -c '"$@" >/dev/full' - "$SESMARK" --tool-dir "$TOOL" list
     # Help and version texts too.
     for args in "--help" "--version" "print --help" "archive add --help"; do
         # shellcheck disable=SC2086
-        run 1 bash -c '"$@" >/dev/full' - "$SESMARK" $args
+        run 2 bash -c '"$@" >/dev/full' - "$SESMARK" $args
         has "write error on standard output" "$WORK/err"
     done
     mkdir adir
@@ -1067,7 +1080,7 @@ failures)
     cp "$TRACE" trace.before
     cp "$TOOL/infopdv.xml" pdv.before
     : >"$TOOL/infopdv.xml"
-    run 1 sm pdv apply "$TRACE"
+    run 2 sm pdv apply "$TRACE"
     has "holds no workshop" "$WORK/err"
     cmp -s "$TRACE" trace.before || fail "pdv apply with an empty record changed the trace"
     cp pdv.before "$TOOL/infopdv.xml"
@@ -1084,7 +1097,7 @@ failures)
     mkfifo "$TOOL/Kelvamo.ini"
     timeout 10 "$SESMARK" --tool-dir "$TOOL" record "$FIXTURES/short.session" >/dev/null 2>"$WORK/err"
     status=$?
-    [[ $status -eq 1 ]] || fail "record with a FIFO as Kelvamo.ini: exit $status"
+    [[ $status -eq 2 ]] || fail "record with a FIFO as Kelvamo.ini: exit $status"
     has "Kelvamo.ini" "$WORK/err"
     rm "$TOOL/Kelvamo.ini"
     mv settings.before "$TOOL/Kelvamo.ini"
@@ -1097,7 +1110,7 @@ failures)
     nolibpq() { unshare -m sh -c 'mount --bind "$0" "$1" && shift && exec "$@"' \
         "$PWD/empty.so" "$libpq" "$SESMARK" --tool-dir "$TOOL" "$@"; }
     if [[ -n $libpq ]] && unshare -m true 2>/dev/null; then
-        run 1 nolibpq archive --db "postgresql://nobody@/none" search
+        run 2 nolibpq archive --db "postgresql://nobody@/none" search
         has "cannot load the PostgreSQL client library libpq.so.5" "$WORK/err"
         run 0 nolibpq archive --db "$PWD/plain.sqlite" add "$TRACE"
         run 0 nolibpq check "$TRACE"
@@ -1117,7 +1130,7 @@ failures)
         cp "$FIXTURES/short.session" here.session
         timeout 10 "$SESMARK" --tool-dir "$TOOL" record here.session >/dev/null 2>"$WORK/err"
         status=$?
-        [[ $status -eq 1 ]] || fail "record with a $kind SETUP.CAD: exit $status"
+        [[ $status -eq 2 ]] || fail "record with a $kind SETUP.CAD: exit $status"
         has "names no history directory" "$WORK/err"
         [[ -z $(find . -name 'Not found*') ]] || fail "$kind SETUP.CAD: recorded into $(find . -name 'Not found*')"
     done
@@ -1128,14 +1141,14 @@ failures)
     mkfifo "$TOOL/infopdv.xml"
     timeout 10 "$SESMARK" --tool-dir "$TOOL" pdv show >/dev/null 2>&1
     status=$?
-    [[ $status -eq 1 ]] || fail "pdv show with a FIFO as infopdv.xml: exit $status"
+    [[ $status -eq 2 ]] || fail "pdv show with a FIFO as infopdv.xml: exit $status"
     rm "$TOOL/infopdv.xml"
     mv pdv.saved "$TOOL/infopdv.xml"
     # A link where a trace is created: refused, its target untouched.
     echo precious >outside.txt
     last=$(sed -n 's/^LastSaved=//p' "$TOOL/Kelvamo.ini" | head -1)
     ln -s "$WORK/outside.txt" "$TOOL/hist/trace$((last + 1)).xml"
-    run 1 sm record "$FIXTURES/short.session"
+    run 2 sm record "$FIXTURES/short.session"
     has "Too many levels of symbolic links" "$WORK/err"
     [[ $(cat outside.txt) == precious ]] || fail "record wrote through a link"
     # A dangling link as a memo slot: the copy is refused, nothing created.
@@ -1290,9 +1303,9 @@ PY
     run 0 sm archive show "$WORK/日本/t.xml"
     has "Trace $WORK/日本/t.xml"
     # Messages naming a file under such a directory.
-    shown "check of a missing file" 1 err sm check "dossier é/none.xml"
-    shown "print of a missing file" 1 err sm print "dossier é/none.xml"
-    shown "export of a missing file" 1 err sm export "dossier é/none.xml"
+    shown "check of a missing file" 2 err sm check "dossier é/none.xml"
+    shown "print of a missing file" 2 err sm print "dossier é/none.xml"
+    shown "export of a missing file" 2 err sm export "dossier é/none.xml"
     # A name in ISO-8859-1 (an old tool directory) is shown as its characters,
     # and the JSON stays valid UTF-8.
     mkdir $'old\xe9'

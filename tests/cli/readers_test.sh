@@ -63,12 +63,45 @@ escapes)
     run 0 sm export "$TRACE" --format csv
     raw_control "$WORK/out" && fail "export --format csv sent a raw control byte"
     # Control characters make the trace ill-formed XML; the library still reads it.
-    run 2 sm check "$TRACE"
+    run 1 sm check "$TRACE"
     has "control characters that XML does not allow (the first one \\x1b)"
     lacks "do not load"
     ;;
 exit_codes)
     record "$FIXTURES/short.session"
+    # One rule for every command, as grep has it: 0 done, 1 nothing matched
+    # or a finding, 2 bad usage or input that is missing, unreadable or
+    # damaged. "No match" goes to standard error, standard output stays empty.
+    head -c 300 "$TRACE" >cut.xml
+    printf 'x' >notrace.xml
+    while IFS='|' read -r want args; do
+        # shellcheck disable=SC2086
+        run "$want" sm $args
+    done <<TABLE
+0|print $TRACE
+0|check $TRACE
+0|list
+1|list --vin QZNONE
+1|check cut.xml
+1|check $TRACE cut.xml
+2|check $TRACE cut.xml none.xml
+2|check none.xml
+2|print none.xml
+2|replay none.xml
+2|export none.xml
+2|vehicle get none.xml
+2|print notrace.xml
+2|replay notrace.xml
+2|vehicle get notrace.xml
+2|memo delete 7
+2|print 7
+2|list --bogus
+2|print
+TABLE
+    run 1 sm list --vin QZNONE
+    [[ -z $OUT && $ERR == 'sesmark: no trace of VIN QZNONE...' ]] || fail "list --vin with no match: [$OUT] [$ERR]"
+    run 1 sm list --vin QZNONE --json
+    [[ $OUT == "[]" ]] || fail "list --json --vin with no match: $OUT"
     for cmd in "print" "print --json" "print --html -" "replay" "vehicle get" \
         "vehicle set --km 5" "pdv apply" "export" "export --format csv"; do
         # shellcheck disable=SC2086
@@ -82,14 +115,14 @@ exit_codes)
     run 2 sm export /etc/passwd "$TRACE"
     has "/etc/passwd: not a trace" "$WORK/err"
     has '"record":"card"'
-    run 1 sm print "$WORK/none.xml"
-    run 1 sm export "$WORK/none.xml"
+    run 2 sm print "$WORK/none.xml"
+    run 2 sm export "$WORK/none.xml"
     if [[ -w /dev/full ]]; then
         sm print "$TRACE" >/dev/full 2>"$WORK/err"
-        [[ $? -eq 1 ]] || fail "print to a full device did not exit 1"
+        [[ $? -eq 2 ]] || fail "print to a full device did not exit 2"
         has "write error on standard output" "$WORK/err"
         sm export "$TRACE" >/dev/full 2>"$WORK/err"
-        [[ $? -eq 1 ]] || fail "export to a full device did not exit 1"
+        [[ $? -eq 2 ]] || fail "export to a full device did not exit 2"
     fi
     # A reader that goes away is no error to report.
     sm print "$TRACE" 2>"$WORK/err" | head -c 10 >/dev/null
@@ -151,7 +184,7 @@ assert not bad and len(rows) >= 4, rows' <<<"$OUT" || fail "list columns: $OUT"
     has "VIN (50): QZLIST0000000001"
     run 0 sm memo delete 0
     [[ -e "$TOOL/memo/traceta.xml" ]] && fail "memo delete 0 left traceta.xml"
-    run 1 sm memo delete 0
+    run 2 sm memo delete 0
     ;;
 export)
     record "$FIXTURES/short.session"
