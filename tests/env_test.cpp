@@ -115,3 +115,29 @@ TEST(Env, SyncOfAMissingDirectoryFails) {
 }
 
 } // namespace
+
+namespace {
+
+// A trace being recorded can be read meanwhile, and no second writer gets
+// it: on Windows the writer's sharing refuses one at once; on Linux the
+// writer's lock does, after a wait (tested with other processes in
+// concurrency_test).
+TEST(Env, ATraceBeingWrittenIsReadableAndRefusesASecondWriter) {
+    if (!kTextModeCrLf)
+        GTEST_SKIP() << "the lock's refusal waits seconds here; concurrency_test covers it";
+    TempToolDir tool;
+    const std::string path = tool.Path("trace1.xml");
+    TraceStream writer;
+    ASSERT_TRUE(writer.Open(path, TraceStream::kWriteNew));
+    ASSERT_TRUE(writer.Write("<SESMARK>\n"));
+    std::string read;
+    EXPECT_TRUE(FileOps::ReadAll(path, read));
+    EXPECT_EQ(read, "<SESMARK>\r\n");
+    TraceStream second;
+    EXPECT_FALSE(second.Open(path, TraceStream::kWriteAppend));
+    EXPECT_FALSE(second.Open(path, TraceStream::kWriteNew));
+    writer.Close();
+    EXPECT_TRUE(second.Open(path, TraceStream::kWriteAppend));
+}
+
+} // namespace
