@@ -71,6 +71,15 @@ int TraceLineRewriter::Rewrite(const std::string& path, const std::string& recor
     }
     if (!FileLock::StillNames(in.Descriptor(), path))
         return -1; // replaced meanwhile: its new content was not read
+    // An empty trace is one a recorder has just created and is about to lock
+    // (it writes nothing before): the lock is given back at once. Held on
+    // while this rewrite waits for the directory's lock below, it would stall
+    // the recorder, which holds that lock while it opens its new trace.
+    std::int64_t size = 0;
+    if (Env::Current().Size(in.Descriptor(), size) && size == 0) {
+        FileOps::ReportFailure("rewrite", path, "the trace is empty: a recording is starting");
+        return -1;
+    }
     // The new text takes the trace's place under the lock that the history
     // rotation holds, and only while the path still names the trace that was
     // read: a rotation may have moved it (and another trace into its place)
