@@ -19,6 +19,7 @@ BUILD_PACKAGES=(
 PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-format tmux chromium python3
+    xvfb xauth imagemagick
     valgrind clang libclang-rt-14-dev libexpat1-dev libpugixml-dev
     postgresql dpkg-dev man-db binutils poppler-utils
     python3-pytest python3-pandas python3-psycopg2 python3-venv python3-pip
