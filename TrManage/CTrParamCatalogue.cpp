@@ -22,6 +22,8 @@ CTrTableParam::CTrTableParam(const ParamDescription& description)
     }
     if (m_FrameList < 0)
         m_FrameList = -1;
+    for (const RenderPiece& piece : description.order)
+        m_PieceRows.push_back(piece.record.empty() ? IndexOfTag(piece.tag) : -1);
 }
 
 bool CTrTableParam::IsListRow(int index) const {
@@ -153,9 +155,10 @@ void CTrTableParam::AppendXML(TextBuffer& out) {
         for (int i = 0; i < m_NbAttr; ++i)
             AppendRow(out, start, i);
     } else {
-        for (const RenderPiece& piece : m_Description.order) {
+        for (std::size_t i = 0; i < m_Description.order.size(); ++i) {
+            const RenderPiece& piece = m_Description.order[i];
             if (piece.record.empty())
-                AppendRow(out, start, IndexOfTag(piece.tag));
+                AppendRow(out, start, m_PieceRows[i]);
             else
                 AppendRecords(out, start, piece);
         }

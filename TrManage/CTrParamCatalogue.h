@@ -81,6 +81,9 @@ private:
     // The row of the frames (number 100) when it is a list and the only row of
     // that number, else -1.
     int m_FrameList = -1;
+    // For each piece of a rendering order of its own, the row it names, found
+    // once for every card written (-1: a record group, or no such row).
+    std::vector<int> m_PieceRows;
 };
 
 // The parameter class of a card kind, or null for a kind without one (16 and

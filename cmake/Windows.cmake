@@ -17,7 +17,10 @@ set_target_properties(sesmark PROPERTIES
 # The C and C++ runtimes and winpthread inside the DLL: it needs no DLL
 # beside the system's. Only what export.h marks is exported.
 target_link_options(sesmark PRIVATE -static -static-libgcc -static-libstdc++
-    -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+    -Wl,--no-undefined -Wl,--exclude-libs,ALL $<$<CONFIG:Release>:-s>)
+# GCC 12 finds overlapping copies in std::string's inlined insert where there
+# are none (GCC bug 105329); the rest of -Wall -Wextra stays.
+target_compile_options(sesmark_objects PRIVATE -Wno-restrict)
 target_link_libraries(sesmark_objects PUBLIC bcrypt)
 target_link_libraries(sesmark PRIVATE bcrypt)
 

@@ -85,7 +85,7 @@ void SetDebugTarget(const std::string& target) {
     if (target == "stderr")
         sink.file = stderr;
     else
-        sink.file = std::fopen(target.c_str(), "a");
+        sink.file = std::fopen(target.c_str(), "ab"); // the same bytes on every system
 }
 
 bool DebugEnabled() {

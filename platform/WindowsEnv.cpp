@@ -12,10 +12,13 @@
 #include <bcrypt.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <cwchar>
 #include <cwctype>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -157,6 +160,65 @@ FileInfo InfoFrom(const BY_HANDLE_FILE_INFORMATION& data) {
     info.device = data.dwVolumeSerialNumber;
     info.id = (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow;
     return info;
+}
+
+// Renames from over to, replacing a file there that others hold open (with
+// deletion shared, as this library's readers open files): the rename with
+// POSIX semantics of Windows 10, where the old file lives on for its readers.
+// False, with the last error of the rename, where the system has it not.
+bool RenameOverOpenFile(const std::wstring& from, const std::wstring& to) {
+    const DWORD renameError = ::GetLastError();
+    if (renameError != ERROR_ACCESS_DENIED && renameError != ERROR_SHARING_VIOLATION)
+        return false;
+    HANDLE handle = ::CreateFileW(from.c_str(), DELETE | SYNCHRONIZE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        ::SetLastError(renameError);
+        return false;
+    }
+    // FILE_RENAME_INFO with its flags (FileRenameInfoEx), spelt out: not
+    // every mingw-w64 has them.
+    struct RenameInfo {
+        DWORD flags;
+        HANDLE root;
+        DWORD length;
+        WCHAR name[1];
+    };
+    constexpr DWORD kReplaceIfExists = 0x1, kPosixSemantics = 0x2;
+    constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+    std::vector<char> buffer(sizeof(RenameInfo) + to.size() * sizeof(WCHAR));
+    auto* info = reinterpret_cast<RenameInfo*>(buffer.data());
+    info->flags = kReplaceIfExists | kPosixSemantics;
+    info->root = nullptr;
+    info->length = static_cast<DWORD>(to.size() * sizeof(WCHAR));
+    std::memcpy(info->name, to.c_str(), to.size() * sizeof(WCHAR));
+    const bool renamed = ::SetFileInformationByHandle(handle, kFileRenameInfoEx, info,
+                                                      static_cast<DWORD>(buffer.size())) != 0;
+    if (renamed)
+        ::FlushFileBuffers(handle);
+    ::CloseHandle(handle);
+    if (renamed)
+        return true;
+    // Without that rename (older systems, Wine): the open file is moved
+    // aside under a name of its own (its readers keep reading it), the new
+    // one takes its name, and the old one is removed once its last reader
+    // closes it. A crash between the two renames leaves the old file whole,
+    // beside, as "<name>.old-<process id>".
+    const std::wstring aside = to + L".old-" + std::to_wstring(::GetCurrentProcessId());
+    if (!::MoveFileExW(to.c_str(), aside.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ::SetLastError(renameError);
+        return false;
+    }
+    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = ::GetLastError();
+        ::MoveFileExW(aside.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH); // the old one back
+        ::SetLastError(error);
+        return false;
+    }
+    ::DeleteFileW(aside.c_str());
+    return true;
 }
 
 // The lock of an open file is taken far past any data, so that it keeps out
@@ -359,7 +421,8 @@ public:
         const std::wstring a = WidePath(from), b = WidePath(to);
         return Retried([&] {
             return ::MoveFileExW(a.c_str(), b.c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0 ||
+                   RenameOverOpenFile(a, b);
         });
     }
 

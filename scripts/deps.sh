@@ -6,7 +6,8 @@
 #   scripts/deps.sh --build [PKG...]   what building the command and its demo needs
 #   scripts/deps.sh [PKG...]           that, and what the tests, CI, the
 #                                      benchmarks and the fuzzers need
-#   scripts/deps.sh --list [--build]   prints the packages, installs nothing
+#   scripts/deps.sh --windows          what the Windows build and Wine need
+#   scripts/deps.sh --list [--build|--windows]   prints the packages, installs nothing
 set -euo pipefail
 
 # Building the library and the command, and running the demo.
@@ -26,18 +27,29 @@ PACKAGES=(
     doxygen python3-jsonschema lintian
 )
 
+# The Windows build (scripts/windows.sh): mingw-w64 and Wine, 32-bit Wine
+# from the i386 architecture, and GoogleTest's sources.
+WINDOWS_PACKAGES=(
+    g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
+    wine wine32:i386 wine64 googletest
+)
+
 list=false
 build_only=false
+windows=false
 while [[ $# -gt 0 ]]; do
     case $1 in
     --list) list=true ;;
     --build) build_only=true ;;
+    --windows) windows=true ;;
     *) break ;;
     esac
     shift
 done
 wanted=("${BUILD_PACKAGES[@]}")
-if ! $build_only; then
+if $windows; then
+    wanted=("${WINDOWS_PACKAGES[@]}")
+elif ! $build_only; then
     wanted+=("${PACKAGES[@]}")
 fi
 wanted+=("$@")
@@ -61,6 +73,10 @@ if [[ $(id -u) -eq 0 ]]; then
     export DEBIAN_FRONTEND=noninteractive
     # Another run of apt or dpkg (an unattended upgrade, a second job) holds
     # its lock for a while: wait for it rather than fail.
+    # wine32:i386 needs the i386 architecture.
+    if $windows && ! dpkg --print-foreign-architectures | grep -qx i386; then
+        dpkg --add-architecture i386
+    fi
     apt=(apt-get -o DPkg::Lock::Timeout=300 -o Acquire::Retries=3)
     "${apt[@]}" update -qq
     "${apt[@]}" install -y -qq "${missing[@]}" >/dev/null

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "TrManage/CTrParam.h"
+#include "platform/Env.h"
 #include "platform/FileOps.h"
 
 #include <sesmark/host.h>
@@ -20,6 +21,33 @@ std::string ReadFile(const std::string& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::string ReadTrace(const std::string& path) {
+    const std::string bytes = ReadFile(path);
+    if (!kTextModeCrLf)
+        return bytes;
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            continue;
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
+            ADD_FAILURE() << path << ": a line feed without its carriage return at byte " << i;
+        text.push_back(bytes[i]);
+    }
+    return text;
+}
+
+std::string InFile(const std::string& text) {
+    if (!kTextModeCrLf)
+        return text;
+    std::string bytes;
+    for (const char c : text) {
+        if (c == '\n')
+            bytes.push_back('\r');
+        bytes.push_back(c);
+    }
+    return bytes;
 }
 
 void WriteFile(const std::string& path, const std::string& content) {

@@ -8,6 +8,12 @@
 #include <string>
 
 std::string ReadFile(const std::string& path);
+// A trace file as the Linux build writes it: where traces are written in text
+// mode with CR LF (Windows), every line feed must come as CR LF (a bare one
+// fails the test) and is given back as LF alone.
+std::string ReadTrace(const std::string& path);
+// The bytes a trace's text takes in the file: CR LF for each LF on Windows.
+std::string InFile(const std::string& text);
 void WriteFile(const std::string& path, const std::string& content);
 bool FileExists(const std::string& path);
 // The text with every line feed preceded by a carriage return, as a Windows

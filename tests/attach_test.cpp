@@ -7,6 +7,8 @@
 
 #include <sesmark/host.h>
 
+#include "platform/Env.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,7 +70,8 @@ TEST_F(AttachTest, MisorderedStepsReportTheirAssertion) {
 
 TEST_F(AttachTest, DebugOutputCanBeSwitchedOff) {
     sesmark::SetDebugOutput("");
-    EXPECT_FALSE(DebugEnabled());
+    // Without a file, only the system's own debug output (Windows) stays.
+    EXPECT_EQ(DebugEnabled(), Env::Current().HasDebugOutput());
     sesmark::Reattach();
     DebugLog("TrManage/Test", "line %d\n", 1);
     EXPECT_EQ(ReadFile(Log()), "");

@@ -103,7 +103,11 @@ TEST(Env, AWrapperSeesEveryWriteSyncAndRename) {
     }
 }
 
+// Windows has no directory sync (renames are written through): there the
+// call does nothing and succeeds.
 TEST(Env, SyncOfAMissingDirectoryFails) {
+    if (kTextModeCrLf)
+        GTEST_SKIP() << "no directory sync on Windows";
     TempToolDir tool;
     errno = 0;
     EXPECT_FALSE(FileOps::SyncDirectory(tool.Path("absent/")));

@@ -82,7 +82,8 @@ TEST_F(InfoBlockRewrite, ARefreshChangesNoByteOutsideTheBlock) {
     for (CTrInfo* block : Blocks()) {
         auto copy = CopyOf(*block);
         long pos = CTrElmt::kAtEnd;
-        const std::string text = CopyOf(*block)->XMLFormat(pos);
+        // In the file: with CR LF on Windows, the position counting both.
+        const std::string text = InFile(CopyOf(*block)->XMLFormat(pos));
         ASSERT_EQ(pos, block->GetPosition());
         ASSERT_EQ(before.compare(static_cast<std::size_t>(pos), 1, "<"), 0);
         expected.replace(static_cast<std::size_t>(pos), text.size(), text);
@@ -91,9 +92,10 @@ TEST_F(InfoBlockRewrite, ARefreshChangesNoByteOutsideTheBlock) {
     EXPECT_EQ(ReadFile(file.GetFullPath()), expected);
     ASSERT_EQ(expected.size(), before.size());
     EXPECT_EQ(expected.substr(expected.size() - 10), "</SESMARK>");
-    EXPECT_NE(expected.find("<INFO_MEMO       MEMO_PLACE=\"Lyon                          \"\n"),
-              std::string::npos);
-    EXPECT_NE(expected.find("           KM=\"99999999999999999999999999999A\"\n"),
+    EXPECT_NE(
+        expected.find(InFile("<INFO_MEMO       MEMO_PLACE=\"Lyon                          \"\n")),
+        std::string::npos);
+    EXPECT_NE(expected.find(InFile("           KM=\"99999999999999999999999999999A\"\n")),
               std::string::npos);
 }
 

@@ -192,7 +192,7 @@ TEST_F(CustomerRecord, ARecordDestroyedDuringARecordingReachesTheFile) {
         first.SetRemarque("Client & fils");
     }
     EndTrace(1);
-    const std::string trace = ReadFile(path);
+    const std::string trace = ReadTrace(path);
     EXPECT_NE(trace.find("<CLIENT             NAME=\"DUPONT" + std::string(24, ' ') + "\"\n"),
               std::string::npos);
     EXPECT_NE(trace.find("RESULTAT=\"2" + std::string(29, ' ') + "\"\n"), std::string::npos);

@@ -88,9 +88,9 @@ TEST_F(TrFileTest, PrologIsTheThreeLinesByteForByte) {
         ASSERT_EQ(file.IsGood(), 1);
         file.WriteProlog();
         // Written at once, not at close.
-        EXPECT_EQ(ReadFile(m_Tool.Histo() + "T.xml"), kProlog);
+        EXPECT_EQ(ReadTrace(m_Tool.Histo() + "T.xml"), kProlog);
     }
-    EXPECT_EQ(ReadFile(m_Tool.Histo() + "T.xml"), kProlog);
+    EXPECT_EQ(ReadTrace(m_Tool.Histo() + "T.xml"), kProlog);
 }
 
 TEST_F(TrFileTest, ConstructorWritesItsDebugLinesAndJoinsPathWithoutSeparator) {
@@ -136,7 +136,7 @@ TEST_F(TrFileTest, OpenModes) {
         file.WriteText("X");
         file.Close();
         EXPECT_EQ(file.IsGood(), 0);
-        EXPECT_EQ(ReadFile(path), c.after);
+        EXPECT_EQ(ReadFile(path), c.after); // "old\n" was written as it stands
         EXPECT_EQ(FileExists(path), c.existing || c.mode != TraceStream::kRead);
     }
 }
@@ -149,7 +149,8 @@ TEST_F(TrFileTest, WholeDocumentWithBlockRewrittenInPlace) {
     FakeBlock block;
     file.WriteInfo(&block);
     file.WriteInfo(nullptr); // ignored
-    EXPECT_EQ(block.GetPosition(), static_cast<long>(kProlog.size() + 7));
+    // A byte offset in the file (CR LF counting two on Windows).
+    EXPECT_EQ(block.GetPosition(), static_cast<long>(InFile(kProlog + "<INFO>\n").size()));
     file.WriteText("</INFO>\n\n");
     FakeElement first("<BODY1/>\n");
     EXPECT_EQ(file.WriteElement(first), 0);
@@ -159,15 +160,15 @@ TEST_F(TrFileTest, WholeDocumentWithBlockRewrittenInPlace) {
     file.WriteElement(block);
     FakeElement second("<BODY2/>\n");
     file.WriteElement(second);
-    EXPECT_EQ(ReadFile(path), kProlog + "<INFO>\n<FAKE V=\"abc  \"/>\n</INFO>\n\n"
-                                        "<BODY1/>\n<BODY2/>\n");
+    EXPECT_EQ(ReadTrace(path), kProlog + "<INFO>\n<FAKE V=\"abc  \"/>\n</INFO>\n\n"
+                                         "<BODY1/>\n<BODY2/>\n");
 
     // Rewritten after the epilogue, the block leaves "</SESMARK>" last.
     file.WriteEpilogue();
     block.SetAttribut(1, "final");
     file.WriteElement(block);
-    EXPECT_EQ(ReadFile(path), kProlog + "<INFO>\n<FAKE V=\"final\"/>\n</INFO>\n\n"
-                                        "<BODY1/>\n<BODY2/>\n</SESMARK>");
+    EXPECT_EQ(ReadTrace(path), kProlog + "<INFO>\n<FAKE V=\"final\"/>\n</INFO>\n\n"
+                                         "<BODY1/>\n<BODY2/>\n</SESMARK>");
 }
 
 TEST_F(TrFileTest, BlockNeverWrittenIsNotRewrittenAnywhere) {
@@ -179,7 +180,7 @@ TEST_F(TrFileTest, BlockNeverWrittenIsNotRewrittenAnywhere) {
     EXPECT_EQ(file.WriteElement(block), 0);
     FakeElement after("<AFTER/>\n");
     file.WriteElement(after);
-    EXPECT_EQ(ReadFile(path), kProlog + "<AFTER/>\n");
+    EXPECT_EQ(ReadTrace(path), kProlog + "<AFTER/>\n");
 }
 
 TEST_F(TrFileTest, WriteMessageWritesAndDestroysInOrder) {
@@ -191,7 +192,7 @@ TEST_F(TrFileTest, WriteMessageWritesAndDestroysInOrder) {
     // An empty list: nothing written.
     file.Window().Post(CTrFile::kWriteElementsMessage, 0, &list);
     file.Window().PumpWaitingMessages();
-    EXPECT_EQ(ReadFile(path), "");
+    EXPECT_EQ(ReadTrace(path), "");
     EXPECT_EQ(file.EvWriteElements(nullptr), 0);
 
     list.Add(std::make_unique<FakeElement>("A\n", &destroyed));
@@ -204,7 +205,7 @@ TEST_F(TrFileTest, WriteMessageWritesAndDestroysInOrder) {
     EXPECT_EQ(list.Count(), 4);
     file.Window().Post(CTrFile::kWriteElementsMessage, 0, &list);
     file.Window().PumpWaitingMessages();
-    EXPECT_EQ(ReadFile(path), "A\nB\n");
+    EXPECT_EQ(ReadTrace(path), "A\nB\n");
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(destroyed, 3);
 }
@@ -222,13 +223,13 @@ TEST_F(TrFileTest, AnElementThatCannotBeMadeLeavesTheWriterFreeForTheNext) {
     list.Add(std::make_unique<FakeElement>("B\n"));
     file.Window().Post(CTrFile::kWriteElementsMessage, 0, &list);
     EXPECT_THROW(file.Window().PumpWaitingMessages(), std::bad_alloc);
-    EXPECT_EQ(ReadFile(path), "");
+    EXPECT_EQ(ReadTrace(path), "");
     EXPECT_EQ(list.Count(), 1);
 
     list.Add(std::make_unique<FakeElement>("C\n"));
     file.Window().Post(CTrFile::kWriteElementsMessage, 0, &list);
     file.Window().PumpWaitingMessages();
-    EXPECT_EQ(ReadFile(path), "B\nC\n");
+    EXPECT_EQ(ReadTrace(path), "B\nC\n");
     EXPECT_EQ(list.Count(), 0);
 }
 
@@ -246,7 +247,7 @@ TEST_F(TrFileTest, ElementsOfAnyLengthFollowOneAnotherExactly) {
         file.WriteElement(element);
         expected += text;
     }
-    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(ReadTrace(path), expected);
 }
 
 TEST_F(TrFileTest, NestedWriteRequestIsAbsorbedAndItsElementWrittenInOrder) {
@@ -262,20 +263,20 @@ TEST_F(TrFileTest, NestedWriteRequestIsAbsorbedAndItsElementWrittenInOrder) {
         file.Window().Post(CTrFile::kWriteElementsMessage, 0, &list);
         file.Window().PumpWaitingMessages();
         nestedResults += file.EvWriteElements(&list);
-        EXPECT_EQ(ReadFile(path), ""); // nothing written from inside
+        EXPECT_EQ(ReadTrace(path), ""); // nothing written from inside
     };
     list.Add(std::move(first));
     list.Add(std::make_unique<FakeElement>("B\n"));
     file.Window().Post(CTrFile::kWriteElementsMessage, 0, &list);
     file.Window().PumpWaitingMessages();
     EXPECT_EQ(nestedResults, 0);
-    EXPECT_EQ(ReadFile(path), "A\nB\nC\n");
+    EXPECT_EQ(ReadTrace(path), "A\nB\nC\n");
     EXPECT_EQ(list.Count(), 0);
 
     // The busy mark is cleared: a later request writes again.
     list.Add(std::make_unique<FakeElement>("D\n"));
     file.EvWriteElements(&list);
-    EXPECT_EQ(ReadFile(path), "A\nB\nC\nD\n");
+    EXPECT_EQ(ReadTrace(path), "A\nB\nC\nD\n");
 }
 
 TEST_F(TrFileTest, FileThatCannotBeOpenedAbsorbsWrites) {

@@ -72,6 +72,8 @@ CheckedScript CheckScriptFile(const std::string& script, ScriptEncoding encoding
 // Runs a checked script from its own directory, so that the files it names
 // (data-set files) are found beside it; standard input from the current one.
 void RunCheckedScript(ScriptRunner& runner, const CheckedScript& script) {
+    for (const std::string& warning : script.m_Warnings)
+        std::cerr << "sesmark: warning: " << ShownMessage(warning) << '\n';
     if (script.m_Path.empty()) {
         runner.Run(script);
         return;

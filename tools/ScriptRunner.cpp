@@ -4,15 +4,18 @@
 #include "ShownText.h"
 
 #include <sesmark/host.h>
+#include <sesmark/reader.h>
 #include <sesmark/sesmark.h>
 
+#include <set>
 #include <string_view>
+#include <utility>
 
 namespace cli {
 
 CheckedScript ScriptRunner::Check(std::istream& in, const std::string& name,
                                   ScriptEncoding encoding) {
-    CheckedScript checked{name, std::string(), {}};
+    CheckedScript checked{name, std::string(), {}, {}};
     SessionScript script(in, name, encoding);
     ScriptCall call;
     try {
@@ -20,6 +23,27 @@ CheckedScript ScriptRunner::Check(std::istream& in, const std::string& name,
             checked.m_Calls.push_back(std::move(call));
     } catch (const ScriptSyntaxError& e) {
         throw CliError(kExitBadInput, e.what());
+    }
+    // Numbers the library does not know it records as command or card 0;
+    // the script is recorded as it stands, with a word of it.
+    // Said once for each number, at its first line.
+    constexpr std::int64_t kFirstCommand = 1, kLastCommand = 53;
+    std::set<std::pair<std::int64_t, std::int64_t>> said;
+    for (const ScriptCall& c : checked.m_Calls) {
+        if (c.m_Name != "Store" || c.m_Numbers.size() < 2 ||
+            !said.insert({c.m_Numbers[0], c.m_Numbers[1]}).second)
+            continue;
+        const std::int64_t number = c.m_Numbers[1];
+        const std::string where = name + ":" + std::to_string(c.m_Line) + ": ";
+        if (c.m_Numbers[0] == 1 && (number < kFirstCommand || number > kLastCommand))
+            checked.m_Warnings.push_back(where + "command " + std::to_string(number) +
+                                         " is not in the catalogue (1 to 53): the library "
+                                         "records it as command 0");
+        else if (c.m_Numbers[0] == 2 &&
+                 (number > 1000 || sesmark::FindCardClass(static_cast<int>(number)) == nullptr))
+            checked.m_Warnings.push_back(where + "card " + std::to_string(number) +
+                                         " is not in the catalogue (1 to 20, 100 to 141): the "
+                                         "library records it as card 0");
     }
     return checked;
 }

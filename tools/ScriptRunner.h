@@ -17,6 +17,9 @@ struct CheckedScript {
     std::string m_Name; // as given, for messages
     std::string m_Path; // the file, "" for standard input
     std::vector<ScriptCall> m_Calls;
+    // "<name>:<line>: ..." for each command or card number the catalogue
+    // does not know: the library records it as 0, and so does the script.
+    std::vector<std::string> m_Warnings;
 };
 
 class ScriptRunner {

@@ -90,6 +90,10 @@ demo)
     has "memo 1"
     [[ -f "$default/memo/traceS1.xml" && -f "$default/hist/trace2.xml" ]] || fail "demo files"
     [[ -f "$default/hist/trjdd1.jdd" ]] || fail "the data-set file was not copied into the history"
+    # Every measure of the demo is kept (one a card: a second value on the
+    # same single-valued row would replace the first).
+    has "MPARVALUE (31): Engine speed 812 rpm"
+    has "MPARVALUE (31): Coolant temperature 88 °C"
     # Run again: the next free memo slot is taken.
     run 0 "$SESMARK" demo
     has "memo slot 2: copied"
@@ -642,6 +646,15 @@ TABLE
     rm sub/nowhere.jdd
     sed 's/\t106\t/\t105\t/' sub/jdd.session >sub/measure.session
     run 0 sm record sub/measure.session
+    # Command and card numbers the catalogue does not know: recorded as the
+    # library records them (0), with a warning naming the line, once a number.
+    printf 'NewTrace\nStore\t1\t99\tDEBUT\nStore\t2\t77\tDEBUT\nStore\t2\t77\tFIN\nStore\t2\t11\tDEBUT\nStore\t2\t11\tFIN\nStore\t1\t99\tFIN\nStore\t1\t0\tDEBUT\nStore\t1\t0\tFIN\nEndTrace\t1\n' >unknown.session
+    run 0 sm record unknown.session
+    [[ $ERR == "sesmark: warning: unknown.session:2: command 99 is not in the catalogue (1 to 53): the library records it as command 0
+sesmark: warning: unknown.session:3: card 77 is not in the catalogue (1 to 20, 100 to 141): the library records it as card 0
+sesmark: warning: unknown.session:8: command 0 is not in the catalogue (1 to 53): the library records it as command 0" ]] || fail "unknown numbers: $ERR"
+    grep -q '<CARD NAME="0" ' "$OUT" || fail "card 77 not recorded as card 0: $(grep -a '<CARD' "$OUT")"
+    grep -q '<CARD NAME="11" ' "$OUT" || fail "card 11 not recorded"
     # A script that leaves its trace open: ended with EndTrace 1 and a warning.
     printf 'NewTrace\nStore\t1\t5\tDEBUT\nStore\t1\t5\tFIN\n' >open.session
     run 0 sm record open.session
@@ -725,9 +738,9 @@ PY
         fail "chromium (filter): $(tail -3 chromium.log)"
     shown=$(grep -o '<article class="card" id="c[0-9]*" data-type="[0-9]*">' filtered.html | grep -o 'data-type="[0-9]*"' | tr '\n' ' ')
     [[ "$shown" == 'data-type="102" ' ]] || fail "the filter shows the cards $shown"
-    has "1 sur 9 écrans" filtered.html
+    has "1 sur 10 écrans" filtered.html
     # The page without its script: every card shown, no filter box.
-    grep -c '<article class="card"' report.html | grep -qx 9 || fail "the page does not hold the 9 cards"
+    grep -c '<article class="card"' report.html | grep -qx 10 || fail "the page does not hold the 10 cards"
     # A screenshot, and a print to PDF of the demo (2 pages) and of a session of
     # many commands: no heading alone at the foot of a page, frames expanded.
     chromium "${flags[@]}" --screenshot="$WORK/shot.png" --window-size=1100,1500 "file://$WORK/report.html" 2>>chromium.log
