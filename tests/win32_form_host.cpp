@@ -83,23 +83,21 @@ HWND FormWindow() {
     return FindWindowW(L"SesmarkFormWindow", nullptr);
 }
 
+BOOL CALLBACK AddText(HWND child, LPARAM out) {
+    wchar_t wide[512];
+    const int n = GetWindowTextW(child, wide, 512);
+    char bytes[1024];
+    const int m = WideCharToMultiByte(1252, 0, wide, n, bytes, sizeof bytes, nullptr, nullptr);
+    if (m > 0 && IsWindowVisible(child))
+        reinterpret_cast<std::string*>(out)->append(bytes, m).append("\n");
+    return TRUE;
+}
+
 // The texts of the form's visible controls in Windows-1252, one a line, read
 // back as the technician sees them.
 std::string FormTexts(HWND form) {
     std::string texts;
-    EnumChildWindows(
-        form,
-        [](HWND child, LPARAM out) -> BOOL {
-            wchar_t wide[512];
-            const int n = GetWindowTextW(child, wide, 512);
-            char bytes[1024];
-            const int m =
-                WideCharToMultiByte(1252, 0, wide, n, bytes, sizeof bytes, nullptr, nullptr);
-            if (m > 0 && IsWindowVisible(child))
-                reinterpret_cast<std::string*>(out)->append(bytes, m).append("\n");
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&texts));
+    EnumChildWindows(form, AddText, reinterpret_cast<LPARAM>(&texts));
     return texts;
 }
 
