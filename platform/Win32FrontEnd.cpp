@@ -373,7 +373,8 @@ struct Win32FrontEnd::Window {
             closeAsked = true; // answered as Escape by the message loop
             return 0;
         case WM_SETFOCUS:
-            SetFocus(view.m_HasEdit ? edit : form);
+            if (view.m_HasEdit)
+                SetFocus(edit);
             return 0;
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLOREDIT: {
