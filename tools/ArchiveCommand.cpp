@@ -3,6 +3,7 @@
 // PostgreSQL server (--db postgresql://...), and the questions asked of them.
 #include "Commands.h"
 #include "Common.h"
+#include "EntryJson.h"
 #include "JsonReport.h"
 #include "PathText.h"
 #include "ReaderOutput.h"
@@ -44,6 +45,7 @@ struct ArchiveArgs {
     bool m_Explain = false;
     std::int64_t m_Top = 20;
     bool m_Json = false;
+    bool m_Tsv = false; // search: tab-separated fields
     // show, remove, prune
     std::string m_Id;
     std::vector<std::string> m_Targets;
@@ -94,7 +96,9 @@ std::string Shown(const OptText& text, const char* absent = "-") {
 nlohmann::json Json(const OptText& text) {
     return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
 }
-void WriteJson(const nlohmann::json& j) {
+// Every JSON document carries its schema_version (docs/json-formats.md).
+void WriteJson(nlohmann::json j) {
+    j["schema_version"] = kJsonSchemaVersion;
     std::cout << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
@@ -245,6 +249,24 @@ int RunSearch(const CliContext& context, const ArchiveArgs& args) {
                 list.push_back(TraceJson(t));
         }
         WriteJson({{"matches", r.m_Cards ? "cards" : "traces"}, {"results", list}});
+    } else if (args.m_Tsv) {
+        // One line a match under a header line; a tab or line end of a text
+        // is shown as \x09 or \x0a, never a field or a line of its own.
+        if (r.m_Cards) {
+            std::cout << "trace\tcard\ttype\tlabel\tcommand\tdate\tecu\tfamily\tvin\tpaths\n";
+            for (const CardHit& h : r.m_CardHits)
+                std::cout << h.m_Trace.m_Id << '\t' << h.m_Seq << '\t' << h.m_Type << '\t'
+                          << Shown(h.m_Label, "") << '\t' << h.m_Command << '\t'
+                          << Shown(h.m_Date, "") << '\t' << Shown(h.m_Ecu, "") << '\t'
+                          << Shown(h.m_Family, "") << '\t' << Shown(h.m_Trace.m_Vin, "") << '\t'
+                          << ShownPaths(h.m_Trace) << '\n';
+        } else {
+            std::cout << "trace\tvin\tfirst_date\tlast_date\tcards\tproblems\tpaths\n";
+            for (const TraceHit& t : r.m_Traces)
+                std::cout << t.m_Id << '\t' << Shown(t.m_Vin, "") << '\t'
+                          << Shown(t.m_FirstDate, "") << '\t' << Shown(t.m_LastDate, "") << '\t'
+                          << t.m_Cards << '\t' << t.m_Problems << '\t' << ShownPaths(t) << '\n';
+        }
     } else if (r.m_Cards) {
         for (const CardHit& h : r.m_CardHits)
             std::cout << h.m_Trace.m_Id << ":" << h.m_Seq << "  card " << h.m_Type << " ("
@@ -259,6 +281,8 @@ int RunSearch(const CliContext& context, const ArchiveArgs& args) {
     }
     if (found == static_cast<std::size_t>(c.m_Limit))
         std::cerr << "sesmark: the first " << c.m_Limit << " matches (--limit N for more)\n";
+    if (found == 0)
+        std::cerr << "sesmark: no match\n";
     return found > 0 ? kExitDone : kExitNoMatch;
 }
 
@@ -515,6 +539,10 @@ void AddArchiveCommands(CLI::App& app, CliContext& context) {
         "search", "find traces, or cards when a card criterion is given (every criterion must "
                   "hold); exit 1 when nothing matches");
     filters(search);
+    search
+        ->add_flag("--tsv", args->m_Tsv,
+                   "write tab-separated fields, one line a match under a header line")
+        ->excludes("--json");
     search->add_option("--type", args->m_Type, "card type");
     search->add_option("--command", args->m_Command, "command number the card belongs to");
     search->add_option("--field", args->m_Fields,

@@ -57,6 +57,7 @@ int PrintReport(const std::string& toolDir, const std::string& target, const std
 int PrintReport(const std::string& toolDir, const std::string& target, const std::string& html,
                 bool json, bool support = false);
 // Used by demo: lists the history and memo slots.
-int ListSlots(const std::string& toolDir, const std::string& vin, bool json);
+// With tsv, one line a slot of tab-separated fields under a header line.
+int ListSlots(const std::string& toolDir, const std::string& vin, bool json, bool tsv = false);
 
 } // namespace cli

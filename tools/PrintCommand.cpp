@@ -196,7 +196,7 @@ int PrintReport(const std::string& toolDir, const std::string& target, const std
     return PrintReport(toolDir, target, html, false);
 }
 
-int ListSlots(const std::string& toolDir, const std::string& vin, bool json) {
+int ListSlots(const std::string& toolDir, const std::string& vin, bool json, bool tsv) {
     std::vector<SlotRow> rows = CollectSlots(toolDir);
     std::string prefix;
     if (!vin.empty() && !Utf8ToTraceText(vin, prefix))
@@ -207,6 +207,19 @@ int ListSlots(const std::string& toolDir, const std::string& vin, bool json) {
     if (noMatch && !json) {
         // Nothing on standard output, as grep: what a script reads is empty.
         std::cerr << "sesmark: no trace of VIN " << ShownText(prefix) << "...\n";
+    } else if (tsv) {
+        // Every field shown as the terminal shows it: a tab or a line end of
+        // a text is \x09 or \x0a, never a field or a line of its own.
+        std::cout << "kind\tslot\tdate\tdate_iso\tvehicle\tvin\tkm\tdam\tcompanion\tmodel\t"
+                     "registration\ttrace\tcut\tpath\n";
+        for (const SlotRow& r : rows)
+            std::cout << r.m_Kind << '\t' << r.m_Slot << '\t' << ShownText(r.m_Date) << '\t'
+                      << IsoDateTime(r.m_Date) << '\t' << ShownText(r.m_Type) << '\t'
+                      << ShownText(r.m_Vin) << '\t' << ShownText(r.m_Km) << '\t'
+                      << ShownText(r.m_Dam) << '\t' << ShownText(r.m_Companion) << '\t'
+                      << ShownText(r.m_Model) << '\t' << ShownText(r.m_Registration) << '\t'
+                      << (r.m_IsTrace ? "yes" : "no") << '\t' << (r.m_Cut ? "yes" : "no") << '\t'
+                      << ShownPath(r.m_Path) << '\n';
     } else if (json) {
         nlohmann::json list = nlohmann::json::array();
         for (const SlotRow& r : rows) {
@@ -294,11 +307,15 @@ void AddPrintCommands(CLI::App& app, CliContext& context) {
                                             "matches none)");
     auto vin = std::make_shared<std::string>();
     auto listJson = std::make_shared<bool>(false);
+    auto listTsv = std::make_shared<bool>(false);
     list->add_option("--vin", *vin, "only the traces whose VIN starts so (any case)");
-    list->add_flag("--json", *listJson, "write JSON (UTF-8)");
-    list->callback([&context, vin, listJson] {
-        context.m_Action = [&context, vin, listJson] {
-            return ListSlots(context.AttachedToolDir(), *vin, *listJson);
+    auto* jsonOption = list->add_flag("--json", *listJson, "write JSON (UTF-8)");
+    list->add_flag("--tsv", *listTsv,
+                   "write tab-separated fields, one line a slot under a header line")
+        ->excludes(jsonOption);
+    list->callback([&context, vin, listJson, listTsv] {
+        context.m_Action = [&context, vin, listJson, listTsv] {
+            return ListSlots(context.AttachedToolDir(), *vin, *listJson, *listTsv);
         };
     });
 }

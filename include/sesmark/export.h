@@ -1,4 +1,5 @@
-/* Marks the symbols that make up the library's public interface. Everything
+/** @file
+ * Marks the symbols that make up the library's public interface. Everything
  * else is built with hidden visibility and stays inside the library.
  *
  * Linux: the interface has default visibility in libsesmark.so.
@@ -15,6 +16,15 @@
  * same mingw-w64 compiler and runtime can use it. */
 #ifndef SESMARK_EXPORT_H
 #define SESMARK_EXPORT_H
+
+/** @def SESMARK_API
+ * Marks a declaration as part of the library's exported interface: default
+ * visibility on Linux; on Windows __declspec(dllexport) while the library is
+ * built, __declspec(dllimport) for its hosts, nothing with SESMARK_STATIC. */
+/** @def SESMARK_CALL
+ * The calling convention of the C interface: __cdecl on Windows (both widths),
+ * nothing elsewhere. A host's own function pointers to the C interface (from
+ * GetProcAddress) use it too. */
 
 #if defined(_WIN32)
 #if defined(SESMARK_STATIC)

@@ -78,7 +78,16 @@ def test_answers_match_what_the_traces_hold(archive, corpus):
     cards = json.loads(archive.sm("search", "--json", "--fault", code, check=0).out)
     assert cards["matches"] == "cards"
     assert all(c["type"] == 102 and c["label"] for c in cards["results"])
-    assert archive.sm("search", "--fault", "NOSUCH").returncode == 1
+    nothing = archive.sm("search", "--fault", "NOSUCH")
+    assert nothing.returncode == 1 and nothing.out == "" and "no match" in nothing.err
+    # The same cards as tab-separated fields under a header line.
+    tsv = archive.sm("search", "--tsv", "--fault", code, check=0).out.splitlines()
+    assert tsv[0].split("\t") == ["trace", "card", "type", "label", "command", "date", "ecu",
+                                  "family", "vin", "paths"]
+    rows = [line.split("\t") for line in tsv[1:]]
+    assert len(rows) == len(cards["results"]) and all(len(r) == 10 for r in rows)
+    assert [int(r[1]) for r in rows] == [c["card"] for c in cards["results"]]
+    assert cards["schema_version"] == 1
 
 
 def test_field_containing_a_text_and_quotes_stay_data(archive, corpus):

@@ -170,6 +170,13 @@ list)
     python3 -c 'import json,sys; l=json.load(sys.stdin); assert [r["slot"] for r in l if r["kind"]=="memo"]==[0], l; assert all(r["date_iso"] for r in l), l' <<<"$OUT" ||
         fail "list --json: $OUT"
     run 1 sm list --vin QZNONE
+    # Tab-separated: a header line, then one line a slot, every line of 14 fields.
+    run 0 sm list --tsv
+    [[ $(head -1 <<<"$OUT") == $'kind\tslot\tdate\tdate_iso\tvehicle\tvin\tkm\tdam\tcompanion\tmodel\tregistration\ttrace\tcut\tpath' ]] ||
+        fail "list --tsv header: $(head -1 <<<"$OUT")"
+    awk -F'\t' 'NF != 14 { exit 1 }' <<<"$OUT" || fail "list --tsv: a line without 14 fields: $OUT"
+    [[ $(grep -c . <<<"$OUT") -ge 3 ]] || fail "list --tsv: $OUT"
+    grep -q $'^history\t1\t' <<<"$OUT" || fail "list --tsv lacks history 1: $OUT"
     # Long vehicle and memo texts widen their columns: every path starts under "path".
     printf 'NewTrace\nStore\t2\t3\tDEBUT\nStore\t3\t6\tBerline Kavalo Grand Tourisme 2\nStore\t2\t3\tFIN\nCopyTrToMemo\t1\t\t\t\t1\nEndTrace\t1\n' >long.session
     record long.session
