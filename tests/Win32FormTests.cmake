@@ -1,7 +1,8 @@
 # The library's own windows of the Windows build, under Wine on a virtual X
-# display: win32_form_host runs the vehicle identification window over a host
-# window and types into it (tests/win32_forms.sh); screenshots at 96 and 192
-# DPI are left in tests/win32_forms/ of the build directory.
+# display: win32_form_host runs the vehicle identification window and the
+# point-of-sale form over a host window and types into them
+# (tests/win32_forms.sh); screenshots at 96 and 192 DPI are left in
+# tests/win32_forms/ of the build directory.
 add_executable(win32_form_host win32_form_host.cpp)
 target_link_libraries(win32_form_host PRIVATE sesmark)
 # The host finds sesmark.dll beside it.

@@ -1,4 +1,5 @@
-// A Windows host for the library's vehicle identification window, run under
+// A Windows host for the library's entry windows (the vehicle identification
+// window and the point-of-sale form), run under
 // Wine on a virtual display by tests/win32_forms.sh. It shows a window of its
 // own, as a workshop host does, then runs the entry window over it and types
 // keys into it with SendInput once it is shown, the way a keyboard would. It
@@ -7,6 +8,7 @@
 // Usage: win32_form_host SCENARIO [HOLD_FILE]; with HOLD_FILE the host writes HOLD_FILE.ready once
 // the window is shown and waits for HOLD_FILE to exist before typing, so that a screenshot can be
 // taken.
+#include <sesmark/TEvSaisieIdPdv.h>
 #include <sesmark/TSaisieVINKMWindow.h>
 #include <sesmark/forms.h>
 #include <sesmark/sesmark.h>
@@ -29,6 +31,7 @@ struct Step {
 struct Scenario {
     const char* name;
     std::vector<Step> steps;
+    bool pdv = false; // the point-of-sale form, else the vehicle window
 };
 
 const std::vector<Scenario>& Scenarios() {
@@ -61,6 +64,8 @@ const std::vector<Scenario>& Scenarios() {
         // An accented letter is refused by the VIN field, and the message
         // names it in Windows-1252; Escape then ends the window.
         {"accent", {{L"\u00e9", 0}, {nullptr, VK_ESCAPE}}},
+        // The point-of-sale form shows its rows, prints on F8 and ends on F7.
+        {"pdv", {{nullptr, VK_F8}, {nullptr, VK_F7}}, true},
     };
     return all;
 }
@@ -208,13 +213,17 @@ int main(int argc, char** argv) {
 
     const bool ownerEnabledBefore = IsWindowEnabled(g_State.owner) != FALSE;
     sesmark::SetFormFrontEnd(std::string("win32"));
-    TSaisieVINKMWindow window(nullptr, "Identification du v\xe9hicule", "Atelier QZ", "", "", "",
-                              SAISIE_VIN_KM_DAM, 0);
-    const int result = window.Execute();
-
-    std::printf("result %d\n", result);
-    std::printf("vin [%s] km [%s] dam [%s]\n", window.GetCodeVINChoisi().c_str(),
-                window.GetCodeKMChoisi().c_str(), window.GetCodeDAMChoisi().c_str());
+    if (g_State.scenario->pdv) {
+        TEvSaisieIdPdv form(nullptr, "Point de vente", "Atelier QZ", 0, 0, 0);
+        std::printf("result %d\n", form.Execute());
+    } else {
+        TSaisieVINKMWindow window(nullptr, "Identification du v\xe9hicule", "Atelier QZ", "", "",
+                                  "", SAISIE_VIN_KM_DAM, 0);
+        const int result = window.Execute();
+        std::printf("result %d\n", result);
+        std::printf("vin [%s] km [%s] dam [%s]\n", window.GetCodeVINChoisi().c_str(),
+                    window.GetCodeKMChoisi().c_str(), window.GetCodeDAMChoisi().c_str());
+    }
     std::printf("shown %d owned by host %d topmost %d\n", g_State.shownSeen, g_State.ownedByHost,
                 g_State.topmost);
     std::printf("owner enabled before %d, disabled while shown %d, enabled after %d, active "
