@@ -913,6 +913,8 @@ struct CatalogueIndex {
     std::unique_ptr<CTrParam> (*makeByType[kTypes])() = {};
     using TagRow = std::pair<std::string_view, const sesmark::CatalogueRow*>;
     std::vector<std::vector<TagRow>> byTag; // by class, in the table's order
+    // By class and row: whether the row is the first of its tag.
+    std::vector<std::vector<bool>> firstOfTag;
 
     CatalogueIndex() {
         byTag.resize(std::size(kCardClasses));
@@ -928,6 +930,11 @@ struct CatalogueIndex {
                 byTag[i].emplace_back(row.tag, &row);
             std::stable_sort(byTag[i].begin(), byTag[i].end(),
                              [](const TagRow& a, const TagRow& b) { return a.first < b.first; });
+            firstOfTag.emplace_back(cls.rows.size(), false);
+            for (std::size_t k = 0; k < byTag[i].size(); ++k)
+                if (k == 0 || byTag[i][k].first != byTag[i][k - 1].first)
+                    firstOfTag[i][static_cast<std::size_t>(byTag[i][k].second - cls.rows.data())] =
+                        true;
         }
     }
 };
@@ -937,7 +944,29 @@ const CatalogueIndex& Index() {
     return index;
 }
 
+// The class's place in the table, or -1 for a class of a caller's own.
+long TableIndex(const sesmark::CardClass& cls) {
+    const sesmark::CardClass* const first = std::data(kCardClasses);
+    const sesmark::CardClass* const end = first + std::size(kCardClasses);
+    const std::less<const sesmark::CardClass*> before;
+    if (before(&cls, first) || !before(&cls, end))
+        return -1;
+    return &cls - first;
+}
+
 } // namespace
+
+const sesmark::CatalogueRow* FindRowFrom(const sesmark::CardClass& cls, std::string_view tag,
+                                         std::size_t& cursor) {
+    const long at = TableIndex(cls);
+    if (at >= 0 && cursor < cls.rows.size() && tag == cls.rows[cursor].tag &&
+        Index().firstOfTag[static_cast<std::size_t>(at)][cursor])
+        return &cls.rows[cursor++];
+    const sesmark::CatalogueRow* row = sesmark::FindRow(cls, tag);
+    if (row != nullptr)
+        cursor = static_cast<std::size_t>(row - cls.rows.data()) + 1;
+    return row;
+}
 
 std::unique_ptr<CTrParam> CreateParamForCardKind(int kind) {
     if (kind < 0 || kind >= CatalogueIndex::kTypes)
@@ -953,18 +982,15 @@ const sesmark::CardClass* sesmark::FindCardClass(int cardType) {
 }
 
 const sesmark::CatalogueRow* sesmark::FindRow(const CardClass& cls, std::string_view tag) {
-    const CardClass* const first = std::data(kCardClasses);
-    const CardClass* const end = first + std::size(kCardClasses);
-    const std::less<const CardClass*> before;
-    if (before(&cls, first) || !before(&cls, end)) {
+    const long at = TableIndex(cls);
+    if (at < 0) {
         // A class of the caller's own, not of the table: its rows in order.
         for (const CatalogueRow& row : cls.rows)
             if (tag == row.tag)
                 return &row;
         return nullptr;
     }
-    const std::vector<CatalogueIndex::TagRow>& rows =
-        Index().byTag[static_cast<std::size_t>(&cls - first)];
+    const std::vector<CatalogueIndex::TagRow>& rows = Index().byTag[static_cast<std::size_t>(at)];
     const auto found = std::lower_bound(
         rows.begin(), rows.end(), tag,
         [](const CatalogueIndex::TagRow& row, std::string_view key) { return row.first < key; });

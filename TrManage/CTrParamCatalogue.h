@@ -8,6 +8,8 @@
 
 #include "TrManage/CTrParam.h"
 
+#include <sesmark/reader.h>
+
 #include <memory>
 #include <span>
 #include <string>
@@ -206,3 +208,10 @@ private:
     std::string m_ResultTelecodage;
     const std::string* ExtraField(int p_NAttr) const;
 };
+
+// The row of tag in cls, as sesmark::FindRow finds it, trying first the row at
+// cursor (a card's lines come in its class's row order, so the row after the
+// one found last is most often the next one's); cursor then stands past the
+// row found.
+const sesmark::CatalogueRow* FindRowFrom(const sesmark::CardClass& cls, std::string_view tag,
+                                         std::size_t& cursor);

@@ -1,6 +1,7 @@
 #include "TrManage/TraceDecoder.h"
 
 #include "TrManage/CTrCard.h"
+#include "TrManage/CTrParamCatalogue.h"
 #include "TrManage/CXMLElt.h"
 #include "platform/Text.h"
 #include "platform/TraceStream.h"
@@ -137,9 +138,10 @@ void TraceDecoder::Finish(CardRecord& r) {
     Cut(card.frames, m_Frames, m_SpareTexts);
     // Numbered by the card's type as the file gives it in the end.
     const sesmark::CardClass* cls = sesmark::FindCardClass(card.type);
+    std::size_t cursor = 0;
     for (sesmark::Parameter& parameter : card.parameters) {
         const sesmark::CatalogueRow* row =
-            cls != nullptr ? sesmark::FindRow(*cls, parameter.tag) : nullptr;
+            cls != nullptr ? FindRowFrom(*cls, parameter.tag, cursor) : nullptr;
         parameter.number = row != nullptr ? row->number : -1;
         parameter.list = row != nullptr && row->list;
     }

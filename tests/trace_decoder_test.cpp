@@ -104,8 +104,8 @@ const Case kCases[] = {
 };
 
 // Decodes bytes as the file reader does (from the "<" of the card) both ways.
-void Compare(const std::string& bytes, bool quick, const std::string& what) {
-    TempToolDir tool;
+void Compare(const TempToolDir& tool, const std::string& bytes, bool quick,
+             const std::string& what) {
     tool.Write("card.xml", bytes);
     TraceStream byTree, byDecoder;
     ASSERT_TRUE(byTree.Open(tool.Path("card.xml"), TraceStream::kRead));
@@ -120,10 +120,26 @@ void Compare(const std::string& bytes, bool quick, const std::string& what) {
 }
 
 TEST(TraceDecoder, TheQuickPathReadsWhatTheTreeReads) {
+    TempToolDir tool;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        Compare(c.card + "<CARD NAME=\"1\">", c.quick, "LF");
-        Compare(WithCrlf(c.card) + "<CARD NAME=\"1\">", c.quick, "CR LF");
+        Compare(tool, c.card + "<CARD NAME=\"1\">", c.quick, "LF");
+        Compare(tool, WithCrlf(c.card) + "<CARD NAME=\"1\">", c.quick, "CR LF");
+    }
+}
+
+// A card that the stream's buffer ends inside, at every byte of it: the quick
+// tests of the texts the recorder writes stop at the buffer's end and read on
+// byte by byte, as the tree does.
+TEST(TraceDecoder, ACardAcrossTheStreamsBufferReadsAsTheTreeReadsIt) {
+    const std::size_t buffer = 64 * 1024;
+    const std::string card = kWritten;
+    TempToolDir tool;
+    for (std::size_t before = buffer - card.size() - 2; before <= buffer; ++before) {
+        SCOPED_TRACE(before);
+        Compare(tool, std::string(before, ' ') + card, true, "across the buffer");
+        if (::testing::Test::HasFailure())
+            break;
     }
 }
 

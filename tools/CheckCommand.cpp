@@ -598,6 +598,9 @@ int CheckOne(const std::string& trace, const std::string& toolDir) {
     const TraceTarget target(IsSlotText(trace) ? "./" + trace : trace, toolDir);
     const std::string& name = trace == "-" ? target.Title() : trace;
     const std::string path = target.Path();
+    // Said first: an empty or NUL-filled file is a trace that was lost, not
+    // some other file.
+    const std::string damage = TraceFileDamage(path);
     bool isTrace = false;
     {
         sesmark::TraceReader probe(path);
@@ -636,7 +639,9 @@ int CheckOne(const std::string& trace, const std::string& toolDir) {
     }
     reader.join();
     xml.join();
-    findings = readerFindings;
+    if (!damage.empty())
+        findings.push_back({0, "damaged trace: " + damage});
+    findings.insert(findings.end(), readerFindings.begin(), readerFindings.end());
     if (isTrace && counts.m_IsTrace)
         CompareLoading(counts, library, findings);
     findings.insert(findings.end(), libraryFindings.begin(), libraryFindings.end());

@@ -58,6 +58,16 @@ std::string NotATraceFile(const std::string& path, const std::string& shown) {
     }
 }
 
+std::string TraceFileDamage(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::string(); // not readable: the readers say so
+    char first = 0;
+    if (!in.get(first))
+        return "empty";
+    return first == '\0' ? "filled with NUL bytes" : std::string();
+}
+
 void RequireTraceFile(const std::string& path, const std::string& shown) {
     const std::string problem = NotATraceFile(path, shown);
     if (!problem.empty())

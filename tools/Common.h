@@ -99,6 +99,10 @@ private:
 // directory, not a trace file", ...), named `shown` in the message; empty when
 // it is a regular file.
 std::string NotATraceFile(const std::string& path, const std::string& shown);
+// How a regular file in the place of a trace is damaged beyond being read:
+// "empty", or "filled with NUL bytes" when it starts with one (what a power
+// cut leaves of a file whose data never reached the disk); "" when neither.
+std::string TraceFileDamage(const std::string& path);
 // The same as CliError(1), for the commands that read one trace.
 void RequireTraceFile(const std::string& path, const std::string& shown);
 

@@ -34,8 +34,9 @@ struct SlotRow {
     int m_Slot = 0;
     std::string m_Path;
     bool m_IsTrace = true;
-    bool m_Cut = false; // a memo slot cut short
-    std::string m_Date; // the trace's own: first card (history) or memo block (memo)
+    bool m_Cut = false;   // a memo slot cut short
+    std::string m_Damage; // empty, or NUL bytes where its text should be
+    std::string m_Date;   // the trace's own: first card (history) or memo block (memo)
     std::string m_Type, m_Vin, m_Km, m_Dam;
     std::string m_Companion, m_Model, m_Registration;
 };
@@ -125,6 +126,11 @@ std::vector<SlotRow> CollectSlots(const std::string& toolDir) {
         rows.push_back(row);
     }
     for (SlotRow& row : rows) {
+        row.m_Damage = TraceFileDamage(row.m_Path);
+        if (!row.m_Damage.empty()) {
+            row.m_IsTrace = false;
+            continue;
+        }
         ReadSlot(row);
         row.m_Cut = row.m_Kind == "memo" && row.m_IsTrace && MemoSlotIsCut(row.m_Path);
     }
@@ -231,6 +237,7 @@ int ListSlots(const std::string& toolDir, const std::string& vin, bool json, boo
                 {"path", PathText(r.m_Path)},
                 {"trace", r.m_IsTrace},
                 {"cut", r.m_Cut},
+                {"damaged", !r.m_Damage.empty()},
                 {"date", TraceTextToUtf8(r.m_Date)},
                 {"date_iso", iso.empty() ? nlohmann::json(nullptr) : nlohmann::json(iso)},
                 {"type", TraceTextToUtf8(r.m_Type)},
@@ -256,8 +263,10 @@ int ListSlots(const std::string& toolDir, const std::string& vin, bool json, boo
                 : r.m_Kind == "memo" ? r.m_Companion + (r.m_Model.empty() ? "" : ", " + r.m_Model)
                                      : "";
             table.push_back({r.m_Kind + " " + std::to_string(r.m_Slot),
-                             r.m_IsTrace ? r.m_Date : "(not a trace)", r.m_Type, r.m_Vin, r.m_Km,
-                             memo, r.m_Path});
+                             r.m_IsTrace           ? r.m_Date
+                             : !r.m_Damage.empty() ? "DAMAGED"
+                                                   : "(not a trace)",
+                             r.m_Type, r.m_Vin, r.m_Km, memo, r.m_Path});
         }
         std::array<std::size_t, 6> width{11, 21, 22, 19, 9, 24};
         for (const Cells& cells : table)
@@ -275,7 +284,16 @@ int ListSlots(const std::string& toolDir, const std::string& vin, bool json, boo
                 std::cout << "memo " << r.m_Slot << ": " << kCutSlotNote << '\n';
     }
     FinishStandardOutput();
-    return noMatch ? kExitNoMatch : kExitDone;
+    // A trace damaged beyond reading is a failure of the list, said on
+    // standard error too.
+    bool damaged = false;
+    for (const SlotRow& r : rows)
+        if (!r.m_Damage.empty()) {
+            std::cerr << "sesmark: " << ShownPath(r.m_Path) << ": damaged trace (" << r.m_Damage
+                      << ")\n";
+            damaged = true;
+        }
+    return damaged ? kExitRefused : noMatch ? kExitNoMatch : kExitDone;
 }
 
 void AddPrintCommands(CLI::App& app, CliContext& context) {

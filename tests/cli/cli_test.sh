@@ -544,7 +544,12 @@ check)
     : >empty.xml
     run 1 sm check empty.xml
     has "empty.xml:1: not well-formed XML: the document is empty"
+    has "empty.xml: damaged trace: empty"
     grep -q 'Extra content' <<<"$OUT" && fail "an empty file is said to hold extra content"
+    # What a power cut leaves of a trace never synced: its size in NUL bytes.
+    head -c 3000 /dev/zero >nul.xml
+    run 1 sm check nul.xml
+    has "nul.xml: damaged trace: filled with NUL bytes"
     run 1 sm check - </dev/null
     has "standard input:1: not well-formed XML: the document is empty"
     grep -v '<VERSION\|VERSION_CD\|^/>$' "$TRACE" >noversion.xml
@@ -1173,6 +1178,17 @@ failures)
     [[ $(tail -c 10 "$memo1") == "</SESMARK>" ]] || fail "the cut slot was not replaced whole"
     run 0 sm list
     grep -q "CUT SHORT" <<<"$OUT" && fail "a replaced slot is still flagged"
+    # What a power cut leaves of traces never synced, empty or their size in
+    # NUL bytes: damaged, and the list fails.
+    : >"$TOOL/hist/trace7.xml"
+    head -c 5000 /dev/zero >"$TOOL/hist/trace8.xml"
+    run 2 sm list
+    has "DAMAGED"
+    has "trace7.xml: damaged trace (empty)" "$WORK/err"
+    has "trace8.xml: damaged trace (filled with NUL bytes)" "$WORK/err"
+    run 2 sm list --json
+    [[ $(python3 -c 'import json,sys; print(sum(r["damaged"] for r in json.load(sys.stdin)))' <<<"$OUT") == 2 ]] ||
+        fail "list --json: not two damaged slots"
     ;;
 private)
     # Files of mode 600 hold customer and vehicle data: every command that
