@@ -243,8 +243,15 @@ void CTrMngr::EndTrace(int ask) {
     }
     m_pCurElmt.reset();
     g_InfoBlocks.Clear();
-    if (m_pTrFile)
+    if (m_pTrFile) {
+        // An ended session survives a power cut: its text (epilogue and final
+        // blocks included) and its name are on the disk before EndTrace
+        // returns. Nothing is synced while it records.
+        if (m_pTrFile->Stream().Descriptor() != kNoFile && m_pTrFile->Stream().Sync() &&
+            !FileOps::SyncDirectory(m_pTrFile->GetPath()))
+            g_RecordingStatus.Failed(FileError{"sync", m_pTrFile->GetPath(), errno, std::string()});
         m_pTrFile->Close();
+    }
     m_pTrFile.reset();
     g_RecordingStatus.SetPath(std::string());
 }

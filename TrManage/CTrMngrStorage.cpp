@@ -216,6 +216,9 @@ FileError CTrMngr::CarryOutRotation(const std::string& settings,
     const auto DataSetPath = [this](long n) { return m_PathHisto + DataSetFile(n); };
     if (!rotation.CarryOut(SlotPath, DataSetPath))
         return FileError{"rotate the history in", m_PathHisto, errno, std::string()};
+    // The moves reach the disk before the plan that describes them goes.
+    if (rotation.MovesFiles() && !FileOps::SyncDirectory(m_PathHisto))
+        return FileError{"sync", m_PathHisto, errno, std::string()};
     // Done: the plan is cleared before the new trace exists, so that a later
     // run never takes the new trace for one that still has to move.
     if (!IniFile::Write(
@@ -329,6 +332,7 @@ int CTrMngr::DeleteTrace(int slot) {
     const std::string slotText = std::to_string(slot);
     if (!FileOps::Remove(m_PathMemo + "traceS" + slotText + ".xml"))
         return 1;
+    FileOps::SyncDirectory(m_PathMemo); // reported when it fails
     const std::string key = "Memo" + slotText;
     long number;
     if (DataSetNumber(ReadSetting("JDD", key), number)) {

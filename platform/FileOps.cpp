@@ -280,15 +280,12 @@ bool Replace(const std::string& path, const Writer& write, Existing existing,
     if (!ok)
         FailedOn("chmod", file);
     ok = ok && write(file);
-    // Not synced: the one decision on syncing for every replacement. A crash
-    // of the process leaves the old file or the new one, which the rename
-    // makes all or nothing; the trace being recorded is protected the same
-    // way (each write goes out at once, none is synced). After a power cut the
-    // file systems this runs on (ext4 in its default mode, XFS, btrfs) write a
-    // file renamed over another before the rename itself, so an existing file
-    // is still old or new. A sync would make every memo copy and settings
-    // write wait for the disk (a 50 MB memo copy about four times as long)
-    // and commit whatever else waits to be written with it.
+    // The one decision on syncing for every replacement: the new file is on
+    // the disk before its name replaces the old one, and the directory after,
+    // so that a power cut leaves the old file or the new one whole, never a
+    // new name on data that was never written (a file full of NUL bytes, or
+    // empty), and a replacement reported done stays done.
+    ok = ok && Sync(file);
     if (!Sys().Close(file) && ok) {
         ReportFailure("close", temporary, errno);
         ok = false;
@@ -300,6 +297,9 @@ bool Replace(const std::string& path, const Writer& write, Existing existing,
         errno = error;
         return false;
     }
+    // In place whatever comes: a directory that cannot be synced is reported
+    // (a failed change), the new file stays.
+    SyncDirectory(DirectoryOf(path));
     return true;
 }
 

@@ -117,6 +117,15 @@ void TraceStream::Close() {
     m_BufLen = 0;
 }
 
+bool TraceStream::Sync() {
+    if (m_Fd == kNoFile || m_Failed)
+        return false;
+    if (FileOps::Sync(m_Fd))
+        return true;
+    Fail("sync");
+    return false;
+}
+
 void TraceStream::SeekEnd() {
     if (m_Fd == kNoFile)
         return;

@@ -43,6 +43,9 @@ public:
     // null reports nothing. The sink must outlive the stream.
     void SetFailureSink(FileErrorSink* sink) { m_Sink = sink; }
     void Close();
+    // What was written reaches the disk before this returns; false (and the
+    // stream no longer good, the failure reported) when it cannot.
+    bool Sync();
     // The open file (kNoFile when closed), for locks and checks.
     FileHandle Descriptor() const { return m_Fd; }
     // Usable: open, and no write has failed.

@@ -16,6 +16,7 @@ set(SESMARK_NOT_ON_WINDOWS
     faults_test.cpp # mounts a small file system to fill it
     fileops_test.cpp # POSIX modes, owners, umask and forked processes
     host_queries_test.cpp # a file size limit (setrlimit)
+    param_catalogue_test.cpp # a forked process changes the settings (fork, utimensat)
     recording_test.cpp # waits for forked processes
     rotation_test.cpp # forks and kills rotating processes
     tracestream_test.cpp # counts the blocks a POSIX file system reserves

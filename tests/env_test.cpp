@@ -8,6 +8,8 @@
 #include "platform/FileOps.h"
 #include "platform/TraceStream.h"
 
+#include <sesmark/sesmark.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -85,7 +87,9 @@ TEST(Env, AWrapperSeesEveryWriteSyncAndRename) {
     {
         RecordingEnv env;
         ASSERT_TRUE(FileOps::WriteAtomically(path, "[S]\nk=v\n"));
-        EXPECT_EQ(env.ops, (std::vector<std::string>{"create", "write", "rename"}));
+        // The new file reaches the disk before its rename, the directory after.
+        EXPECT_EQ(env.ops,
+                  (std::vector<std::string>{"create", "write", "sync", "rename", "syncdir"}));
         EXPECT_EQ(env.written, "[S]\nk=v\n");
     }
     {
@@ -103,6 +107,29 @@ TEST(Env, AWrapperSeesEveryWriteSyncAndRename) {
     }
 }
 
+// A session syncs nothing while it records, and its trace and the trace's
+// directory when it ends: what survives a power cut is every session ended.
+TEST(Env, ASessionIsSyncedWhenItEndsAndNotBefore) {
+    TempToolDir tool;
+    RecordingEnv env;
+    NewTrace();
+    const std::size_t started = env.ops.size();
+    for (int i = 0; i < 20; ++i) {
+        Store(2, 105, "DEBUT", 0);
+        Store(3, 31, "value", 0);
+        Store(2, 105, "FIN", 0);
+    }
+    const std::vector<std::string> recording(env.ops.begin() + static_cast<long>(started),
+                                             env.ops.end());
+    for (const std::string& op : recording)
+        EXPECT_TRUE(op.rfind("write@", 0) == 0) << op << " while recording";
+    EXPECT_EQ(recording.size(), 20u);
+    EndTrace(1);
+    ASSERT_GE(env.ops.size(), 2u);
+    EXPECT_EQ(env.ops[env.ops.size() - 2], "sync");
+    EXPECT_EQ(env.ops.back(), "syncdir");
+}
+
 // Windows has no directory sync (renames are written through): there the
 // call does nothing and succeeds.
 TEST(Env, SyncOfAMissingDirectoryFails) {
@@ -112,6 +139,32 @@ TEST(Env, SyncOfAMissingDirectoryFails) {
     errno = 0;
     EXPECT_FALSE(FileOps::SyncDirectory(tool.Path("absent/")));
     EXPECT_EQ(errno, ENOENT);
+}
+
+} // namespace
+
+namespace {
+
+// A trace being recorded can be read meanwhile, and no second writer gets
+// it: on Windows the writer's sharing refuses one at once; on Linux the
+// writer's lock does, after a wait (tested with other processes in
+// concurrency_test).
+TEST(Env, ATraceBeingWrittenIsReadableAndRefusesASecondWriter) {
+    if (!kTextModeCrLf)
+        GTEST_SKIP() << "the lock's refusal waits seconds here; concurrency_test covers it";
+    TempToolDir tool;
+    const std::string path = tool.Path("trace1.xml");
+    TraceStream writer;
+    ASSERT_TRUE(writer.Open(path, TraceStream::kWriteNew));
+    ASSERT_TRUE(writer.Write("<SESMARK>\n"));
+    std::string read;
+    EXPECT_TRUE(FileOps::ReadAll(path, read));
+    EXPECT_EQ(read, "<SESMARK>\r\n");
+    TraceStream second;
+    EXPECT_FALSE(second.Open(path, TraceStream::kWriteAppend));
+    EXPECT_FALSE(second.Open(path, TraceStream::kWriteNew));
+    writer.Close();
+    EXPECT_TRUE(second.Open(path, TraceStream::kWriteAppend));
 }
 
 } // namespace

@@ -96,6 +96,17 @@ void ChooseFormFrontEnd() {
                                : "is none of none, terminal, script=KEYS and script:FILE"));
 }
 
+namespace {
+// A directory as a Windows tool's setup names it: a drive letter ("C:\",
+// "C:/"), a share ("\\server\") or backslashes. On this system such a text
+// would name a file of the working directory, never the directory meant.
+bool IsWindowsPath(const std::string& value) {
+    const bool drive = value.size() >= 3 && std::isalpha(static_cast<unsigned char>(value[0])) &&
+                       value[1] == ':' && (value[2] == '\\' || value[2] == '/');
+    return drive || value.find('\\') != std::string::npos;
+}
+} // namespace
+
 ToolPaths ReadToolPaths(const std::string& toolDir) {
     ToolPaths paths;
     std::error_code ec;
@@ -110,10 +121,16 @@ ToolPaths ReadToolPaths(const std::string& toolDir) {
         if (eq == std::string::npos)
             continue;
         const std::string key = line.substr(0, eq);
-        if (key == "PathTraceHistorise")
-            paths.m_Histo = line.substr(eq + 1);
-        else if (key == "PathTraceMemorise")
-            paths.m_Memo = line.substr(eq + 1);
+        if (key != "PathTraceHistorise" && key != "PathTraceMemorise")
+            continue;
+        const std::string value = line.substr(eq + 1);
+        if (IsWindowsPath(value))
+            throw CliError(kExitBadInput,
+                           toolDir + "SETUP.CAD: " + key + "=" + value +
+                               " is a Windows path; on this system name a directory here (" + key +
+                               "=/srv/zolvane/" + (key == "PathTraceHistorise" ? "hist" : "memo") +
+                               "/)");
+        (key == "PathTraceHistorise" ? paths.m_Histo : paths.m_Memo) = value;
     }
     return paths;
 }

@@ -1136,6 +1136,24 @@ failures)
         has "names no history directory" "$WORK/err"
         [[ -z $(find . -name 'Not found*') ]] || fail "$kind SETUP.CAD: recorded into $(find . -name 'Not found*')"
     done
+    # A SETUP.CAD copied from a workshop PC: each Windows path (drive letter,
+    # share, backslashes) is named with its key, for listing and recording,
+    # and no file named after it appears here.
+    for value in 'C:\ZOLVANE\HIST\' 'D:/ZOLVANE/HIST/' '\\atelier\traces\' 'hist\'; do
+        rm -f "$TOOL/SETUP.CAD"
+        printf 'PathTraceHistorise=%s\r\nPathTraceMemorise=%s\r\n' "$value" "$TOOL/memo/" >"$TOOL/SETUP.CAD"
+        cp "$FIXTURES/short.session" here.session
+        for command in list "record here.session"; do
+            # shellcheck disable=SC2086
+            timeout 10 "$SESMARK" --tool-dir "$TOOL" $command >"$WORK/out" 2>"$WORK/err"
+            status=$?
+            [[ $status -eq 2 ]] || fail "$command with PathTraceHistorise=$value: exit $status"
+            has "SETUP.CAD: PathTraceHistorise=$value is a Windows path" "$WORK/err"
+            ! grep -q "no traces" "$WORK/out" || fail "$command with PathTraceHistorise=$value: lists no traces"
+        done
+        [[ -z $(find . -name '*trace*.xml*' -newer here.session) ]] ||
+            fail "PathTraceHistorise=$value: recorded into $(find . -name '*trace*.xml*' -newer here.session)"
+    done
     rm -f "$TOOL/SETUP.CAD"
     cp setup.before "$TOOL/SETUP.CAD"
     # A FIFO as the point-of-sale record: refused at once.
