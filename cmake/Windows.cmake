@@ -50,3 +50,8 @@ add_custom_target(sesmark_zip
     DEPENDS sesmark
     COMMENT "Packing ${SESMARK_ZIP_NAME}.zip"
     VERBATIM)
+
+# Recording under Windows beside a WriteFile-per-element floor (bench/, run
+# by hand: scripts/windows.sh does not time anything).
+add_executable(sesmark_windows_bench bench/windows_recording.cpp)
+target_link_libraries(sesmark_windows_bench PRIVATE sesmark)

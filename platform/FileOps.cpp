@@ -312,7 +312,17 @@ bool Copy(const std::string& from, const std::string& to) {
     const FileHandle in = Open(from);
     if (in == kNoFile)
         return false;
+    // The copy is no more readable than its source: it takes the source's
+    // mode (and, for root, owner) before any byte goes in, whatever the umask
+    // or a file it replaces would give; owner-only when the source's is
+    // unknown.
+    FileInfo source;
+    const bool known = Sys().InfoOf(in, source);
     const bool ok = Replace(to, [&](FileHandle out) {
+        if (!known && Sys().InfoOf(out, source))
+            source.mode = 0600;
+        if (!Sys().TakeOwnerAndMode(out, source))
+            return FailedOn("chmod", out);
         char buf[65536];
         for (std::int64_t at = 0;;) {
             const long long n = Sys().ReadAt(in, buf, sizeof buf, at);

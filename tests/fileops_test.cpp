@@ -94,6 +94,39 @@ TEST_F(FileOpsTest, ReplacedFileKeepsItsModeAndNewFileFollowsTheUmask) {
     }
 }
 
+// A copy (a data-set file brought into the history or a memo slot) takes its
+// source's mode, never the umask's nor that of a file it replaces: it is
+// never more readable than the source.
+TEST_F(FileOpsTest, CopyTakesItsSourcesMode) {
+    struct Case {
+        const char* name;
+        mode_t source;
+        bool targetExists;
+        mode_t target; // mode of a file already at the target
+    } cases[] = {
+        {"group-readable source, new copy", 0640, false, 0},
+        {"private source, new copy", 0600, false, 0},
+        {"private source over a readable copy", 0600, true, 0666},
+        {"readable source over a private copy", 0644, true, 0600},
+    };
+    const mode_t mask = ::umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string from = tool.Path("data.jdd"), to = tool.Histo() + "trjdd3.jdd";
+        std::filesystem::remove(to);
+        WriteFile(from, "data set\n");
+        ::chmod(from.c_str(), c.source);
+        if (c.targetExists) {
+            WriteFile(to, "old\n");
+            ::chmod(to.c_str(), c.target);
+        }
+        ASSERT_TRUE(FileOps::Copy(from, to));
+        EXPECT_EQ(ReadFile(to), "data set\n");
+        EXPECT_EQ(ModeOf(to), c.source);
+    }
+    ::umask(mask);
+}
+
 TEST_F(FileOpsTest, ReplacedFileKeepsItsOwnerWhenRunAsRoot) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "changing a file's owner needs root";

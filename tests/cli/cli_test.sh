@@ -821,6 +821,9 @@ report)
     sed -i 's/^Language=.*/Language=en/' "$TOOL/ToolUser.ini"
     run 0 sm record long.session
     run 0 sm print "$(head -1 <<<"$OUT")" --html english.html
+    mkdir english-check
+    python3 "$(dirname "$0")/report_check.py" english.html english-check QZXLONG4000000040 page of ||
+        fail "the English report: see above"
     has '<html lang="en">' english.html
     has '<th>Fault codes</th>' english.html
     grep -qE '<time datetime="[0-9-]+T[0-9:]+">[0-9]{1,2} [A-Z][a-z]{2} [0-9]{4}, [0-9:]{8}</time>' english.html ||
