@@ -79,3 +79,51 @@ TEST(PlainRun, JsonEscapingAroundBlockEdges) {
 }
 
 } // namespace
+
+namespace {
+
+// The indented form a person reads (list --json, pdv show --json): a member
+// or element a line, empty containers closed at once, texts escaped as in the
+// compact form.
+TEST(JsonWriterIndent, NestedDocumentsByteForByte) {
+    struct Case {
+        const char* name;
+        void (*write)(cli::JsonWriter&);
+        const char* want;
+    } cases[] = {
+        {"empty array",
+         [](cli::JsonWriter& w) {
+             w.BeginArray();
+             w.EndArray();
+         },
+         "[]"},
+        {"object in array",
+         [](cli::JsonWriter& w) {
+             w.BeginArray();
+             w.BeginObject();
+             w.MemberNumber("slot", 1);
+             w.Member("vin", "QZ\x92\x81");
+             w.Key("memo");
+             w.BeginObject();
+             w.EndObject();
+             w.Key("list");
+             w.BeginArray();
+             w.Bool(true);
+             w.Null();
+             w.EndArray();
+             w.EndObject();
+             w.EndArray();
+         },
+         "[\n  {\n    \"slot\": 1,\n    \"vin\": \"QZ\xe2\x80\x99\\u0081\",\n    \"memo\": {},\n"
+         "    \"list\": [\n      true,\n      null\n    ]\n  }\n]"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        cli::JsonWriter w(out);
+        w.SetIndent(2);
+        c.write(w);
+        EXPECT_EQ(out, c.want) << c.name;
+    }
+}
+
+} // namespace

@@ -559,6 +559,12 @@ void CheckXml(const std::string& path, std::vector<Finding>& findings,
     }
     xmlParseChunk(parser, nullptr, 0, 1);
     const bool wellFormed = parser->wellFormed != 0;
+    // An internal DTD subset makes the parser build a document to hold it,
+    // even without a tree: it is the caller's to free.
+    if (parser->myDoc != nullptr) {
+        xmlFreeDoc(parser->myDoc);
+        parser->myDoc = nullptr;
+    }
     xmlFreeParserCtxt(parser);
     std::fclose(in);
     if (readError)

@@ -7,30 +7,6 @@
 
 namespace cli {
 
-std::string JsonDump(const nlohmann::json& value, int indent) {
-    const std::string text = value.dump(indent);
-    std::string out;
-    out.reserve(text.size());
-    static const char kHex[] = "0123456789abcdef";
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        // Outside strings a dump holds ASCII only: these bytes are in strings.
-        if (c == 0x7f) {
-            out += "\\u007f";
-        } else if (c == 0xc2 && i + 1 < text.size() &&
-                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(text[i + 1]) < 0xa0) {
-            const unsigned char code = static_cast<unsigned char>(text[++i]);
-            out += "\\u00";
-            out += kHex[code >> 4];
-            out += kHex[code & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 namespace {
 void DateMember(JsonWriter& w, std::string_view name, const std::string& text) {
     w.Key(name);

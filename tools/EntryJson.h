@@ -8,16 +8,10 @@
 
 #include <sesmark/reader.h>
 
-#include <nlohmann/json.hpp>
-
 namespace cli {
 
 // The version of the JSON and JSON Lines formats.
 constexpr int kJsonSchemaVersion = 1;
-
-// The compact text of a value with every control character escaped (C0, and
-// DEL and C1 too), for the small documents still built whole.
-std::string JsonDump(const nlohmann::json& value, int indent = -1);
 
 // tag, offset, line, length, expected_length, attributes {name: trimmed value}
 // with a date attribute also as "<name>_iso".

@@ -92,7 +92,21 @@ void JsonWriter::BeforeValue() {
         if (!m_First.back())
             m_Out += ',';
         m_First.back() = false;
+        if (m_Indent != 0) {
+            m_Out += '\n';
+            m_Out.append(m_First.size() * static_cast<std::size_t>(m_Indent), ' ');
+        }
     }
+}
+
+// Indented, a container that holds anything closes on a line of its own.
+void JsonWriter::Close(char bracket) {
+    if (m_Indent != 0 && !m_First.back()) {
+        m_Out += '\n';
+        m_Out.append((m_First.size() - 1) * static_cast<std::size_t>(m_Indent), ' ');
+    }
+    m_Out += bracket;
+    m_First.pop_back();
 }
 
 void JsonWriter::BeginObject() {
@@ -102,8 +116,7 @@ void JsonWriter::BeginObject() {
 }
 
 void JsonWriter::EndObject() {
-    m_Out += '}';
-    m_First.pop_back();
+    Close('}');
 }
 
 void JsonWriter::BeginArray() {
@@ -113,15 +126,14 @@ void JsonWriter::BeginArray() {
 }
 
 void JsonWriter::EndArray() {
-    m_Out += ']';
-    m_First.pop_back();
+    Close(']');
 }
 
 void JsonWriter::Key(std::string_view name) {
     BeforeValue();
     m_Out += '"';
     AppendEscaped(m_Out, name);
-    m_Out += "\":";
+    m_Out += m_Indent != 0 ? "\": " : "\":";
     m_AfterKey = true;
 }
 

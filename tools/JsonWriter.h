@@ -18,6 +18,10 @@ namespace cli {
 class JsonWriter {
 public:
     explicit JsonWriter(std::string& out) : m_Out(out) {}
+    // Indented output for documents a person reads (list --json, pdv show
+    // --json, the archive's): each member and element on a line of its own,
+    // `width` blanks a level, "name": value. 0, the default, is compact.
+    void SetIndent(int width) { m_Indent = width; }
 
     void BeginObject();
     void EndObject();
@@ -28,6 +32,10 @@ public:
     // The same for a name of the program's own, which holds nothing to escape
     // (ASCII letters, digits and '_'): written as it is.
     void PlainKey(std::string_view name) {
+        if (m_Indent != 0) {
+            Key(std::string_view(name));
+            return;
+        }
         // The comma before it, when one is due, and "name": grown in one step.
         std::size_t comma = 0;
         if (m_AfterKey) {
@@ -99,10 +107,12 @@ public:
 
 private:
     void BeforeValue();
+    void Close(char bracket);
 
     std::string& m_Out;
     std::vector<char> m_First; // per open object or array: no member written yet
     bool m_AfterKey = false;
+    int m_Indent = 0;
 };
 
 // Collects text and writes it to a stream in large blocks.

@@ -14,7 +14,7 @@
 #include <sesmark/forms.h>
 #include <sesmark/host.h>
 
-#include <nlohmann/json.hpp>
+#include "JsonWriter.h"
 
 #include <charconv>
 #include <filesystem>
@@ -102,17 +102,23 @@ int RunPdvShow(const CliContext& context, bool json) {
     if (record.EstVide() == 1)
         throw CliError(kExitRefused, record.GetFilePath() + ": no point-of-sale record");
     if (json) {
-        nlohmann::ordered_json fields = nlohmann::ordered_json::object();
+        std::string out;
+        JsonWriter w(out);
+        w.SetIndent(2);
+        w.BeginObject();
+        w.MemberNumber("schema_version", kJsonSchemaVersion);
+        w.MemberUtf8("path", PathText(record.GetFilePath()));
+        w.Key("fields");
+        w.BeginObject();
         for (const PdvField& f : kFields) {
             if (f.m_GetText)
-                fields[f.m_Key] = TraceTextToUtf8((record.*f.m_GetText)());
+                w.Member(std::string_view(f.m_Key), (record.*f.m_GetText)());
             else
-                fields[f.m_Key] = (record.*f.m_GetNumber)();
+                w.MemberNumber(std::string_view(f.m_Key), (record.*f.m_GetNumber)());
         }
-        const nlohmann::ordered_json out = {{"schema_version", kJsonSchemaVersion},
-                                            {"path", PathText(record.GetFilePath())},
-                                            {"fields", fields}};
-        std::cout << out.dump(2) << '\n';
+        w.EndObject();
+        w.EndObject();
+        std::cout << out << '\n';
         return kExitDone;
     }
     std::cout << "point-of-sale record " << ShownPath(record.GetFilePath()) << '\n';

@@ -11,7 +11,7 @@
 #include "ReplacingFile.h"
 #include "TextReport.h"
 
-#include <nlohmann/json.hpp>
+#include "JsonWriter.h"
 
 #include <algorithm>
 #include <array>
@@ -227,30 +227,38 @@ int ListSlots(const std::string& toolDir, const std::string& vin, bool json, boo
                       << (r.m_IsTrace ? "yes" : "no") << '\t' << (r.m_Cut ? "yes" : "no") << '\t'
                       << ShownPath(r.m_Path) << '\n';
     } else if (json) {
-        nlohmann::json list = nlohmann::json::array();
+        std::string text;
+        JsonWriter w(text);
+        w.SetIndent(2);
+        w.BeginArray();
         for (const SlotRow& r : rows) {
-            const std::string iso = IsoDateTime(r.m_Date);
-            nlohmann::json item = {
-                {"schema_version", kJsonSchemaVersion},
-                {"kind", r.m_Kind},
-                {"slot", r.m_Slot},
-                {"path", PathText(r.m_Path)},
-                {"trace", r.m_IsTrace},
-                {"cut", r.m_Cut},
-                {"damaged", !r.m_Damage.empty()},
-                {"date", TraceTextToUtf8(r.m_Date)},
-                {"date_iso", iso.empty() ? nlohmann::json(nullptr) : nlohmann::json(iso)},
-                {"type", TraceTextToUtf8(r.m_Type)},
-                {"vin", TraceTextToUtf8(r.m_Vin)},
-                {"km", TraceTextToUtf8(r.m_Km)},
-                {"dam", TraceTextToUtf8(r.m_Dam)}};
-            if (r.m_Kind == "memo")
-                item["memo"] = {{"companion", TraceTextToUtf8(r.m_Companion)},
-                                {"model", TraceTextToUtf8(r.m_Model)},
-                                {"registration", TraceTextToUtf8(r.m_Registration)}};
-            list.push_back(item);
+            w.BeginObject();
+            w.MemberNumber("schema_version", kJsonSchemaVersion);
+            w.Member("kind", r.m_Kind);
+            w.MemberNumber("slot", r.m_Slot);
+            w.MemberUtf8("path", PathText(r.m_Path));
+            w.MemberBool("trace", r.m_IsTrace);
+            w.MemberBool("cut", r.m_Cut);
+            w.MemberBool("damaged", !r.m_Damage.empty());
+            w.Member("date", r.m_Date);
+            w.Key("date_iso");
+            w.StringOrNull(IsoDateTime(r.m_Date));
+            w.Member("type", r.m_Type);
+            w.Member("vin", r.m_Vin);
+            w.Member("km", r.m_Km);
+            w.Member("dam", r.m_Dam);
+            if (r.m_Kind == "memo") {
+                w.Key("memo");
+                w.BeginObject();
+                w.Member("companion", r.m_Companion);
+                w.Member("model", r.m_Model);
+                w.Member("registration", r.m_Registration);
+                w.EndObject();
+            }
+            w.EndObject();
         }
-        std::cout << JsonDump(list, 2) << '\n';
+        w.EndArray();
+        std::cout << text << '\n';
     } else {
         // Each column as wide as its longest text and two blanks (at least
         // the usual width), so that a long vehicle or memo text shifts the

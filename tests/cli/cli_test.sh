@@ -546,6 +546,10 @@ check)
     has "empty.xml:1: not well-formed XML: the document is empty"
     has "empty.xml: damaged trace: empty"
     grep -q 'Extra content' <<<"$OUT" && fail "an empty file is said to hold extra content"
+    # A document with an internal DTD subset: checked, and nothing of the
+    # subset left behind (the sanitizer build's leak check sees this run).
+    printf '<?xml version="1.0"?>\n<!DOCTYPE SESMARK [\n<!ELEMENT SESMARK ANY>\n<!ENTITY x "y">\n]>\n<SESMARK>&x;</SESMARK>\n' >dtd.xml
+    run 1 sm check dtd.xml
     # What a power cut leaves of a trace never synced: its size in NUL bytes.
     head -c 3000 /dev/zero >nul.xml
     run 1 sm check nul.xml
