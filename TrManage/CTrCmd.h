@@ -13,6 +13,11 @@ public:
     // bracket is the one of the moment the text is made. A command without a
     // recorder's phase (one read back) renders its start tag.
     explicit CTrCmd(const int& phase = kOpenPhase) : m_Phase(&phase) {}
+    // As a new command of that phase: a written command is used again.
+    void Renew(const int& phase) {
+        m_Phase = &phase;
+        m_Kind = 0;
+    }
 
     // Stores the kind: 1 to 53 unchanged, any other number as 0.
     void SetCommand(int kind);

@@ -64,7 +64,9 @@ void CTrMngr::NewTrace() {
 void CTrMngr::Store(unsigned type, unsigned kind, std::string_view text) {
     switch (type) {
     case TR_COMMAND: { // command bracket
-        auto command = std::make_unique<CTrCmd>(g_CommandPhase);
+        std::unique_ptr<CTrCmd> command = m_pTrFile
+                                              ? m_pTrFile->SpareCards().TakeCommand(g_CommandPhase)
+                                              : std::make_unique<CTrCmd>(g_CommandPhase);
         command->SetCommand(static_cast<int>(kind));
         g_PendingElements.Add(std::move(command));
         if (IsWord(text, "DEBUT")) {

@@ -24,6 +24,21 @@ CTrTableParam::CTrTableParam(const ParamDescription& description)
         m_FrameList = -1;
     for (const RenderPiece& piece : description.order)
         m_PieceRows.push_back(piece.record.empty() ? IndexOfTag(piece.tag) : -1);
+    int highest = -1;
+    for (const ParamRow& row : description.rows)
+        highest = std::max(highest, row.number);
+    m_FirstRowOf.assign(static_cast<std::size_t>(highest + 1), kNoRow);
+    m_NextRowOf.assign(description.rows.size(), kNoRow);
+    // Linked from the last row up, so that each number's rows come in table
+    // order.
+    for (std::size_t row = description.rows.size(); row-- > 0;) {
+        const int number = description.rows[row].number;
+        if (number < 0)
+            continue;
+        std::uint16_t& first = m_FirstRowOf[static_cast<std::size_t>(number)];
+        m_NextRowOf[row] = first;
+        first = static_cast<std::uint16_t>(row);
+    }
 }
 
 bool CTrTableParam::IsListRow(int index) const {
@@ -44,10 +59,7 @@ const std::string& CTrTableParam::SingleValue(int index) const {
 
 void CTrTableParam::SetAttribut(int p_NAttr, std::string_view p_Value) {
     // Every row of that number takes the value, a list row as one more entry.
-    for (int i = 0; i < m_NbAttr; ++i) {
-        const std::size_t row = static_cast<std::size_t>(i);
-        if (m_Rows[row].number != p_NAttr)
-            continue;
+    for (std::size_t row = FirstRowOf(p_NAttr); row != kNoRow; row = m_NextRowOf[row]) {
         if (m_Description.rows[row].list)
             m_Lists[row].push_back(p_Value);
         else
@@ -72,10 +84,7 @@ int CTrTableParam::GetAttribut(int p_NAttr, std::string& p_Value) {
     const auto& writeOnly = m_Description.writeOnly;
     if (std::find(writeOnly.begin(), writeOnly.end(), p_NAttr) != writeOnly.end())
         return 0;
-    for (int i = 0; i < m_NbAttr; ++i) {
-        const std::size_t row = static_cast<std::size_t>(i);
-        if (m_Rows[row].number != p_NAttr)
-            continue;
+    if (const std::size_t row = FirstRowOf(p_NAttr); row != kNoRow) {
         if (m_Description.rows[row].list) {
             // Joined in place, in room made once for the whole value.
             const TextList& list = m_Lists[row];
@@ -86,7 +95,7 @@ int CTrTableParam::GetAttribut(int p_NAttr, std::string& p_Value) {
                 p_Value += '#';
             }
         } else {
-            p_Value = SingleValue(i);
+            p_Value = SingleValue(static_cast<int>(row));
         }
         return 1;
     }
@@ -345,7 +354,8 @@ constexpr RenderPiece kPLDefOrder[] = {
     {"DEFCARACT"}, {"PCODE"}, {"LIBELLE"}, {"HASVA"}, {"ISDISTANT"}, {"ISPERMANENT"},
     {"ISNONREPERTORIE"}, {"COMTRAME"}};
 } // namespace
-CTrPLDef::CTrPLDef() : CTrTableParam({.rows = kPLDef, .order = kPLDefOrder}) {}
+CTrPLDef::CTrPLDef()
+    : CTrTableParam({.rows = kPLDef, .order = kPLDefOrder}), m_FrameRow(IndexOfTag("COMTRAME")) {}
 
 // CTrPEffD (fault clearing), kind 103: table order, limited.
 namespace { constexpr ParamRow kPEffD[] = {
@@ -656,9 +666,8 @@ void CTrPLDef::SetAttribut(int p_NAttr, std::string_view p_Value) {
         return;
     // The frame is also kept as the row's table value (never written or read:
     // the list is what counts).
-    const int row = IndexOfTag("COMTRAME");
-    if (row < m_NbAttr)
-        m_SetOfValue[static_cast<std::size_t>(row)].assign(p_Value);
+    if (m_FrameRow < m_NbAttr)
+        m_SetOfValue[static_cast<std::size_t>(m_FrameRow)].assign(p_Value);
 }
 
 void CTrPCalcGetInfoFiat::SetAttribut(int p_NAttr, std::string_view p_Value) {

@@ -10,6 +10,7 @@
 
 #include <sesmark/reader.h>
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -86,6 +87,19 @@ private:
     // For each piece of a rendering order of its own, the row it names, found
     // once for every card written (-1: a record group, or no such row).
     std::vector<int> m_PieceRows;
+    // The rows of each attribute number, found without a search of the rows
+    // (the recorder sets a value for every call of the host): for each number
+    // up to the highest of the class, its first row, and for each row the next
+    // row of the same number (kNoRow: none).
+    static constexpr std::uint16_t kNoRow = 0xFFFF;
+    std::vector<std::uint16_t> m_FirstRowOf;
+    std::vector<std::uint16_t> m_NextRowOf;
+    // The first row of that number, or kNoRow.
+    std::uint16_t FirstRowOf(int number) const {
+        if (number < 0 || static_cast<std::size_t>(number) >= m_FirstRowOf.size())
+            return kNoRow;
+        return m_FirstRowOf[static_cast<std::size_t>(number)];
+    }
 };
 
 // The parameter class of a card kind, or null for a kind without one (16 and
@@ -136,6 +150,10 @@ public:
     void SetAttribut(int p_NAttr, std::string_view p_Value) override;
     // Frames go one at a time through its SetAttribut.
     void TakeFrames(TextList& frames) override { CTrParam::TakeFrames(frames); }
+
+private:
+    // The COMTRAME row, found once (the row count when there is none).
+    int m_FrameRow;
 };
 
 // Data set: row 32 names the data-set file (its description's dataSetRow).
