@@ -670,6 +670,14 @@ void CTrPLDef::SetAttribut(int p_NAttr, std::string_view p_Value) {
         m_SetOfValue[static_cast<std::size_t>(m_FrameRow)].assign(p_Value);
 }
 
+void CTrPLDef::TakeFrames(TextList& frames) {
+    // The value is copied before the frames may move into the list by
+    // exchange.
+    if (!frames.empty() && m_FrameRow < m_NbAttr)
+        m_SetOfValue[static_cast<std::size_t>(m_FrameRow)].assign(frames[frames.size() - 1]);
+    CTrTableParam::TakeFrames(frames);
+}
+
 void CTrPCalcGetInfoFiat::SetAttribut(int p_NAttr, std::string_view p_Value) {
     SystemDebugOutput("CTrPCalcGetInfoFiat::SetAttribut\n");
     SystemDebugOutput("p_NAttr = " + std::to_string(p_NAttr) + "\n");

@@ -148,8 +148,9 @@ class CTrPLDef : public CTrTableParam {
 public:
     CTrPLDef();
     void SetAttribut(int p_NAttr, std::string_view p_Value) override;
-    // Frames go one at a time through its SetAttribut.
-    void TakeFrames(TextList& frames) override { CTrParam::TakeFrames(frames); }
+    // The frames go into the list as for any class, and the last one is the
+    // row's table value, as setting them one by one would leave it.
+    void TakeFrames(TextList& frames) override;
 
 private:
     // The COMTRAME row, found once (the row count when there is none).

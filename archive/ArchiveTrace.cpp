@@ -40,10 +40,15 @@ std::string ArchiveTrace::ToLatin1(const std::string& utf8) {
             ++i;
             continue;
         }
+        // U+0080 to U+009F come from archives that stored 0x80-0x9F as C1
+        // controls; Windows-1252's characters ("’", "€") go back to their bytes.
+        unsigned char byte = 0;
         if (code == 0xFFFD)
             out += '\0';
+        else if (code <= 0xFF)
+            out += static_cast<char>(code);
         else
-            out += code <= 0xFF ? static_cast<char>(code) : '?'; // any other character
+            out += charset::TraceByteOf(code, byte) ? static_cast<char>(byte) : '?';
         i += length;
     }
     return out;

@@ -81,7 +81,7 @@ std::string TraceIngest::ToUtf8(const std::string& latin1) {
         if (c == 0)
             out += "\xEF\xBF\xBD";
         else
-            charset::AppendAsUtf8(out, c);
+            charset::AppendTraceCharAsUtf8(out, c); // 0x80-0x9F as Windows-1252 writes them
     }
     return out;
 }

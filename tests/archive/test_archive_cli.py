@@ -397,11 +397,12 @@ def test_kills_on_one_archive_each_completed_by_the_next_add(archive, tmp_path_f
 
 
 def test_texts_survive_the_store_byte_for_byte(archive, tmp_path):
-    """Tabs, line feeds, backslashes, quotes and ISO-8859-1 letters in values
-    (COPY's and SQL's special characters) come back exactly as the file has them."""
+    """Tabs, line feeds, backslashes, quotes, ISO-8859-1 letters and Windows-1252
+    characters in values (COPY's and SQL's special characters) come back exactly
+    as the file has them."""
     tool = tmp_path / "tool"
     sm("init", tool, check=0)
-    value = "a\\tb\\\\c\\nd \\xE9\\xB0 'q' \\\\N %_"
+    value = "a\\tb\\\\c\\nd \\xE9\\xB0 'q' \\\\N %_ \\x92\\x96\\x9C\\x80\\x81"
     script = tmp_path / "s.session"
     script.write_text("NewTrace\nStore\t2\t11\tDEBUT\nStore\t3\t50\tQZV0TEXTS00000001\n"
                       "Store\t2\t11\tFIN\nStore\t2\t102\tDEBUT\nStore\t3\t12\t" + value + "\n"
@@ -413,7 +414,9 @@ def test_texts_survive_the_store_byte_for_byte(archive, tmp_path):
     for form in ([], ["--json"]):
         printed = sm("--tool-dir", tool, "print", path, *form, check=0).out
         assert archive.sm("show", trace_id, *form, check=0).out == printed
-    stored = "a\tb\\c\nd \u00e9\u00b0 'q' \\N %_"
+    # Windows-1252's characters stored as such (what a browser shows of the
+    # trace), the five bytes it leaves undefined as their C1 controls.
+    stored = "a\tb\\c\nd \u00e9\u00b0 'q' \\N %_ \u2019\u2013\u0153\u20ac\u0081"
     (family,), = archive.rows("SELECT family FROM cards WHERE type = 102")
     assert family == stored
     assert found_files(archive, "--field", "FAMILY=" + stored) == [os.path.basename(path)]
