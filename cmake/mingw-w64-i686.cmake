@@ -1,7 +1,7 @@
 # Cross build of the Windows library with Debian's mingw-w64 (i686), the
 # posix threads flavour (std::thread and std::mutex through winpthread, which
 # is linked statically with the C++ runtime: the DLL needs no other DLL than
-# the system's). See README.md, "Windows".
+# the system's). See docs/building.md, "Windows".
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(SESMARK_MINGW_TRIPLE i686-w64-mingw32)

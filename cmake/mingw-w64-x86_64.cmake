@@ -1,7 +1,7 @@
 # Cross build of the Windows library with Debian's mingw-w64 (x86_64), the
 # posix threads flavour (std::thread and std::mutex through winpthread, which
 # is linked statically with the C++ runtime: the DLL needs no other DLL than
-# the system's). See README.md, "Windows".
+# the system's). See docs/building.md, "Windows".
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(SESMARK_MINGW_TRIPLE x86_64-w64-mingw32)

@@ -9,7 +9,7 @@ set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory("${SESMARK_GTEST_SOURCE}" "${CMAKE_CURRENT_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
 
 file(GLOB SESMARK_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
-# Tests that cannot run on Windows, with the reason (README.md lists them).
+# Tests that cannot run on Windows, each with its reason (docs/building.md points here).
 set(SESMARK_NOT_ON_WINDOWS
     crash_test.cpp # kills child processes with fork and signals
     concurrency_test.cpp # forks recorder processes
