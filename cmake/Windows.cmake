@@ -33,9 +33,17 @@ target_sources(sesmark PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/generated/sesmark.rc
 set(CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS} -static -static-libgcc -static-libstdc++")
 
 # The release archive sesmark-<version>-win32.zip / -win64.zip: the DLL, the
-# import library, the .def, the headers and the integrator's README.
+# import library, the .def, the headers, the integrator's README and, when
+# Doxygen is there, the API reference under doc/html.
 set(SESMARK_ZIP_NAME "sesmark-${PROJECT_VERSION}-${SESMARK_WINDOWS_WIDTH}")
 set(SESMARK_ZIP_DIR "${CMAKE_CURRENT_BINARY_DIR}/${SESMARK_ZIP_NAME}")
+set(SESMARK_ZIP_API_DOCS)
+set(SESMARK_ZIP_DEPENDS sesmark)
+if(TARGET sesmark_api_docs)
+    set(SESMARK_ZIP_API_DOCS COMMAND ${CMAKE_COMMAND} -E copy_directory
+        "${SESMARK_API_DOCS_DIR}/html" "${SESMARK_ZIP_DIR}/doc/html")
+    list(APPEND SESMARK_ZIP_DEPENDS sesmark_api_docs)
+endif()
 add_custom_target(sesmark_zip
     COMMAND ${CMAKE_COMMAND} -E rm -rf "${SESMARK_ZIP_DIR}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${SESMARK_ZIP_DIR}/include/sesmark"
@@ -45,9 +53,10 @@ add_custom_target(sesmark_zip
             "${SESMARK_ZIP_DIR}/include/sesmark"
     COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_CURRENT_SOURCE_DIR}/docs/windows-integration.md"
             "${SESMARK_ZIP_DIR}/README.md"
+    ${SESMARK_ZIP_API_DOCS}
     COMMAND ${CMAKE_COMMAND} -E tar cf "${SESMARK_ZIP_NAME}.zip" --format=zip "${SESMARK_ZIP_NAME}"
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    DEPENDS sesmark
+    DEPENDS ${SESMARK_ZIP_DEPENDS}
     COMMENT "Packing ${SESMARK_ZIP_NAME}.zip"
     VERBATIM)
 
