@@ -3,7 +3,9 @@
 #include "platform/FileOps.h"
 #include "platform/NoneFrontEnd.h"
 #include "platform/ScriptFrontEnd.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include "platform/Win32FrontEnd.h"
+#else
 #include "platform/TerminalFrontEnd.h"
 #endif
 
@@ -20,14 +22,29 @@ FrontEndChoice& Choice() {
     return choice;
 }
 
+// What a process that chose nothing gets: on Windows the library's own
+// windows, unless the process runs on no visible desktop (a service), where a
+// window would wait for keys nobody can press; elsewhere no user interface.
+std::string DefaultChoice() {
+#ifdef _WIN32
+    return Win32FrontEnd::Usable() ? "win32" : "none";
+#else
+    return "none";
+#endif
+}
+
 } // namespace
 
 std::unique_ptr<sesmark::FormFrontEnd> MakeFormFrontEnd(const std::string& choice) {
     if (choice.empty() || choice == "none")
         return std::make_unique<NoneFrontEnd>();
+#ifdef _WIN32
+    if (choice == "win32")
+        return std::make_unique<Win32FrontEnd>();
+#endif
     if (choice == "terminal") {
-        // No terminal front end on Windows (until the library's own windows
-        // exist there): the forms are answered as by "none".
+        // No terminal front end on Windows: the forms are answered as by
+        // "none" (the library's own windows are "win32").
 #ifdef _WIN32
         return std::make_unique<NoneFrontEnd>();
 #else
@@ -51,7 +68,8 @@ std::shared_ptr<sesmark::FormFrontEnd> CurrentFormFrontEnd() {
     FrontEndChoice& choice = Choice();
     if (!choice.current) {
         const char* env = std::getenv("SESMARK_FORMS");
-        std::unique_ptr<sesmark::FormFrontEnd> made = MakeFormFrontEnd(env != nullptr ? env : "");
+        const std::string name = env != nullptr && *env != '\0' ? env : DefaultChoice();
+        std::unique_ptr<sesmark::FormFrontEnd> made = MakeFormFrontEnd(name);
         if (!made)
             made = std::make_unique<NoneFrontEnd>();
         choice.current = std::move(made);

@@ -27,10 +27,12 @@ PACKAGES=(
 )
 
 # The Windows build (scripts/windows.sh): mingw-w64 and Wine, 32-bit Wine
-# from the i386 architecture, and GoogleTest's sources.
+# from the i386 architecture, and GoogleTest's sources; a virtual X display
+# and ImageMagick's import for the test of the library's windows.
 WINDOWS_PACKAGES=(
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
     wine wine32:i386 wine64 googletest
+    xvfb xauth imagemagick
 )
 
 list=false

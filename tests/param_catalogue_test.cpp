@@ -19,7 +19,9 @@
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <typeindex>
 #include <typeinfo>
 #include <unistd.h>
@@ -346,6 +348,7 @@ private:
 // The recorder reads the settings once and again only when the file has
 // changed: a change another process makes between two data-set cards is seen
 // by the next one, whether it replaces the file or edits it in place.
+#ifndef _WIN32 // the settings are changed by a forked process
 TEST_F(DataSetTest, SettingsAreReadAgainOnlyWhenTheFileChanged) {
     dir.Write("host/out.jdd", "data set");
     const std::string host = dir.Path("host/out.jdd");
@@ -409,6 +412,7 @@ TEST_F(DataSetTest, SettingsAreReadAgainOnlyWhenTheFileChanged) {
         EndTrace(1);
     }
 }
+#endif
 
 TEST_F(DataSetTest, RecordingCopiesTheFileAndNamesTheCopy) {
     dir.Write("Kelvamo.ini", "[JDD]\nLastSaved=12\n");

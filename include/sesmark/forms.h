@@ -5,12 +5,19 @@
 ///
 /// Choice by name, through SetFormFrontEnd(text) or the environment variable
 /// SESMARK_FORMS (read when a form is first shown and no choice was made):
-///   "none" (or nothing chosen)  no user interface: a form ends at once, as when
+///   "none" (or nothing chosen, except on Windows)
+///                               no user interface: a form ends at once, as when
 ///                               its message loop runs dry, so a window returns
 ///                               Escape (27) and a host without a screen never
 ///                               blocks;
+///   "win32"                     Windows only, and what nothing chosen gives there
+///                               (unless the process has no visible desktop, as a
+///                               service: then "none"): the library's own modal
+///                               window over the host's active window, which is
+///                               disabled while it is shown;
 ///   "terminal"                  drawn with curses in the terminal; taken as
-///                               "none" when standard input is not a terminal;
+///                               "none" when standard input is not a terminal
+///                               (and always on Windows);
 ///   "script:<file>"             keys read from a script file;
 ///   "script=<text>"             keys given inline.
 /// A script is a sequence of typed characters and keys in braces: "QZ1234{ENTER}"
