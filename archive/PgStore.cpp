@@ -163,7 +163,9 @@ PGresult* PgStore::Run(const std::string& sql, const std::vector<SqlParam>& para
         return Pq().PQexecParams(m_Conn, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
     auto it = m_Prepared.find(sql);
     if (it == m_Prepared.end()) {
-        const std::string name = "s" + std::to_string(m_Prepared.size());
+        // Appended, not "s" + ...: GCC 12 warns falsely (-Wrestrict) on that form.
+        std::string name = "s";
+        name += std::to_string(m_Prepared.size());
         Result r(Pq().PQprepare(m_Conn, name.c_str(), Numbered(sql).c_str(), count, nullptr));
         if (Pq().PQresultStatus(r.get()) != PGRES_COMMAND_OK)
             Fail("prepare");
