@@ -160,6 +160,12 @@ public:
     // where the system has none.
     virtual bool HasDebugOutput() = 0;
     virtual void DebugOutput(const std::string& text) = 0;
+
+protected:
+    // CopyRange by this Env's own ReadAt and WriteAt, a block at a time: the
+    // way of a system (or file system) that copies nothing itself.
+    bool CopyByReadAndWrite(FileHandle in, std::int64_t inOffset, FileHandle out,
+                            std::int64_t outOffset, std::size_t size);
 };
 
 // Forwards every operation to a target Env, for wrappers that change a few.

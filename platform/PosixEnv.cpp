@@ -141,16 +141,12 @@ public:
                    std::size_t size) override {
         while (size > 0) {
             loff_t from = inOffset, to = outOffset;
-            ssize_t n = ::copy_file_range(Fd(in), &from, Fd(out), &to, size, 0);
+            const ssize_t n = ::copy_file_range(Fd(in), &from, Fd(out), &to, size, 0);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0 &&
-                (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-                char buf[65536];
-                n = ReadAt(in, buf, size < sizeof buf ? size : sizeof buf, inOffset);
-                if (n > 0 && !WriteAt(out, buf, static_cast<std::size_t>(n), outOffset))
-                    return false;
-            }
+                (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+                return CopyByReadAndWrite(in, inOffset, out, outOffset, size);
             if (n < 0)
                 return false;
             if (n == 0) { // the source ended early

@@ -319,23 +319,7 @@ public:
 
     bool CopyRange(FileHandle in, std::int64_t inOffset, FileHandle out, std::int64_t outOffset,
                    std::size_t size) override {
-        static constexpr std::size_t kBlock = 1 << 16;
-        char buf[kBlock];
-        while (size > 0) {
-            const long long n = ReadAt(in, buf, size < kBlock ? size : kBlock, inOffset);
-            if (n < 0)
-                return false;
-            if (n == 0) {
-                errno = ENODATA;
-                return false;
-            }
-            if (!WriteAt(out, buf, static_cast<std::size_t>(n), outOffset))
-                return false;
-            inOffset += n;
-            outOffset += n;
-            size -= static_cast<std::size_t>(n);
-        }
-        return true;
+        return CopyByReadAndWrite(in, inOffset, out, outOffset, size);
     }
 
     bool Size(FileHandle file, std::int64_t& size) override {
